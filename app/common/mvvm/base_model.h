@@ -1,0 +1,7 @@
+#pragma once
+
+// Empty base of every screen's model.
+class BaseModel {
+public:
+    virtual ~BaseModel() = default;
+};

@@ -1,0 +1,111 @@
+#include "common/mvvm/navigator.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+// Full-size dimming layer that hosts one dialog in its centre.
+class DialogBarrier : public QWidget {
+public:
+    DialogBarrier(QWidget* host, QWidget* content, bool dismissible, std::function<void()> onOutsideClick)
+        : QWidget(host), _content(content), _dismissible(dismissible), _onOutsideClick(std::move(onOutsideClick)) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        content->setParent(this);
+        content->show();
+    }
+    QWidget* content() const { return _content; }
+    void setOutsideClick(std::function<void()> f) { _onOutsideClick = std::move(f); }
+    void relayout() {
+        if (!parentWidget()) return;
+        setGeometry(parentWidget()->rect());
+        if (_content) {
+            QSize s = _content->size();
+            if (s.isEmpty()) s = _content->sizeHint();
+            _content->resize(s);
+            _content->move((width() - s.width()) / 2, (height() - s.height()) / 2);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (_content && _content->geometry().contains(e->position().toPoint())) return;
+        if (_dismissible && _onOutsideClick) _onOutsideClick();
+    }
+
+private:
+    QPointer<QWidget> _content;
+    bool _dismissible;
+    std::function<void()> _onOutsideClick;
+};
+}  // namespace
+
+Navigator& Navigator::instance() {
+    static Navigator* navigator = new Navigator;  // lives for the whole run
+    return *navigator;
+}
+
+void Navigator::setHost(QWidget* host) {
+    if (_host) _host->removeEventFilter(this);
+    _host = host;
+    if (_host) _host->installEventFilter(this);
+}
+
+QWidget* Navigator::topDialog() const {
+    if (_routes.empty() || !_routes.back().barrier) return nullptr;
+    return static_cast<DialogBarrier*>(_routes.back().barrier.data())->content();
+}
+
+void Navigator::showDialog(QWidget* content, bool barrierDismissible, std::function<void(QVariant)> onClosed) {
+    if (!_host) {
+        // No window to show over: the dialog closes at once, unanswered.
+        content->deleteLater();
+        if (onClosed) onClosed(QVariant());
+        return;
+    }
+    auto* barrier = new DialogBarrier(_host, content, barrierDismissible, nullptr);
+    QPointer<QWidget> guard(barrier);
+    barrier->setOutsideClick([this, guard] {
+        for (size_t i = 0; i < _routes.size(); ++i) {
+            if (_routes[i].barrier == guard) { close(i, QVariant()); return; }
+        }
+    });
+    _routes.push_back({guard, std::move(onClosed)});
+    barrier->relayout();
+    barrier->show();
+    barrier->raise();
+}
+
+void Navigator::back(bool canPop, bool closeOverlays, const QVariant& result) {
+    if (_routes.empty()) return;  // nothing above the home route
+    if (closeOverlays) {
+        while (_routes.size() > 1) close(_routes.size() - 1, QVariant());
+    }
+    close(_routes.size() - 1, result);
+}
+
+void Navigator::close(size_t index, const QVariant& result) {
+    if (index >= _routes.size()) return;
+    Route route = std::move(_routes[index]);
+    _routes.erase(_routes.begin() + long(index));
+    if (route.barrier) {
+        route.barrier->hide();
+        route.barrier->deleteLater();  // never inside the click that closed it
+    }
+    if (route.onClosed) route.onClosed(result);
+}
+
+void Navigator::layoutBarriers() {
+    for (auto& r : _routes) {
+        if (r.barrier) static_cast<DialogBarrier*>(r.barrier.data())->relayout();
+    }
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _host && event->type() == QEvent::Resize) layoutBarriers();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+// The global navigator: a stack of modal dialogs drawn as overlays over the host
+// widget (the application root). Each dialog sits on a dimming barrier.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    static Navigator& instance();
+
+    void setHost(QWidget* host);
+    QWidget* host() const { return _host; }
+
+    void showDialog(QWidget* content, bool barrierDismissible, std::function<void(QVariant)> onClosed);
+    // Closes the topmost dialog; with canPop and nothing open, does nothing.
+    void back(bool canPop = true, bool closeOverlays = false, const QVariant& result = {});
+    int dialogCount() const { return int(_routes.size()); }
+    QWidget* topDialog() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Route {
+        QPointer<QWidget> barrier;
+        std::function<void(QVariant)> onClosed;
+    };
+    void close(size_t index, const QVariant& result);
+    void layoutBarriers();
+
+    QPointer<QWidget> _host;
+    std::vector<Route> _routes;
+};

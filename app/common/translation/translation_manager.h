@@ -1,0 +1,29 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+// The table from translation key and language to text, loaded from the
+// comma-separated asset. Entries are keyed by key + column tag ("connSuccesszh-CN").
+class TranslationManager {
+public:
+    static TranslationManager& instance();
+    static inline const QString lineBreak = QStringLiteral("换行");
+
+    void setCountryAndLanguage(const QString& country, const QString& language);
+    void setTranslationString(const QString& csvText);
+    QString translationText(const QString& key) const;
+
+    QString language() const { return _language; }
+    QString country() const { return _country; }
+    void clear() { _map.clear(); }
+
+private:
+    QString _language = QStringLiteral("zh");
+    QString _country = QStringLiteral("CN");
+    QHash<QString, QString> _map;
+};
+
+namespace Utils {
+// Every line-break token becomes "\n".
+QString replacePattern(const QString& text);
+}

@@ -1,0 +1,78 @@
+#include "common/view/widget/marquee_text.h"
+
+#include <QPainter>
+
+namespace {
+const QString kGap = QStringLiteral("     ");
+constexpr int kFirstDelayMs = 2000;
+constexpr int kPauseMs = 1000;
+constexpr double kPixelsPerSecond = 50.0;
+}  // namespace
+
+MarqueeText::MarqueeText(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
+    _ticker.setInterval(50);
+    connect(&_ticker, &QTimer::timeout, this, &MarqueeText::tick);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void MarqueeText::setText(const QString& text) {
+    _text = text;
+    _offset = 0;
+    update();
+}
+
+QSize MarqueeText::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(_text), fontMetrics().height()};
+}
+
+bool MarqueeText::overflows() const { return fontMetrics().horizontalAdvance(_text) > width(); }
+int MarqueeText::cycleWidth() const { return fontMetrics().horizontalAdvance(_text + kGap); }
+
+void MarqueeText::showEvent(QShowEvent*) {
+    if (_started) return;
+    _started = true;
+    _phaseClock.start();
+    _ticker.start();
+}
+
+void MarqueeText::tick() {
+    if (!overflows()) {
+        _offset = 0;
+        _scrolling = false;
+        return;
+    }
+    const qint64 elapsed = _phaseClock.elapsed();
+    if (!_scrolling) {
+        const int wait = _scrolls == 0 ? kFirstDelayMs : kPauseMs;
+        if (elapsed < wait) return;
+        if (_scrolls >= kMaxScrolls) {
+            _ticker.stop();
+            return;
+        }
+        _scrolling = true;
+        ++_scrolls;
+        _phaseClock.restart();
+        return;
+    }
+    _offset = elapsed * kPixelsPerSecond / 1000.0;
+    if (_offset >= cycleWidth()) {
+        _offset = 0;  // jump back, then pause
+        _scrolling = false;
+        _phaseClock.restart();
+    }
+    update();
+}
+
+void MarqueeText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(_color);
+    p.setFont(font());
+    if (!overflows()) {
+        p.drawText(rect(), int(_alignment), _text);
+        return;
+    }
+    QRect r = rect();
+    r.setLeft(int(-_offset));
+    r.setWidth(cycleWidth() * 2 + width());
+    p.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), _text + kGap + _text);
+}

@@ -1,0 +1,174 @@
+#include "mpv_media_player.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <clocale>
+
+namespace {
+
+class MpvPlayer : public MediaPlayerBackend {
+public:
+    MpvPlayer() {
+        _mpv = mpv_create();
+        if (!_mpv) return;
+        mpv_set_option_string(_mpv, "vo", "libmpv");
+        mpv_set_option_string(_mpv, "hwdec", "no");
+        mpv_set_option_string(_mpv, "keep-open", "yes");
+        mpv_set_option_string(_mpv, "idle", "yes");
+        mpv_set_option_string(_mpv, "input-default-bindings", "no");
+        mpv_set_option_string(_mpv, "terminal", "no");
+        const QByteArray ao = qgetenv("ORVANTA_MPV_AO");
+        if (!ao.isEmpty()) mpv_set_option_string(_mpv, "ao", ao.constData());
+        if (mpv_initialize(_mpv) < 0) {
+            mpv_terminate_destroy(_mpv);
+            _mpv = nullptr;
+            return;
+        }
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&_render, _mpv, params) < 0) {
+            qWarning() << "media player: no software render context";
+            _render = nullptr;
+        }
+        mpv_observe_property(_mpv, 0, "pause", MPV_FORMAT_FLAG);
+        mpv_observe_property(_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(_mpv, 0, "idle-active", MPV_FORMAT_FLAG);
+        // mpv calls these from its own threads: they only post to the event loop.
+        mpv_set_wakeup_callback(_mpv, &MpvPlayer::onWakeup, this);
+        if (_render) mpv_render_context_set_update_callback(_render, &MpvPlayer::onUpdate, this);
+    }
+
+    ~MpvPlayer() override {
+        if (_render) mpv_render_context_free(_render);
+        if (_mpv) mpv_terminate_destroy(_mpv);
+        delete _poster;
+    }
+
+    bool valid() const override { return _mpv && _render; }
+    void load(const QString& source) override {
+        if (!_mpv) return;
+        const QByteArray s = source.toUtf8();
+        const char* cmd[] = {"loadfile", s.constData(), nullptr};
+        mpv_command_async(_mpv, 0, cmd);
+    }
+    void play() override { setFlag("pause", false); }
+    void pause() override { setFlag("pause", true); }
+    void stop() override {
+        if (!_mpv) return;
+        const char* cmd[] = {"stop", nullptr};
+        mpv_command_async(_mpv, 0, cmd);
+    }
+    void seek(double seconds) override {
+        if (!_mpv) return;
+        const QByteArray t = QByteArray::number(seconds, 'f', 3);
+        const char* cmd[] = {"seek", t.constData(), "absolute", nullptr};
+        mpv_command_async(_mpv, 0, cmd);
+    }
+    void setLooping(bool loop) override {
+        if (_mpv) mpv_set_property_string(_mpv, "loop-file", loop ? "inf" : "no");
+    }
+    void setMuted(bool muted) override { setFlag("mute", muted); }
+    void setVolume(double percent) override {
+        if (_mpv) mpv_set_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
+    }
+    bool isPlaying() const override { return _loaded && !_paused && !_idle; }
+    double position() const override { return _position; }
+    double duration() const override { return _duration; }
+    QImage currentFrame() const override { return _frame; }
+    void setFrameCallback(std::function<void()> onFrame) override { _onFrame = std::move(onFrame); }
+    void setStateCallback(std::function<void()> onState) override { _onState = std::move(onState); }
+    void setRenderSize(const QSize& size) override {
+        if (size.isValid() && !size.isEmpty()) _renderSize = size;
+    }
+
+private:
+    void setFlag(const char* name, bool value) {
+        if (!_mpv) return;
+        int flag = value ? 1 : 0;
+        mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    }
+
+    static void onWakeup(void* ctx) {
+        auto* self = static_cast<MpvPlayer*>(ctx);
+        QMetaObject::invokeMethod(self->_poster, [self] { self->drainEvents(); }, Qt::QueuedConnection);
+    }
+    static void onUpdate(void* ctx) {
+        auto* self = static_cast<MpvPlayer*>(ctx);
+        QMetaObject::invokeMethod(self->_poster, [self] { self->renderFrame(); }, Qt::QueuedConnection);
+    }
+
+    void drainEvents() {
+        bool changed = false;
+        while (_mpv) {
+            mpv_event* e = mpv_wait_event(_mpv, 0);
+            if (!e || e->event_id == MPV_EVENT_NONE) break;
+            if (e->event_id == MPV_EVENT_FILE_LOADED) {
+                _loaded = true;
+                changed = true;
+            } else if (e->event_id == MPV_EVENT_END_FILE) {
+                auto* end = static_cast<mpv_event_end_file*>(e->data);
+                if (end && end->reason == MPV_END_FILE_REASON_ERROR) qWarning() << "media player:" << mpv_error_string(end->error);
+                changed = true;
+            } else if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+                auto* p = static_cast<mpv_event_property*>(e->data);
+                const QByteArray name(p->name);
+                if (p->format == MPV_FORMAT_FLAG && name == "pause") _paused = *static_cast<int*>(p->data) != 0;
+                else if (p->format == MPV_FORMAT_FLAG && name == "idle-active") _idle = *static_cast<int*>(p->data) != 0;
+                else if (p->format == MPV_FORMAT_DOUBLE && name == "time-pos") _position = *static_cast<double*>(p->data);
+                else if (p->format == MPV_FORMAT_DOUBLE && name == "duration") _duration = *static_cast<double*>(p->data);
+                changed = true;
+            }
+        }
+        if (changed && _onState) _onState();
+    }
+
+    void renderFrame() {
+        if (!_render) return;
+        const uint64_t flags = mpv_render_context_update(_render);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
+        if (_frame.size() != _renderSize) _frame = QImage(_renderSize, QImage::Format_RGBX8888);
+        int size[2] = {_frame.width(), _frame.height()};
+        size_t stride = size_t(_frame.bytesPerLine());
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, _frame.bits()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(_render, params) >= 0 && _onFrame) _onFrame();
+    }
+
+    mpv_handle* _mpv = nullptr;
+    mpv_render_context* _render = nullptr;
+    QObject* _poster = new QObject;
+    QImage _frame;
+    QSize _renderSize{480, 480};
+    bool _loaded = false;
+    bool _paused = false;
+    bool _idle = true;
+    double _position = 0;
+    double _duration = 0;
+    std::function<void()> _onFrame;
+    std::function<void()> _onState;
+};
+
+}  // namespace
+
+void MpvMediaPlayerFactory::ensureInitialized() {
+    // libmpv parses numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+std::unique_ptr<MediaPlayerBackend> MpvMediaPlayerFactory::create() {
+    ensureInitialized();
+    return std::make_unique<MpvPlayer>();
+}

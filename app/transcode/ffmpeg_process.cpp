@@ -10,8 +10,8 @@ Q_LOGGING_CATEGORY(lcTranscode, "orvanta.transcode")
 
 namespace FfmpegProcess {
 
-void run(const QString& program, const QStringList& arguments, std::function<void(const QByteArray&)> onStderr,
-         std::function<void(const FfmpegOutcome&)> onFinished) {
+void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
+         std::function<void(const QByteArray&)> onStderr, std::function<void(const FfmpegOutcome&)> onFinished) {
     // Parented to the application so a child still running at exit is ended with it.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
@@ -22,12 +22,23 @@ void run(const QString& program, const QStringList& arguments, std::function<voi
     struct State {
         QStringDecoder decoder{QStringDecoder::Utf8};
         bool done = false;
+        bool stalled = false;
     };
     auto state = std::make_shared<State>();
 
-    auto drainStderr = [process, state, onStderr] {
+    auto* watchdog = new QTimer(process);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(stallTimeoutMs);
+    QObject::connect(watchdog, &QTimer::timeout, process, [process, state, stallTimeoutMs] {
+        qCWarning(lcTranscode) << "ffmpeg printed nothing for" << stallTimeoutMs << "ms; stopping it";
+        state->stalled = true;
+        process->kill();
+    });
+
+    auto drainStderr = [process, state, watchdog, onStderr] {
         const QByteArray chunk = process->readAllStandardError();
         if (chunk.isEmpty()) return;
+        if (watchdog->interval() > 0 && !state->stalled) watchdog->start();
         const QString text = state->decoder.decode(chunk);
         if (!text.isEmpty()) qCInfo(lcTranscode).noquote() << text;
         if (onStderr) onStderr(chunk);
@@ -44,15 +55,25 @@ void run(const QString& program, const QStringList& arguments, std::function<voi
     };
 
     QObject::connect(process, &QProcess::readyReadStandardError, process, drainStderr);
+    QObject::connect(process, &QProcess::started, watchdog, [watchdog] {
+        if (watchdog->interval() > 0) watchdog->start();
+    });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, drainStderr, finish](int exitCode, QProcess::ExitStatus status) {
+                     [process, state, watchdog, drainStderr, finish, stallTimeoutMs](int exitCode,
+                                                                                     QProcess::ExitStatus status) {
+                         watchdog->stop();
                          drainStderr();
                          FfmpegOutcome outcome;
                          outcome.started = true;
-                         outcome.crashed = status == QProcess::CrashExit;
                          outcome.exitCode = exitCode;
-                         if (outcome.crashed)
+                         if (state->stalled) {
+                             outcome.stalled = true;
+                             outcome.error = QStringLiteral("ffmpeg stopped responding for %1 s and was ended")
+                                                 .arg(stallTimeoutMs / 1000.0);
+                         } else if (status == QProcess::CrashExit) {
+                             outcome.crashed = true;
                              outcome.error = QStringLiteral("ffmpeg stopped unexpectedly: %1").arg(process->errorString());
+                         }
                          finish(outcome);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, program, finish](QProcess::ProcessError e) {

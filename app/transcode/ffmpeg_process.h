@@ -11,10 +11,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcTranscode)
 struct FfmpegOutcome {
     bool started = false;  // false: the program could not be started at all
     bool crashed = false;  // it started but died from a signal
+    bool stalled = false;  // it went silent for too long and was stopped
     int exitCode = -1;     // meaningful when started and not crashed
     QString error;         // the reason, when it did not start or crashed
 
-    bool exitedNormally() const { return started && !crashed; }
+    bool exitedNormally() const { return started && !crashed && !stalled; }
 };
 
 // Runs the external ffmpeg as a child process, by path with an argument list (no
@@ -22,8 +23,10 @@ struct FfmpegOutcome {
 // standard error is decoded as UTF-8 and logged chunk by chunk as it arrives.
 namespace FfmpegProcess {
 // `onStderr` sees every raw chunk of standard error (may be empty). `onFinished`
-// is called exactly once, always on a later turn of the event loop.
-void run(const QString& program, const QStringList& arguments,
+// is called exactly once, always on a later turn of the event loop. ffmpeg reports
+// its progress on standard error about twice a second; a run that prints nothing
+// for `stallTimeoutMs` (0: no limit) is stuck and gets killed.
+void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
          std::function<void(const QByteArray& chunk)> onStderr,
          std::function<void(const FfmpegOutcome& outcome)> onFinished);
 }

@@ -140,7 +140,7 @@ QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& input, c
 void TranscodeManager::getVideoWidthHeight(const QString& path, std::function<void(QSize)> done) {
     auto parser = std::make_shared<VideoSizeParser>();
     FfmpegProcess::run(
-        GlobalConfig::ffmpegPath, {"-i", path}, [parser](const QByteArray& chunk) { parser->feed(chunk); },
+        GlobalConfig::ffmpegPath, {"-i", path}, stallTimeoutMs, [parser](const QByteArray& chunk) { parser->feed(chunk); },
         [parser, done](const FfmpegOutcome&) {
             // ffmpeg without an output always exits with an error; only its description counts.
             parser->finish();
@@ -202,7 +202,7 @@ void TranscodeManager::runConversion(const QString& input, const QString& output
     // to write over its input, so that one is left alone.
     if (!isSameFile(input, output)) QFile::remove(output);
 
-    FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, {},
+    FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, stallTimeoutMs, {},
                        [output, baseName, callback](const FfmpegOutcome& outcome) {
                            if (!outcome.exitedNormally()) return fail(callback, outcome.error);
                            const QFileInfo written(output);

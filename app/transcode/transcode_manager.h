@@ -20,6 +20,10 @@ public:
     // a later turn of the event loop; the error toast (if any) follows it.
     using Callback = std::function<void(bool ok, std::optional<FileModel> file)>;
 
+    // A run of ffmpeg that prints nothing for this long is stuck (a corrupt picture
+    // can make it loop without end) and is ended as a failure.
+    static inline int stallTimeoutMs = 60000;
+
     // Displays of this resolution get padded or doubled pictures of their own.
     static inline const QString wideResolution = QStringLiteral("1300x512");
 

@@ -28,7 +28,7 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
 
     auto* watchdog = new QTimer(process);
     watchdog->setSingleShot(true);
-    watchdog->setInterval(stallTimeoutMs);
+    watchdog->setInterval(qMax(0, stallTimeoutMs));
     QObject::connect(watchdog, &QTimer::timeout, process, [process, state, stallTimeoutMs] {
         qCWarning(lcTranscode) << "ffmpeg printed nothing for" << stallTimeoutMs << "ms; stopping it";
         state->stalled = true;

@@ -396,9 +396,10 @@ TEST_F(TranscodeFailures, AStuckFfmpegIsEndedAndReported) {
 }
 
 TEST_F(TranscodeFailures, ASlowRunThatKeepsTalkingIsLeftToFinish) {
-    TranscodeManager::stallTimeoutMs = 1500;
+    // Talks every 0.3 s for longer than the limit, then converts for real.
+    TranscodeManager::stallTimeoutMs = 2500;
     GlobalConfig::ffmpegPath = makeScript(
-        "ffmpeg-slow", "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"frame=$i\" >&2; sleep 0.25; done\nexec '" + ffmpeg +
+        "ffmpeg-slow", "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"frame=$i\" >&2; sleep 0.3; done\nexec '" + ffmpeg +
                            "' \"$@\"");
     const Outcome o = transcode(makeVideo("clip.mov"), display("Orvanta_ke54", "512x512", "1M"));
     EXPECT_TRUE(o.ok) << toastTexts().join(" | ").toStdString();

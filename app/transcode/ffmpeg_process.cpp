@@ -1,0 +1,93 @@
+#include "transcode/ffmpeg_process.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTimer>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcTranscode, "orvanta.transcode")
+
+namespace FfmpegProcess {
+
+void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
+         std::function<void(const QByteArray&)> onStderr, std::function<void(const FfmpegOutcome&)> onFinished) {
+    // Parented to the application so a child still running at exit is ended with it.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+
+    struct State {
+        QStringDecoder decoder{QStringDecoder::Utf8};
+        bool done = false;
+        bool stalled = false;
+    };
+    auto state = std::make_shared<State>();
+
+    auto* watchdog = new QTimer(process);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(qMax(0, stallTimeoutMs));
+    QObject::connect(watchdog, &QTimer::timeout, process, [process, state, stallTimeoutMs] {
+        qCWarning(lcTranscode) << "ffmpeg printed nothing for" << stallTimeoutMs << "ms; stopping it";
+        state->stalled = true;
+        process->kill();
+    });
+
+    auto drainStderr = [process, state, watchdog, onStderr] {
+        const QByteArray chunk = process->readAllStandardError();
+        if (chunk.isEmpty()) return;
+        if (watchdog->interval() > 0 && !state->stalled) watchdog->start();
+        const QString text = state->decoder.decode(chunk);
+        if (!text.isEmpty()) qCInfo(lcTranscode).noquote() << text;
+        if (onStderr) onStderr(chunk);
+    };
+
+    auto finish = [process, state, onFinished](FfmpegOutcome outcome) {
+        if (state->done) return;
+        state->done = true;
+        process->disconnect();
+        process->deleteLater();
+        QTimer::singleShot(0, QCoreApplication::instance(), [onFinished, outcome] {
+            if (onFinished) onFinished(outcome);
+        });
+    };
+
+    QObject::connect(process, &QProcess::readyReadStandardError, process, drainStderr);
+    QObject::connect(process, &QProcess::started, watchdog, [watchdog] {
+        if (watchdog->interval() > 0) watchdog->start();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, state, watchdog, drainStderr, finish, stallTimeoutMs](int exitCode,
+                                                                                     QProcess::ExitStatus status) {
+                         watchdog->stop();
+                         drainStderr();
+                         FfmpegOutcome outcome;
+                         outcome.started = true;
+                         outcome.exitCode = exitCode;
+                         if (state->stalled) {
+                             outcome.stalled = true;
+                             outcome.error = QStringLiteral("ffmpeg stopped responding for %1 s and was ended")
+                                                 .arg(stallTimeoutMs / 1000.0);
+                         } else if (status == QProcess::CrashExit) {
+                             outcome.crashed = true;
+                             outcome.error = QStringLiteral("ffmpeg stopped unexpectedly: %1").arg(process->errorString());
+                         }
+                         finish(outcome);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, program, finish](QProcess::ProcessError e) {
+        // A crash is also reported by finished(); only a failed start ends here.
+        if (e != QProcess::FailedToStart) return;
+        FfmpegOutcome outcome;
+        outcome.error = program.isEmpty()
+                            ? QStringLiteral("No ffmpeg program is set")
+                            : QStringLiteral("ffmpeg could not be started (%1): %2").arg(program, process->errorString());
+        finish(outcome);
+    });
+
+    qCInfo(lcTranscode).noquote() << "run" << program << arguments.join(QLatin1Char(' '));
+    process->start();
+}
+
+}  // namespace FfmpegProcess

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTranscode)
+
+// How one run of the external program ended.
+struct FfmpegOutcome {
+    bool started = false;  // false: the program could not be started at all
+    bool crashed = false;  // it started but died from a signal
+    bool stalled = false;  // it went silent for too long and was stopped
+    int exitCode = -1;     // meaningful when started and not crashed
+    QString error;         // the reason, when it did not start or crashed
+
+    bool exitedNormally() const { return started && !crashed && !stalled; }
+};
+
+// Runs the external ffmpeg as a child process, by path with an argument list (no
+// shell), on the event loop. Standard input is empty, standard output is dropped,
+// standard error is decoded as UTF-8 and logged chunk by chunk as it arrives.
+namespace FfmpegProcess {
+// `onStderr` sees every raw chunk of standard error (may be empty). `onFinished`
+// is called exactly once, always on a later turn of the event loop. ffmpeg reports
+// its progress on standard error about twice a second; a run that prints nothing
+// for `stallTimeoutMs` (0: no limit) is stuck and gets killed.
+void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
+         std::function<void(const QByteArray& chunk)> onStderr,
+         std::function<void(const FfmpegOutcome& outcome)> onFinished);
+}

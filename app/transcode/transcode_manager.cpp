@@ -1,0 +1,218 @@
+#include "transcode/transcode_manager.h"
+
+#include "common/utils/safe_path.h"
+#include "config/global_config.h"
+#include "transcode/ffmpeg_process.h"
+#include "transcode/video_size_parser.h"
+#include "utils/toast_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <QRegularExpression>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QString kFileMissing = QStringLiteral("文件不存在");
+const QString kInvalidFileType = QStringLiteral("无效的文件类型");
+const QString kResolutionFailed = QStringLiteral("获取分辨率失败");
+
+const QString kTwiceSideBySide =
+    QStringLiteral("[0:v]scale=512:512,pad=1300:512:69:0[a];[1:v]scale=512:512[b];[a][b]overlay=719");
+const QString kPadToWide = QStringLiteral("scale=-1:512,pad=1300:512:0:0");
+
+void showError(const QString& message) { ToastUtil::showPcToast(GlobalConfig::rootContext, message, false); }
+
+// Answers on a later turn of the event loop: the callback first, then the toast.
+void answer(const TranscodeManager::Callback& callback, bool ok, std::optional<FileModel> file,
+            const QString& toast = QString()) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [callback, ok, file, toast] {
+        if (callback) callback(ok, file);
+        if (!toast.isEmpty()) showError(toast);
+    });
+}
+
+void fail(const TranscodeManager::Callback& callback, const QString& toast) { answer(callback, false, std::nullopt, toast); }
+
+bool isSameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+QString TranscodeManager::fileNameOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+std::optional<QString> TranscodeManager::baseNameOf(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return std::nullopt;
+    return fileName.left(dot);
+}
+
+QString TranscodeManager::outputFolder() {
+    return GlobalConfig::transcodePath + GlobalConfig::pathSeparator + QStringLiteral("output");
+}
+
+QString TranscodeManager::ffmpegSize(const QString& resolution) {
+    static const QRegularExpression singleNumber(QStringLiteral("^\\d+$"));
+    if (singleNumber.match(resolution).hasMatch()) return resolution + QLatin1Char('x') + resolution;
+    return resolution;
+}
+
+QString TranscodeManager::getFileType(const QString& fileName) {
+    static const QStringList videos = {".mp4", ".avi", ".mov", ".wmv", ".mkv", ".rmvb", ".flv", ".webm"};
+    static const QStringList images = {".jpg", ".jpeg", ".bmp", ".png"};
+    const QString name = fileName.toLower();
+    for (const QString& v : videos)
+        if (name.contains(v)) return QStringLiteral("video");
+    if (name.contains(QLatin1String(".gif"))) return QStringLiteral("gif");
+    for (const QString& i : images)
+        if (name.contains(i)) return QStringLiteral("image");
+    return QString();
+}
+
+QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& input, const QString& output,
+                                                          const QString& kind, const QString& bitRate,
+                                                          const QString& resolution) {
+    QStringList size;
+    if (!resolution.isEmpty()) size << "-s" << ffmpegSize(resolution);
+    // Without a bit rate x264 picks its own; its buffer size alone would mean nothing.
+    QStringList rate;
+    if (!bitRate.isEmpty()) rate << "-b:v" << bitRate << "-maxrate" << bitRate << "-bufsize" << "2M";
+
+    if (kind == QLatin1String("video")) {
+        return QStringList{"-y", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30"}
+               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+               << QStringList{"-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", output};
+    }
+    if (kind == QLatin1String("gif")) {
+        return QStringList{"-y", "-f", "gif", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30"}
+               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+               << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", output};
+    }
+    if (kind == QLatin1String("image")) {
+        return QStringList{"-y", "-loop", "1", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "3"}
+               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+               << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", "-t", "5", output};
+    }
+    return {};
+}
+
+QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& input, const QString& output,
+                                                         const QString& kind, const QString& bitRate, QSize source) {
+    const qint64 w = source.width();
+    const qint64 h = source.height();
+    if (w < 1 || h < 1) return {};
+
+    QStringList inputs;
+    if (kind == QLatin1String("video")) inputs << "-y" << "-i" << input;
+    else if (kind == QLatin1String("gif")) inputs << "-y" << "-f" << "gif" << "-i" << input;
+    else if (kind == QLatin1String("image")) inputs << "-y" << "-loop" << "1" << "-i" << input;
+    else return {};
+
+    QStringList picture;
+    if (w == h) {
+        picture << "-i" << input << "-filter_complex" << kTwiceSideBySide;
+    } else if (w * 512 >= h * 1300) {
+        // As wide as the display or wider: the general list stretches it to 1300x512.
+        return {};
+    } else {
+        picture << "-vf" << kPadToWide;
+    }
+
+    QStringList encode{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1"};
+    if (!bitRate.isEmpty()) encode << "-b:v" << bitRate;
+    if (kind == QLatin1String("image")) {
+        encode << "-pix_fmt" << "yuvj420p" << "-t" << "5" << output;
+    } else {
+        encode << "-c:a" << "libmp3lame" << "-ac" << "2" << "-ar" << "22050" << "-pix_fmt" << "yuvj420p" << output;
+    }
+    return inputs << picture << encode;
+}
+
+void TranscodeManager::getVideoWidthHeight(const QString& path, std::function<void(QSize)> done) {
+    auto parser = std::make_shared<VideoSizeParser>();
+    FfmpegProcess::run(
+        GlobalConfig::ffmpegPath, {"-i", path}, stallTimeoutMs, [parser](const QByteArray& chunk) { parser->feed(chunk); },
+        [parser, done](const FfmpegOutcome&) {
+            // ffmpeg without an output always exits with an error; only its description counts.
+            parser->finish();
+            if (done) done(parser->size());
+        });
+}
+
+void TranscodeManager::getJYFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
+                                              const QString& bitRate, std::function<void(QStringList)> done) {
+    getVideoWidthHeight(input, [input, output, kind, bitRate, done](QSize source) {
+        if (source.width() < 1 || source.height() < 1) {
+            showError(kResolutionFailed);
+            if (done) done({});
+            return;
+        }
+        if (done) done(jyFfmpegCommandListForSize(input, output, kind, bitRate, source));
+    });
+}
+
+void TranscodeManager::transcode(const QString& path, Callback callback, const QString& deviceName) {
+    transcode(path, std::move(callback), DeviceInfo::getDeviceInfoByWifiName(deviceName));
+}
+
+void TranscodeManager::transcode(const QString& path, Callback callback, const DeviceInfo& display) {
+    if (!QFileInfo(path).isFile()) return fail(callback, kFileMissing);
+
+    const QString fileName = fileNameOf(path);
+    const std::optional<QString> baseName = baseNameOf(fileName);
+    if (!baseName) return fail(callback, QStringLiteral("The file name has no extension: %1").arg(fileName));
+    if (GlobalConfig::transcodePath.isEmpty()) return fail(callback, QStringLiteral("The transcode folder is not set"));
+    const QString folder = outputFolder();
+    const std::optional<QString> output = SafePath::join(folder, *baseName + QStringLiteral(".mp4"));
+    if (!output) return fail(callback, QStringLiteral("The file name cannot be used for the output: %1").arg(fileName));
+    if (!QDir().mkpath(folder)) return fail(callback, QStringLiteral("Cannot create the folder %1").arg(folder));
+
+    const QString kind = getFileType(fileName);
+    const QString bitRate = display.bitRate;
+    const QString resolution = display.resolution;
+    const QString base = *baseName;
+    const QString out = *output;
+
+    auto convert = [path, out, base, callback](const QStringList& arguments) {
+        if (arguments.isEmpty()) return fail(callback, kInvalidFileType);
+        runConversion(path, out, base, arguments, callback);
+    };
+
+    if (resolution == wideResolution) {
+        getJYFfmpegCommandList(path, out, kind, bitRate, [=](const QStringList& wide) {
+            convert(wide.isEmpty() ? getGeneralFfmpegCommandList(path, out, kind, bitRate, resolution) : wide);
+        });
+    } else {
+        convert(getGeneralFfmpegCommandList(path, out, kind, bitRate, resolution));
+    }
+}
+
+void TranscodeManager::runConversion(const QString& input, const QString& output, const QString& baseName,
+                                     const QStringList& arguments, Callback callback) {
+    // An earlier output must not pass for this run's result. ffmpeg itself refuses
+    // to write over its input, so that one is left alone.
+    if (!isSameFile(input, output)) QFile::remove(output);
+
+    FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, stallTimeoutMs, {},
+                       [output, baseName, callback](const FfmpegOutcome& outcome) {
+                           if (!outcome.exitedNormally()) return fail(callback, outcome.error);
+                           const QFileInfo written(output);
+                           if (!written.isFile())
+                               return fail(callback, QStringLiteral("ffmpeg wrote no output file: %1").arg(output));
+                           if (outcome.exitCode != 0) return answer(callback, false, std::nullopt);
+                           if (written.size() <= 0)
+                               return fail(callback, QStringLiteral("ffmpeg wrote an empty file: %1").arg(output));
+                           answer(callback, true,
+                                  FileModel{baseName + QStringLiteral(".mp4"), output, written.size(),
+                                            QStringLiteral("mp4")});
+                       });
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "model/device_info.h"
+#include "model/file_model.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Turns a video, an animated GIF or a still picture into the H.264 MP4 a display
+// model plays, with the ffmpeg program at GlobalConfig::ffmpegPath. Outputs go to
+// GlobalConfig::transcodePath + "/output" as <base name>.mp4. No state is kept
+// between calls; every call runs ffmpeg as its own child process on the event loop.
+class TranscodeManager {
+public:
+    TranscodeManager() = delete;
+
+    // ok with the written file, or (false, nothing). Called exactly once, always on
+    // a later turn of the event loop; the error toast (if any) follows it.
+    using Callback = std::function<void(bool ok, std::optional<FileModel> file)>;
+
+    // A run of ffmpeg that prints nothing for this long is stuck (a corrupt picture
+    // can make it loop without end) and is ended as a failure.
+    static inline int stallTimeoutMs = 60000;
+
+    // Displays of this resolution get padded or doubled pictures of their own.
+    static inline const QString wideResolution = QStringLiteral("1300x512");
+
+    // For the display of this name: resolution and bit rate from its hot-spot entry.
+    static void transcode(const QString& path, Callback callback, const QString& deviceName);
+    // For a display whose resolution and bit rate are already known.
+    static void transcode(const QString& path, Callback callback, const DeviceInfo& display);
+
+    // "video", "gif", "image" or "" from the whole file name, case-insensitively.
+    static QString getFileType(const QString& fileName);
+
+    // ffmpeg arguments for any display: scaled with "-s" to the resolution (when
+    // given), at the bit rate (when given). Empty for an unknown kind.
+    static QStringList getGeneralFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
+                                                   const QString& bitRate, const QString& resolution);
+
+    // ffmpeg arguments for a 1300x512 display after probing the source's size: a
+    // square source is shown twice side by side, a narrower one is scaled to a
+    // height of 512 and padded. Empty (use the general list) when the probe finds
+    // no size (with the toast "获取分辨率失败"), the source is 1300/512 wide or
+    // wider, or the kind is unknown.
+    static void getJYFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
+                                       const QString& bitRate, std::function<void(QStringList)> done);
+    // The same for a source size already known, without probe or toast.
+    static QStringList jyFfmpegCommandListForSize(const QString& input, const QString& output, const QString& kind,
+                                                  const QString& bitRate, QSize source);
+
+    // Width and height of the source's video stream as "ffmpeg -i" describes it;
+    // 0 x 0 when none was found or ffmpeg could not run.
+    static void getVideoWidthHeight(const QString& path, std::function<void(QSize)> done);
+
+    // The text after the last "/" (the whole path when it holds none).
+    static QString fileNameOf(const QString& path);
+    // The file name up to its last "."; nothing when it holds no ".".
+    static std::optional<QString> baseNameOf(const QString& fileName);
+    // GlobalConfig::transcodePath + "/output".
+    static QString outputFolder();
+    // The "-s" value for a resolution text: a single number N means N x N.
+    static QString ffmpegSize(const QString& resolution);
+
+private:
+    static void runConversion(const QString& input, const QString& output, const QString& baseName,
+                              const QStringList& arguments, Callback callback);
+};

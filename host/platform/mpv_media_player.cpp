@@ -161,14 +161,13 @@ private:
     }
 
     // The video's own aspect ratio within the wanted size, never larger than the
-    // video itself; the width a multiple of 16 pixels for mpv's fast paths.
+    // video itself.
     QSize frameSize() const {
         QSize s = _renderSize;
         if (_videoSize.width() > 0 && _videoSize.height() > 0) {
             s = _videoSize.scaled(_renderSize, Qt::KeepAspectRatio);
             if (s.width() > _videoSize.width()) s = _videoSize;
         }
-        if (s.width() >= 32) s.setWidth(s.width() / 16 * 16);
         return s.expandedTo(QSize(2, 2));
     }
 

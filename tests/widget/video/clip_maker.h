@@ -19,7 +19,7 @@ inline std::optional<QString> makeClip(const QString& folder, const QString& nam
     QProcess p;
     p.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                      QStringLiteral("color=c=%1:s=%2x%3:r=25:d=%4").arg(colour).arg(size.width()).arg(size.height()).arg(seconds),
-                     "-c:v", "libx264", "-pix_fmt", "yuv420p", out});
+                     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart", out});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     if (QFileInfo(out).size() <= 0) return std::nullopt;
     return out;

@@ -46,7 +46,7 @@ struct ExpandedTileThemeData {
     int contentRadius = 0;
 };
 
-// Flutter-style "ease": cubic-bezier(0.25, 0.1, 0.25, 1).
+// The "ease" curve: cubic-bezier(0.25, 0.1, 0.25, 1).
 QEasingCurve easeCurve();
 
 // A header that opens and closes a content area below it, animating the area's

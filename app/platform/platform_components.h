@@ -120,12 +120,15 @@ public:
     virtual void setMuted(bool muted) = 0;
     virtual void setVolume(double percent) = 0;
     virtual bool isPlaying() const = 0;
+    // True once the current file has played to its end (never while it loops).
+    virtual bool completed() const { return false; }
     virtual double position() const = 0;
     virtual double duration() const = 0;
     virtual QImage currentFrame() const = 0;
     // Called on the event loop when a new frame is ready or the state changed.
     virtual void setFrameCallback(std::function<void()> onFrame) = 0;
     virtual void setStateCallback(std::function<void()> onState) = 0;
+    // The largest frame wanted; frames keep the video's aspect ratio within it.
     virtual void setRenderSize(const QSize& size) = 0;
 };
 

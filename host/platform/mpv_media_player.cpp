@@ -22,6 +22,10 @@ public:
         mpv_set_option_string(_mpv, "idle", "yes");
         mpv_set_option_string(_mpv, "input-default-bindings", "no");
         mpv_set_option_string(_mpv, "terminal", "no");
+        // No helper programs or scripts: a network address is opened as it is.
+        mpv_set_option_string(_mpv, "ytdl", "no");
+        mpv_set_option_string(_mpv, "load-scripts", "no");
+        mpv_set_option_string(_mpv, "osc", "no");
         const QByteArray ao = qgetenv("ORVANTA_MPV_AO");
         if (!ao.isEmpty()) mpv_set_option_string(_mpv, "ao", ao.constData());
         if (mpv_initialize(_mpv) < 0) {
@@ -41,6 +45,9 @@ public:
         mpv_observe_property(_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
         mpv_observe_property(_mpv, 0, "idle-active", MPV_FORMAT_FLAG);
+        mpv_observe_property(_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+        mpv_observe_property(_mpv, 0, "dwidth", MPV_FORMAT_INT64);
+        mpv_observe_property(_mpv, 0, "dheight", MPV_FORMAT_INT64);
         // mpv calls these from its own threads: they only post to the event loop.
         mpv_set_wakeup_callback(_mpv, &MpvPlayer::onWakeup, this);
         if (_render) mpv_render_context_set_update_callback(_render, &MpvPlayer::onUpdate, this);
@@ -57,6 +64,7 @@ public:
         if (!_mpv) return;
         const QByteArray s = source.toUtf8();
         const char* cmd[] = {"loadfile", s.constData(), nullptr};
+        _completed = false;
         mpv_command_async(_mpv, 0, cmd);
     }
     void play() override { setFlag("pause", false); }
@@ -79,7 +87,8 @@ public:
     void setVolume(double percent) override {
         if (_mpv) mpv_set_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
     }
-    bool isPlaying() const override { return _loaded && !_paused && !_idle; }
+    bool isPlaying() const override { return _loaded && !_paused && !_idle && !_completed; }
+    bool completed() const override { return _completed; }
     double position() const override { return _position; }
     double duration() const override { return _duration; }
     QImage currentFrame() const override { return _frame; }
@@ -122,6 +131,9 @@ private:
                 const QByteArray name(p->name);
                 if (p->format == MPV_FORMAT_FLAG && name == "pause") _paused = *static_cast<int*>(p->data) != 0;
                 else if (p->format == MPV_FORMAT_FLAG && name == "idle-active") _idle = *static_cast<int*>(p->data) != 0;
+                else if (p->format == MPV_FORMAT_FLAG && name == "eof-reached") _completed = *static_cast<int*>(p->data) != 0;
+                else if (p->format == MPV_FORMAT_INT64 && name == "dwidth") _videoSize.setWidth(int(*static_cast<int64_t*>(p->data)));
+                else if (p->format == MPV_FORMAT_INT64 && name == "dheight") _videoSize.setHeight(int(*static_cast<int64_t*>(p->data)));
                 else if (p->format == MPV_FORMAT_DOUBLE && name == "time-pos") _position = *static_cast<double*>(p->data);
                 else if (p->format == MPV_FORMAT_DOUBLE && name == "duration") _duration = *static_cast<double*>(p->data);
                 changed = true;
@@ -134,7 +146,8 @@ private:
         if (!_render) return;
         const uint64_t flags = mpv_render_context_update(_render);
         if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
-        if (_frame.size() != _renderSize) _frame = QImage(_renderSize, QImage::Format_RGBX8888);
+        const QSize target = frameSize();
+        if (_frame.size() != target) _frame = QImage(target, QImage::Format_RGBX8888);
         int size[2] = {_frame.width(), _frame.height()};
         size_t stride = size_t(_frame.bytesPerLine());
         mpv_render_param params[] = {
@@ -147,6 +160,17 @@ private:
         if (mpv_render_context_render(_render, params) >= 0 && _onFrame) _onFrame();
     }
 
+    // The video's own aspect ratio within the wanted size, never larger than the
+    // video itself.
+    QSize frameSize() const {
+        QSize s = _renderSize;
+        if (_videoSize.width() > 0 && _videoSize.height() > 0) {
+            s = _videoSize.scaled(_renderSize, Qt::KeepAspectRatio);
+            if (s.width() > _videoSize.width()) s = _videoSize;
+        }
+        return s.expandedTo(QSize(2, 2));
+    }
+
     mpv_handle* _mpv = nullptr;
     mpv_render_context* _render = nullptr;
     QObject* _poster = new QObject;
@@ -155,6 +179,8 @@ private:
     bool _loaded = false;
     bool _paused = false;
     bool _idle = true;
+    bool _completed = false;
+    QSize _videoSize;
     double _position = 0;
     double _duration = 0;
     std::function<void()> _onFrame;

@@ -1,4 +1,5 @@
 #pragma once
 #include "common/mvvm/base_model.h"
 
+// Home's model: the device operations, nothing of its own.
 class HomeModel : public BaseModel {};

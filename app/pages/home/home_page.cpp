@@ -1,24 +1,334 @@
 #include "pages/home/home_page.h"
 
-#include "common/translation/string_extension.h"
+#include "common/mvvm/listen_widget.h"
 #include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
+#include "common/view/widget/expanded_tile.h"
+#include "common/view/widget/icons.h"
+#include "common/view/widget/image_widget.h"
+#include "common/view/widget/marquee_text.h"
+#include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
+#include "pages/connectDevice/connect_device_page.h"
+#include "pages/paramsConfig/params_config_page.h"
+#include "pages/setting/setting_page.h"
+#include "pages/union/union_page.h"
+#include "platform/platform_registry.h"
+#include "utils/screen_util.h"
+#include "widget/video/video_play.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-HomePage::HomePage(QWidget* parent) : CommonWidget<HomeViewModel>(parent) { setObjectName("homePage"); }
+namespace {
+using S = StringExtension;
+
+const char* kColumnColour = "303344";
+const char* kSelectedColour = "40445F";
+
+QHash<int, HomePage::RightPageBuilder>& overrides() {
+    static QHash<int, HomePage::RightPageBuilder> table;
+    return table;
+}
+
+QWidget* plainPane(const QString& name) {
+    auto* pane = new QWidget;
+    pane->setObjectName(name);
+    pane->setAttribute(Qt::WA_StyledBackground);
+    pane->setStyleSheet(QStringLiteral("QWidget#%1{background:#%2;}").arg(name, kColumnColour));
+    return pane;
+}
+
+QWidget* logoPane() {
+    QWidget* pane = plainPane("homeLogoPane");
+    if (GlobalConfig::logoImagePath.isEmpty()) return pane;
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* logo = new ImageWidget(GlobalConfig::logoImagePath, ImageWidget::infinity, ImageWidget::infinity, 0);
+    logo->setObjectName("homeLogo");
+    layout->addWidget(logo);
+    return pane;
+}
+
+QWidget* defaultRightPage(const PageJumpType& jump) {
+    switch (jump.type) {
+    case RightPageType::none: return logoPane();
+    case RightPageType::connectDevice: return new ConnectDevicePage;
+    case RightPageType::paramsConfig: return new ParamsConfigPage(jump.device(), jump.embedded());
+    case RightPageType::union_: return new UnionPage;
+    case RightPageType::setting: return new SettingPage;
+    // The play list, named play lists, tool and audio-sync pages come with their own screens.
+    case RightPageType::playList: return plainPane("playListPending");
+    case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
+    case RightPageType::tool: return plainPane("toolPending");
+    case RightPageType::audioSync: return plainPane("audioSyncPending");
+    }
+    return logoPane();
+}
+
+QLabel* whiteText(const QString& text, int sp, bool bold) {
+    auto* label = new QLabel(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color:white;font-size:%1px;%2background:transparent;")
+                             .arg(ScreenUtil::sp(sp))
+                             .arg(bold ? "font-weight:bold;" : ""));
+    return label;
+}
+
+MarqueeText* marquee(const QString& text, int sp) {
+    auto* m = new MarqueeText(text);
+    m->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = m->font();
+    f.setPixelSize(ScreenUtil::sp(sp));
+    f.setBold(true);
+    m->setFont(f);
+    m->setMinimumHeight(QFontMetrics(f).height());
+    return m;
+}
+
+QWidget* rule(int percent) {
+    auto* line = new QWidget;
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setFixedHeight(qMax(1, ScreenUtil::w(1)));
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", percent).name(QColor::HexArgb)));
+    return line;
+}
+
+TapArea* entry(const QString& name, bool selected, std::function<void()> onTap) {
+    auto* e = new TapArea(std::move(onTap));
+    e->setObjectName(name);
+    e->setBackground(S::color(selected ? kSelectedColour : kColumnColour));
+    e->setProperty("selected", selected);
+    return e;
+}
+}  // namespace
+
+HomePage::HomePage(QWidget* parent)
+    : CommonWidget<HomeViewModel>(parent), _singleControl(std::make_shared<ExpandedTileController>(false)) {
+    setObjectName("homePage");
+}
+
+HomePage::~HomePage() {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+}
+
+VideoPlay* HomePage::splashVideo() const { return _splash; }
+
+void HomePage::setRightPageBuilder(RightPageType type, RightPageBuilder builder) {
+    overrides().insert(int(type), std::move(builder));
+}
+
+void HomePage::resetRightPageBuilders() { overrides().clear(); }
+
+QWidget* HomePage::buildRightPage(const PageJumpType& jump) {
+    auto it = overrides().constFind(int(jump.type));
+    if (it != overrides().constEnd() && *it) return (*it)(jump);
+    return defaultRightPage(jump);
+}
 
 void HomePage::initState() { viewModel().initApp(Navigator::instance().host()); }
 
+void HomePage::didChangeDependencies(QWidget*) {
+    viewModel().initEasyLoading();
+    HomeViewModel::applyScreenScaling();
+    // The window's metrics: follow its width from now on.
+    WindowManager* windows = Platform::get<WindowManager>();
+    QWidget* window = windows ? windows->window() : nullptr;
+    if (window && window != _watchedWindow) {
+        if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+        _watchedWindow = window;
+        window->installEventFilter(this);
+    }
+}
+
+bool HomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) {
+        HomeViewModel::applyScreenScaling();
+        viewModel().initEasyLoading();
+    }
+    return CommonWidget<HomeViewModel>::eventFilter(watched, event);
+}
+
 QWidget* HomePage::build() {
+    auto vm = viewModelPtr();
     auto* root = new QWidget;
-    root->setStyleSheet("background:#101a1f;");
-    auto* layout = new QVBoxLayout(root);
-    auto* version = new QLabel("V " + GlobalConfig::appVersion);
-    version->setStyleSheet("color:#f4f4ef;");
-    layout->addStretch(1);
-    layout->addWidget(version, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    root->setObjectName("homeRoot");
+    auto* row = new QHBoxLayout(root);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    QWidget* left = buildLeftColumn();
+    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(left, 1);
+
+    auto* divider = new QWidget;
+    divider->setObjectName("homeDivider");
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setFixedWidth(qMax(1, ScreenUtil::w(1)));
+    divider->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", 90).name(QColor::HexArgb)));
+    row->addWidget(divider);
+
+    // A fresh listener at every build of Home, and a fresh page at every redraw.
+    auto* pane = new ListenWidget(vm, HomeViewModel::pageJumpTypeId,
+                                  [vm] { return buildRightPage(vm->pageJumpType.value()); });
+    pane->setObjectName("homeRightPane");
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(pane, 3);
     return root;
+}
+
+QWidget* HomePage::buildLeftColumn() {
+    auto vm = viewModelPtr();
+    QWidget* column = plainPane("homeLeftColumn");
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    VideoPlay::Options splash;
+    splash.videoPath = GlobalConfig::splashVideoPath;
+    splash.autoPlay = true;
+    splash.fit = VideoFit::fill;
+    splash.showControls = false;
+    splash.onCreated = [](std::shared_ptr<VideoPlayer> player) {
+        player->setPlaylistMode(PlaylistMode::single);
+        player->setVolume(0);
+    };
+    _splash = new VideoPlay(splash);
+    _splash->setObjectName("splashVideo");
+    _splash->setFixedHeight(ScreenUtil::w(100));
+    layout->addWidget(_splash);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("homeMenuScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:#%1;}").arg(kColumnColour));
+    auto* menu = new ListenWidget(vm, HomeViewModel::pageJumpTypeId, [this] { return buildMenu(); });
+    menu->setObjectName("homeMenu");
+    scroll->setWidget(menu);
+    layout->addWidget(scroll, 1);
+
+    auto* version = whiteText("V " + GlobalConfig::appVersion, 13, true);
+    version->setObjectName("homeVersion");
+    layout->addWidget(version, 0, Qt::AlignHCenter);
+    layout->addSpacing(ScreenUtil::w(5));
+    auto* powered = whiteText(GlobalConfig::poweredByText, 15, true);
+    powered->setObjectName("homePoweredBy");
+    layout->addWidget(powered, 0, Qt::AlignHCenter);
+    layout->addSpacing(ScreenUtil::w(10));
+    return column;
+}
+
+QWidget* HomePage::buildMenu() {
+    auto vm = viewModelPtr();
+    const RightPageType current = vm->pageJumpType.value().type;
+
+    auto* menu = plainPane("homeMenuBody");
+    auto* column = new QVBoxLayout(menu);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The group of one display's pages.
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(0);
+    auto* prefix = new ImageWidget("assets/images/ic_device_prefix.png", ScreenUtil::w(35), ScreenUtil::w(5));
+    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(prefix, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(ScreenUtil::w(10));
+    headerRow->addWidget(marquee(S::tr("singleControl"), 20), 1, Qt::AlignVCenter);
+
+    auto* groupBody = new QWidget;
+    auto* groupColumn = new QVBoxLayout(groupBody);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(0);
+    struct Item {
+        const char* key;
+        RightPageType type;
+        std::function<void()> action;
+    };
+    const Item items[] = {
+        {"connectDevice", RightPageType::connectDevice,
+         [vm] { vm->setPageJumpType(PageJumpType(RightPageType::connectDevice)); }},
+        {"playList", RightPageType::playList, [vm] { vm->gotoPlayListPage(); }},
+        {"paramsConfig", RightPageType::paramsConfig, [vm] { vm->gotoParamsConfigPage(); }},
+        {"audioSync", RightPageType::audioSync, [vm] { vm->gotoAudioSyncPage(); }},
+    };
+    for (const Item& item : items) {
+        TapArea* e = entry(QStringLiteral("menu_") + item.key, current == item.type, item.action);
+        auto* l = new QHBoxLayout(e);
+        l->setContentsMargins(0, ScreenUtil::w(5), 0, ScreenUtil::w(5));
+        auto* label = whiteText(S::tr(item.key), 17, false);
+        label->setAlignment(Qt::AlignCenter);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long text never widens the menu
+        l->addWidget(label);
+        groupColumn->addWidget(e);
+    }
+
+    ExpandedTile::Options group;
+    group.title = header;
+    group.trailing = Icons::chevronRight(ScreenUtil::w(30), Qt::white);
+    group.trailingRotation = 90;
+    group.content = groupBody;
+    group.contentGap = 0;
+    group.enabled = true;
+    group.theme.headerColor = S::color(kColumnColour);
+    group.theme.headerPadding = QMargins(0, ScreenUtil::w(10), 0, ScreenUtil::w(10));
+    group.theme.titlePadding = QMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
+    group.theme.trailingPadding = QMargins(ScreenUtil::w(4), 0, ScreenUtil::w(4), 0);
+    group.theme.contentBackgroundColor = S::color(kColumnColour);
+    group.controller = _singleControl;  // the page's: the group keeps its state across redraws
+    auto* tile = new ExpandedTile(group);
+    tile->setObjectName("menu_singleControl");
+    column->addWidget(tile);
+    column->addWidget(rule(30));
+
+    struct Entry {
+        const char* key;
+        RightPageType type;
+        QString image;  // "" : the gear
+        bool marqueeText;
+    };
+    const Entry entries[] = {
+        {"tool", RightPageType::tool, "assets/images/ic_tool.png", false},
+        {"unionScreen", RightPageType::union_, "assets/images/ic_union.png", true},
+        {"setting", RightPageType::setting, QString(), false},
+    };
+    for (const Entry& item : entries) {
+        const RightPageType type = item.type;
+        TapArea* e = entry(QStringLiteral("menu_") + item.key, current == type,
+                           [vm, type] { vm->setPageJumpType(PageJumpType(type)); });
+        auto* l = new QHBoxLayout(e);
+        l->setContentsMargins(ScreenUtil::w(15), ScreenUtil::w(12), ScreenUtil::w(10), ScreenUtil::w(12));
+        l->setSpacing(0);
+        if (item.image.isEmpty()) {
+            auto* gear = new QLabel;
+            gear->setAttribute(Qt::WA_TransparentForMouseEvents);
+            gear->setPixmap(Icons::gear(ScreenUtil::w(23), Qt::white));
+            gear->setFixedSize(ScreenUtil::w(24), ScreenUtil::w(24));
+            gear->setAlignment(Qt::AlignCenter);
+            l->addWidget(gear, 0, Qt::AlignVCenter);
+        } else {
+            auto* icon = new ImageWidget(item.image, ScreenUtil::w(24), ScreenUtil::w(24));
+            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+            l->addWidget(icon, 0, Qt::AlignVCenter);
+        }
+        l->addSpacing(ScreenUtil::w(17));
+        if (item.marqueeText) l->addWidget(marquee(S::tr(item.key), 20), 1, Qt::AlignVCenter);
+        else {
+            QLabel* label = whiteText(S::tr(item.key), 20, true);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            l->addWidget(label, 1, Qt::AlignVCenter);
+        }
+        column->addWidget(e);
+        column->addWidget(rule(30));
+    }
+    column->addStretch(1);
+    return menu;
 }

@@ -1,7 +1,80 @@
 #include "pages/home/home_view_model.h"
 
+#include "common/translation/string_extension.h"
+#include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
+#include "platform/platform_registry.h"
+#include "utils/pc_sp_util.h"
+#include "utils/screen_util.h"
+#include "utils/sp_util_keys.h"
+#include "utils/toast_util.h"
+#include "utils/zyr_file_util.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
-void HomeViewModel::initApp(QWidget* rootContext) { GlobalConfig::rootContext = rootContext; }
+void HomeViewModel::setPageJumpType(const PageJumpType& jump) {
+    pageJumpType = jump;
+    notifyDataChanged({pageJumpTypeId});
+}
+
+void HomeViewModel::gotoDevicePage(RightPageType type) {
+    if (!device) {
+        ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr("plzConnectDevice"));
+        return;
+    }
+    setPageJumpType(PageJumpType(type, device, false));
+}
+
+void HomeViewModel::gotoPlayListPage() { gotoDevicePage(RightPageType::playList); }
+void HomeViewModel::gotoParamsConfigPage() { gotoDevicePage(RightPageType::paramsConfig); }
+void HomeViewModel::gotoAudioSyncPage() { gotoDevicePage(RightPageType::audioSync); }
+
+void HomeViewModel::applyScreenScaling() {
+    WindowManager* windows = Platform::get<WindowManager>();
+    QWidget* window = windows ? windows->window() : nullptr;
+    if (window && window->isVisible() && window->width() > 0) ScreenUtil::setWindowWidth(window->width());
+}
+
+void HomeViewModel::initApp(QWidget* rootContext) {
+    GlobalConfig::rootContext = rootContext;
+    applyScreenScaling();
+    GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath, QString());
+    const QString text = ZyrFileUtil::readContent(netDeviceListPath());
+    if (!text.isEmpty()) GlobalConfig::netDeviceList = parseNetDeviceList(text);
+}
+
+void HomeViewModel::initEasyLoading() {
+    BusyOverlayStyle s;
+    s.indicatorSize = ScreenUtil::w(70);
+    s.indicatorColor = StringExtension::color("329CFF");
+    s.progressColor = StringExtension::color("329CFF");
+    s.backgroundColor = Qt::white;
+    s.radius = ScreenUtil::w(15);
+    s.shadow = true;
+    s.textColor = Qt::black;
+    s.fontPx = ScreenUtil::sp(20);
+    s.textBottomGap = ScreenUtil::w(30);
+    s.contentPadding = QMargins(ScreenUtil::w(50), ScreenUtil::w(30), ScreenUtil::w(50), ScreenUtil::w(15));
+    s.maskColor = QColor(0, 0, 0, 127);
+    BusyOverlay::setStyle(s);
+}
+
+QString HomeViewModel::netDeviceListPath() {
+    return GlobalConfig::netDevicePath + GlobalConfig::pathSeparator + "NetDeviceList.txt";
+}
+
+QList<DeviceInfo> HomeViewModel::parseNetDeviceList(const QString& text) {
+    QList<DeviceInfo> list;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    for (const QString& line : text.split(lineEnd)) {
+        if (line.isEmpty()) continue;
+        const QStringList fields = line.split(QLatin1Char(','));
+        // The writer never makes a line without an address; such a line names no display.
+        if (fields.size() < 2 || fields[0].isEmpty()) continue;
+        DeviceInfo info = DeviceInfo::getDeviceInfoByWifiName(fields[0]);
+        info.ip = fields[1];
+        list.append(info);
+    }
+    return list;
+}

@@ -1,0 +1,185 @@
+#include "common/view/widget/busy_overlay.h"
+
+#include "common/mvvm/navigator.h"
+#include "common/view/widget/ring_spinner.h"
+#include "config/global_config.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+BusyOverlayStyle g_style;
+
+// A ring filled clockwise to the fraction.
+class ProgressRing : public QWidget {
+public:
+    ProgressRing(int diameter, QColor color) : _color(color) { setFixedSize(diameter, diameter); }
+    void setFraction(double f) { _fraction = qBound(0.0, f, 1.0); update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double line = qMax(3.0, width() / 12.0);
+        const QRectF r = QRectF(rect()).adjusted(line / 2 + 1, line / 2 + 1, -line / 2 - 1, -line / 2 - 1);
+        QColor faint = _color;
+        faint.setAlphaF(0.2);
+        p.setPen(QPen(faint, line));
+        p.drawEllipse(r);
+        p.setPen(QPen(_color, line, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(r, 90 * 16, -int(_fraction * 360 * 16));
+    }
+
+private:
+    QColor _color;
+    double _fraction = 0;
+};
+
+// Covers the whole host: dims it and swallows every click and key.
+class Overlay : public QWidget {
+public:
+    explicit Overlay(QWidget* host) : QWidget(host) {
+        setObjectName("busyOverlay");
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        host->installEventFilter(this);
+        auto* outer = new QVBoxLayout(this);
+        outer->setAlignment(Qt::AlignCenter);
+        _box = new QFrame;
+        _box->setObjectName("busyOverlayBox");
+        outer->addWidget(_box, 0, Qt::AlignCenter);
+    }
+
+    void present(bool progressForm, double fraction, const QString& status) {
+        const BusyOverlayStyle& s = g_style;
+        delete _box->layout();
+        for (QWidget* w : _box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+        _box->setStyleSheet(QStringLiteral("QFrame#busyOverlayBox{background:%1;border-radius:%2px;}")
+                                .arg(s.backgroundColor.name(QColor::HexArgb))
+                                .arg(s.radius));
+        if (s.shadow) {
+            auto* shadow = new QGraphicsDropShadowEffect;
+            shadow->setColor(QColor(0, 0, 0, 160));
+            shadow->setBlurRadius(16);
+            shadow->setOffset(0, 2);
+            _box->setGraphicsEffect(shadow);
+        } else {
+            _box->setGraphicsEffect(nullptr);
+        }
+        auto* column = new QVBoxLayout(_box);
+        column->setContentsMargins(s.contentPadding);
+        column->setSpacing(qMax(6, s.fontPx / 2));
+        if (progressForm) {
+            auto* ring = new ProgressRing(s.indicatorSize, s.progressColor);
+            ring->setObjectName("busyOverlayProgress");
+            ring->setFraction(fraction);
+            column->addWidget(ring, 0, Qt::AlignHCenter);
+        } else {
+            auto* ring = new RingSpinner(s.indicatorSize, s.indicatorColor);
+            ring->setObjectName("busyOverlayRing");
+            column->addWidget(ring, 0, Qt::AlignHCenter);
+        }
+        if (!status.isEmpty()) {
+            auto* text = new QLabel(status);
+            text->setObjectName("busyOverlayText");
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            text->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;background:transparent;")
+                                    .arg(s.textColor.name())
+                                    .arg(s.fontPx));
+            column->addWidget(text, 0, Qt::AlignHCenter);
+            if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap);
+        }
+        cover();
+        show();
+        raise();
+        setFocus();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded)) {
+            cover();
+            // Stays over dialogs opened while it shows (they raise themselves first).
+            if (e->type() == QEvent::ChildAdded && isVisible()) QTimer::singleShot(0, this, [this] { raise(); });
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), g_style.maskColor);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+
+private:
+    void cover() {
+        if (auto* host = parentWidget()) setGeometry(host->rect());
+    }
+    QFrame* _box;
+};
+
+QPointer<Overlay> g_overlay;
+bool g_showing = false;
+bool g_progress = false;
+double g_fraction = 0;
+QString g_status;
+
+QWidget* hostWidget() {
+    if (QWidget* h = Navigator::instance().host()) return h;
+    return GlobalConfig::rootContext.data();
+}
+
+void present() {
+    QWidget* host = hostWidget();
+    if (!host) return;  // nothing to draw over; the state is still kept
+    if (g_overlay && g_overlay->parentWidget() != host) {
+        g_overlay->hide();
+        g_overlay->deleteLater();
+        g_overlay = nullptr;
+    }
+    if (!g_overlay) g_overlay = new Overlay(host);
+    g_overlay->present(g_progress, g_fraction, g_status);
+}
+}  // namespace
+
+void BusyOverlay::setStyle(const BusyOverlayStyle& style) { g_style = style; }
+const BusyOverlayStyle& BusyOverlay::style() { return g_style; }
+
+void BusyOverlay::show(const QString& status) {
+    g_showing = true;
+    g_progress = false;
+    g_fraction = 0;
+    g_status = status;
+    present();
+}
+
+void BusyOverlay::showProgress(double fraction, const QString& status) {
+    g_showing = true;
+    g_progress = true;
+    g_fraction = qBound(0.0, fraction, 1.0);
+    g_status = status;
+    present();
+}
+
+void BusyOverlay::dismiss() {
+    g_showing = false;
+    g_progress = false;
+    g_status.clear();
+    if (g_overlay) g_overlay->hide();
+}
+
+bool BusyOverlay::isShowing() { return g_showing; }
+bool BusyOverlay::isProgress() { return g_showing && g_progress; }
+double BusyOverlay::progress() { return g_fraction; }
+QString BusyOverlay::status() { return g_status; }
+QWidget* BusyOverlay::widget() { return g_showing ? g_overlay.data() : nullptr; }

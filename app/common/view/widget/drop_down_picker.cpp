@@ -1,0 +1,74 @@
+#include "common/view/widget/drop_down_picker.h"
+
+#include "common/view/widget/marquee_text.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+DropDownPicker::DropDownPicker(const QString& label, const QStringList& items, Style style, QWidget* parent)
+    : QWidget(parent), _style(style), _items(items) {
+    setObjectName("dropDownPicker");
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(_style.height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(_style.radius + 6, 0, _style.height, 0);
+    _label = new MarqueeText(label);
+    _label->setObjectName("dropDownLabel");
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = _label->font();
+    f.setPixelSize(_style.fontPx);
+    _label->setFont(f);
+    _label->setColor(_style.textColor);
+    row->addWidget(_label, 1);
+
+    _menu = new QMenu(this);
+    _menu->setObjectName("dropDownMenu");
+    _menu->setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;font-size:%3px;border:1px solid %4;}"
+                                        "QMenu::item{padding:6px 18px;}QMenu::item:selected{background:#329CFF;}")
+                             .arg(_style.backgroundColor.name(), _style.textColor.name())
+                             .arg(_style.fontPx)
+                             .arg(_style.frameColor.name()));
+    for (int i = 0; i < _items.size(); ++i) {
+        QAction* action = _menu->addAction(_items[i]);
+        connect(action, &QAction::triggered, this, [this, i] {
+            if (_onChosen) _onChosen(i, _items[i]);
+        });
+    }
+}
+
+DropDownPicker::~DropDownPicker() = default;
+
+QString DropDownPicker::label() const { return _label->text(); }
+
+void DropDownPicker::open() {
+    if (_items.isEmpty()) return;
+    _menu->setMinimumWidth(width());
+    _menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void DropDownPicker::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open();
+}
+
+void DropDownPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _style.radius, _style.radius);
+    p.fillPath(frame, _style.backgroundColor);
+    p.setPen(QPen(_style.frameColor, 1));
+    p.drawPath(frame);
+    // The drop-down arrow.
+    const double s = _style.height * 0.22;
+    const QPointF c(width() - _style.height / 2.0, height() / 2.0);
+    QPainterPath arrow;
+    arrow.moveTo(c + QPointF(-s, -s / 2));
+    arrow.lineTo(c + QPointF(s, -s / 2));
+    arrow.lineTo(c + QPointF(0, s / 2));
+    arrow.closeSubpath();
+    p.fillPath(arrow, _style.textColor);
+}

@@ -1,0 +1,142 @@
+#include "pages/connectDevice/connect_device_view_model.h"
+
+#include "common/mvvm/view_model_registry.h"
+#include "common/translation/string_extension.h"
+#include "common/utils/safe_path.h"
+#include "pages/home/home_view_model.h"
+#include "platform/platform_registry.h"
+#include "utils/screen_util.h"
+#include "utils/toast_util.h"
+#include "utils/zyr_file_util.h"
+
+#include <QDebug>
+#include <QWidget>
+
+namespace {
+void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(key)); }
+}  // namespace
+
+std::shared_ptr<ConnectDeviceViewModel> ConnectDeviceViewModel::self() {
+    return std::static_pointer_cast<ConnectDeviceViewModel>(shared_from_this());
+}
+
+void ConnectDeviceViewModel::setPageType(PageType type) {
+    pageType = type;
+    notifyDataChanged({pageTypeId});
+}
+
+void ConnectDeviceViewModel::setConnectingDevice(bool connecting) {
+    isConnectingDevice = connecting;
+    notifyDataChanged({connectingDeviceId});
+}
+
+void ConnectDeviceViewModel::setSearchingNetDevice(bool searching) {
+    isSearchingNetDevice = searching;
+    notifyDataChanged({searchingNetDeviceId});
+}
+
+void ConnectDeviceViewModel::setNetDeviceList(const QList<DeviceInfo>& list) {
+    netDeviceList = list;
+    notifyDataChanged({netDeviceListId});
+}
+
+void ConnectDeviceViewModel::setSearchNetDeviceProgress(int percent) {
+    searchNetDeviceProgress = percent;
+    notifyDataChanged({searchNetDeviceProgressId});
+}
+
+void ConnectDeviceViewModel::setSelectedNetDeviceIndex(int index) {
+    selectedNetDeviceIndex = index;
+    notifyDataChanged({selectedNetDeviceIndexId});
+}
+
+std::optional<DeviceInfo> ConnectDeviceViewModel::shownNetDevice() const {
+    const QList<DeviceInfo>& list = netDeviceList.value();
+    const int index = selectedNetDeviceIndex.value();
+    if (index < 0 || list.isEmpty()) return std::nullopt;
+    return index < list.size() ? list[index] : list.first();
+}
+
+QString ConnectDeviceViewModel::netDeviceListText(const QList<DeviceInfo>& list) {
+    QString text;
+    for (const DeviceInfo& d : list) {
+        if (!SafePath::isSafeCsvField(d.wifiName) || !SafePath::isSafeCsvField(d.ip) || d.wifiName.isEmpty()) {
+            qWarning() << "NetDeviceList.txt: a display name or address with a comma or line break is not written";
+            continue;
+        }
+        text += d.wifiName + QLatin1Char(',') + d.ip + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void ConnectDeviceViewModel::searchNetDevice() {
+    setSearchingNetDevice(true);
+    auto vm = self();
+    model().searchNetDevice(
+        [vm](const QList<DeviceInfo>& list) {
+            vm->setSearchingNetDevice(false);
+            vm->setSearchNetDeviceProgress(0);
+            vm->setNetDeviceList(list);
+            if (!list.isEmpty()) {
+                const QString text = netDeviceListText(list);
+                if (!text.isEmpty()) {
+                    const FileWriteResult written =
+                        ZyrFileUtil::saveStringContentToLocal(text, "NetDeviceList.txt", GlobalConfig::netDevicePath);
+                    if (!written.ok) qWarning() << "NetDeviceList.txt not written:" << written.error;
+                }
+            }
+            GlobalConfig::netDeviceList = list;
+        },
+        [vm](int percent) { vm->setSearchNetDeviceProgress(percent); });
+}
+
+void ConnectDeviceViewModel::connectDeviceByWifiSpot() {
+    WifiInformation* wifi = Platform::get<WifiInformation>();
+    const QString name = wifi ? wifi->wifiName() : QString();
+    if (isConnectingDevice.value()) return;
+    if (name.isEmpty()) {
+        errorToast("plzConnectWifi");
+        return;
+    }
+    setConnectingDevice(true);
+    const ConnectRequest request{name, DeviceInfo::getDeviceInfoByWifiName(name).ip, false};
+    auto vm = self();
+    model().connectDevice(request, [vm](int code, std::shared_ptr<HoloDevice> device) {
+        vm->onConnectResult(code, device, "connWifiFailTip", "connWifiFailTip");
+    });
+}
+
+void ConnectDeviceViewModel::connectDeviceByNet() {
+    if (isConnectingDevice.value()) return;
+    const std::optional<DeviceInfo> entry = shownNetDevice();
+    if (!entry) {
+        errorToast("searchDeviceForConnect");
+        return;
+    }
+    const ConnectRequest request{entry->wifiName, entry->ip, true};
+    setConnectingDevice(true);
+    auto vm = self();
+    model().connectDevice(request, [vm](int code, std::shared_ptr<HoloDevice> device) {
+        vm->onConnectResult(code, device, "passwordError", "connectFail");
+    });
+}
+
+void ConnectDeviceViewModel::onConnectResult(int code, const std::shared_ptr<HoloDevice>& device,
+                                             const QString& refusedKey, const QString& failedKey) {
+    setConnectingDevice(false);
+    if (code == ConnectDeviceModel::connected) {
+        ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr("connSuccess"), true, ScreenUtil::w(100));
+    } else {
+        const QString& key = code == ConnectDeviceModel::loginRefused ? refusedKey : failedKey;
+        ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(key), false, ScreenUtil::w(100));
+        return;
+    }
+    auto home = findViewModel<HomeViewModel>();
+    if (!home) return;
+    if (!device) {
+        qWarning() << "connect: connected without a connection object; Home keeps its display";
+        return;
+    }
+    home->setDevice(device);
+    home->setPageJumpType(PageJumpType(RightPageType::playList, device, false));
+}

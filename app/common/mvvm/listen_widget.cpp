@@ -67,8 +67,7 @@ void ListenWidget::redraw() {
     if (!next) next = new QWidget;
     ++_builds;
     if (_child) {
-        for (ListenWidget* w : _child->findChildren<ListenWidget*>()) w->detach();
-        if (auto* lw = qobject_cast<ListenWidget*>(_child.data())) lw->detach();
+        detachAll(_child);
         _layout->removeWidget(_child);
         _child->hide();
         _child->deleteLater();  // never inside the notification that replaced it
@@ -81,4 +80,10 @@ void ListenWidget::redraw() {
 void ListenWidget::detach() {
     if (_attached && _controller) _controller->removeListener(_handle);
     _attached = false;
+}
+
+void ListenWidget::detachAll(QWidget* content) {
+    if (!content) return;
+    for (ListenWidget* w : content->findChildren<ListenWidget*>()) w->detach();
+    if (auto* lw = qobject_cast<ListenWidget*>(content)) lw->detach();
 }

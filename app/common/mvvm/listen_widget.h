@@ -28,6 +28,8 @@ public:
     QString tag() const { return _tag; }
     QWidget* child() const { return _child; }
     int buildCount() const { return _builds; }
+    // Stops every listener inside `content`, whose widgets are about to go.
+    static void detachAll(QWidget* content);
 
 private:
     struct ChainLevel {};

@@ -1,6 +1,7 @@
 #include "common/mvvm/page_widget.h"
 
 #include "common/mvvm/global_state_manager.h"
+#include "common/mvvm/listen_widget.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ void PageWidget::rebuild() {
     QWidget* next = build();
     if (!next) next = new QWidget;
     if (_content) {
+        ListenWidget::detachAll(_content);  // the old content must not redraw while it waits to go
         _layout->removeWidget(_content);
         _content->hide();
         _content->deleteLater();

@@ -203,3 +203,16 @@ TEST_F(FrameworkTest, NavigatorDialogsCloseWithResultsAndBackWithNothingOpenDoes
     EXPECT_EQ(Navigator::instance().dialogCount(), 0);
     Navigator::instance().setHost(nullptr);
 }
+
+TEST_F(FrameworkTest, RebuildStopsTheListenersOfTheOldContent) {
+    auto* page = new CounterPage;
+    page->mount();
+    auto vm = page->viewModelPtr();
+    EXPECT_EQ(vm->listenerCount("count"), 1);
+    page->rebuild();
+    EXPECT_EQ(vm->listenerCount("count"), 1) << "the old content's listener is gone at once";
+    vm->notifyDataChanged({"count"});
+    turn();
+    delete page;
+    EXPECT_EQ(vm->listenerCount("count"), 0);
+}

@@ -30,6 +30,7 @@ public:
         QObject::connect(socket, &QTcpSocket::connected, this, [this] { finish(true); });
         QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
         _timer.setSingleShot(true);
+        _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { finish(false); });
         _timer.start(std::max(0, timeoutMs));
         socket->connectToHost(address, port);

@@ -115,6 +115,15 @@ void FakeDisplay::closeConnections() {
     }
 }
 
+void FakeDisplay::push(const QByteArray& bytes) {
+    for (auto& [number, link] : _links) {
+        if (!link.socket) continue;
+        link.socket->write(bytes);
+        link.socket->flush();
+        _replies.append({monotonicMs(), number, 0, bytes});
+    }
+}
+
 void FakeDisplay::onConnection() {
     while (QTcpSocket* socket = _server->nextPendingConnection()) {
         const int number = ++_connectionCount;
@@ -509,7 +518,7 @@ void FakeDisplay::deliver(Link* link, quint8 code, std::optional<QByteArray> rep
         } else {
             QTimer::singleShot(when, Qt::PreciseTimer, this, [sendPiece, piece] { sendPiece(piece); });
         }
-        if (i + 1 < pieces.size()) when += f.chunkGapMs;
+        if (i + 1 < pieces.size()) when += i < f.gaps.size() ? f.gaps.at(i) : f.chunkGapMs;
     }
     // Closed from the event loop, never inside this link's own handlers.
     if (f.closeLink) QTimer::singleShot(std::max(0, when), Qt::PreciseTimer, this, closeLink);

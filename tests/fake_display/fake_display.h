@@ -102,6 +102,7 @@ struct FakeFault {
     int delayMs = 0;               // before the first byte
     QList<int> chunks;             // sizes of the pieces; the rest goes last
     int chunkGapMs = 0;            // between the pieces
+    QList<int> gaps;               // per space between pieces; overrides chunkGapMs where given
     std::optional<quint8> code;    // byte 2 of the reply
     std::optional<int> keepBytes;  // only this many bytes of the reply
     Corruption corruption = Corruption::none;
@@ -191,6 +192,8 @@ public:
     int garbageBytes() const { return _garbage; }
     // Drops every open connection.
     void closeConnections();
+    // Sends bytes nobody asked for on every open connection.
+    void push(const QByteArray& bytes);
 
     // The display's reply to a frame, after the state change the frame asks for;
     // nothing for codes it does not know. Public for the program's own use.

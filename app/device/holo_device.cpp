@@ -15,7 +15,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDevice, "orvanta.device")
+Q_LOGGING_CATEGORY(lcDevice, "orvanta.device", QtInfoMsg)
 
 // Handlers are the callers' code: nothing they throw leaves the device layer.
 bool callReply(const std::function<bool(const DeviceResponse&)>& handler, const DeviceResponse& response) {
@@ -63,6 +63,7 @@ struct HoloDevice::Pending {
     QTimer* timeout = nullptr;
     bool answered = false;   // its one answer has been given
     bool inHandler = false;  // its handler is reading a reply right now
+    bool timedOut = false;   // the time-out came while the handler was reading
 };
 
 HoloDevice::HoloDevice(QString ip_, bool isNet_, QString name_, bool isTop_, DeviceLinkConfig config)
@@ -352,7 +353,8 @@ void HoloDevice::_start(DeviceRequest request) {
         _endPending(p);
         return;
     }
-    if (p->request.carriesSecret) {
+    // The login and the Wi-Fi frame carry passwords.
+    if (p->request.carriesSecret || p->request.code == DeviceProtocol::loginCode || p->request.code == 0x12) {
         qCDebug(lcDevice).noquote() << "sent" << code;
     } else {
         qCDebug(lcDevice).noquote() << "sent" << code << frame->toHex(' ');
@@ -420,14 +422,21 @@ void HoloDevice::_onSilence() {
         return;
     }
     // Not readable: the request waits for more bytes or its time-out, unless the link
-    // went while the reply was being read.
-    if (_pending != p) _answerFailure(p);
+    // went or the time-out came while the reply was being read.
+    if (_pending != p) {
+        _answerFailure(p);
+    } else if (p->timedOut) {
+        _onTimeout(p);
+    }
 }
 
 void HoloDevice::_onTimeout(const PendingPtr& pending) {
     if (_pending != pending || pending->answered) return;
+    if (pending->inHandler) {
+        pending->timedOut = true;
+        return;
+    }
     qCInfo(lcDevice).noquote() << "request" << codeText(pending->request.code) << "timed out";
-    if (pending->inHandler) return;
     pending->answered = true;
     callReply(pending->request.onReply, DeviceResponse::failure());
     addResponseDataReceiveTimeout();

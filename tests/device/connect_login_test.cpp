@@ -66,14 +66,14 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     case Stored::wrong: platform.secrets->values[key] = kWrong; break;
     }
 
-    auto display = startFake(kName, c.isNet ? kSecret : QString());
+    auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
     DeviceLinkConfig config = configFor(*display);
     config.passwordReplyTimeoutMs = 1500;
     config.connectTimeoutMs = 2000;
     if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
     if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
     if (c.display == Display::portClosed) {
-        config.setPort(display->host(), DeviceLinkKind::command, closedPort());
+        config.setPort(display->host(), DeviceLinkKind::command, closedPort(display->host()));
     }
 
     auto device = std::make_shared<HoloDevice>(display->host(), c.isNet, kName, false, config);

@@ -34,10 +34,10 @@ inline DeviceLinkConfig configFor(const fake::FakeDisplay& display) {
     return config;
 }
 
-// A port on 127.0.0.1 that nothing listens on.
-inline quint16 closedPort() {
+// A port on `address` that nothing listens on.
+inline quint16 closedPort(const QString& address) {
     QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    EXPECT_TRUE(server.listen(QHostAddress(address), 0));
     const quint16 port = server.serverPort();
     server.close();
     return port;

@@ -333,6 +333,24 @@ TEST_F(HoloDeviceLink, ReleaseFailsWhatIsPendingAndEndsARunningAttempt) {
     EXPECT_FALSE(device->isConnecting());
 }
 
+TEST_F(HoloDeviceLink, ObjectLetGoStillAnswersWhatItWasAsked) {
+    config.replyTimeoutMs = 600;
+    display->addFault(FakeFault::silence(), 0x03);
+    Answers answers;
+    std::weak_ptr<HoloDevice> watch;
+    {
+        auto device = connectedDevice();
+        watch = device;
+        device->request(0x03, 1, answers.to(1));  // will time out
+        device->request(0x14, 1, answers.to(2));  // waits, then gets its reply
+    }
+    EXPECT_FALSE(watch.expired());
+    ASSERT_TRUE(answers.waitFor(2));
+    EXPECT_FALSE(answers.find(1)->ok);
+    EXPECT_TRUE(answers.find(2)->ok);
+    EXPECT_TRUE(waitUntil([&] { return watch.expired(); }, 3000)) << "freed once nothing is left to answer";
+}
+
 TEST_F(HoloDeviceLink, RequestsThatCannotGoOutFailAtOnce) {
     auto device = makeDevice();
     Answers answers;
@@ -404,7 +422,7 @@ TEST_F(HoloDeviceLink, MaskReplyTooShortToReadFailsAtTheTimeOut) {
 TEST_F(HoloDeviceLink, LogsInSetsValuesAndReadsEveryRecordKind) {
     const QString name = QStringLiteral("Orvanta_KB21_0002");
     const QString secret = QStringLiteral("86427531");
-    auto lan = startFake(name, secret);
+    auto lan = startFake(name, secret, QStringLiteral("127.0.0.3"));
     auto& s = lan->state();
     s.playList = {"a.mp4,1M,1,,x", QString("视频.mp4,2M,3")};
     s.library = {"a.mp4;1M", "b.mp4;5M"};

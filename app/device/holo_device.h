@@ -1,0 +1,156 @@
+#pragma once
+#include "device/base_device.h"
+#include "device/device_link_config.h"
+#include "device/device_protocol.h"
+#include "device/device_response.h"
+#include "device/password_prompt.h"
+#include "socket/socket_manager.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QObject;
+class QTimer;
+
+// One request on a display's command link.
+struct DeviceRequest {
+    quint8 code = 0;  // the reply carries it in byte 2; at most one request per display is pending
+    // Builds the frame when the request goes out (not when it is made); nothing: the
+    // frame cannot be built and the request fails at once.
+    std::function<std::optional<QByteArray>()> frame;
+    // Gets the complete reply, or the failure. For a reply it answers whether the reply
+    // could be read: false leaves the request pending, so that more bytes may complete
+    // it, until its time-out hands it the failure. The failure always ends the request.
+    std::function<bool(const DeviceResponse&)> onReply;
+    // When the reply holds all its bytes; unset: the rule of the code.
+    DeviceProtocol::ReplyRule isComplete;
+    bool carriesSecret = false;  // its bytes never reach a log
+
+    // A fixed frame (05 35 A4 code data) whose callback takes any matching reply.
+    static DeviceRequest command(quint8 code, qint64 data, std::function<void(const DeviceResponse&)> callback);
+};
+
+// The connection with one display: the command link (TCP), the login, and the request
+// engine that sends one request at a time and assembles and matches its reply.
+// Create it with std::make_shared: while it connects or has requests it keeps itself
+// alive until each has been answered.
+class HoloDevice : public BaseDevice, public std::enable_shared_from_this<HoloDevice> {
+public:
+    // Result codes of a connect attempt.
+    enum ConnectCode { connected = 0, loginRefused = 1, noConnection = 2 };
+    using ConnectCallback = std::function<void(int code)>;
+    using ResponseCallback = std::function<void(const DeviceResponse&)>;
+
+    HoloDevice(QString ip, bool isNet, QString name, bool isTop = false,
+               DeviceLinkConfig config = DeviceLinkConfig::current());
+    ~HoloDevice() override;
+    HoloDevice(const HoloDevice&) = delete;
+    HoloDevice& operator=(const HoloDevice&) = delete;
+
+    // Opens the link: a hot-spot display at its model's gateway address without a
+    // login; a network display at `ip` with its stored password, or with one asked
+    // for through the password prompt. Calls `callback` once, on a later turn, with a
+    // ConnectCode. Calls made while an attempt runs get that attempt's result, in
+    // call order. A new attempt first closes the link that is open.
+    void connectDevice(ConnectCallback callback);
+    // Closes the link: pending and waiting requests fail; a running attempt ends with
+    // noConnection.
+    void release();
+
+    // Sends `request`, connecting first when the link is down (a failed connect is
+    // the request's failure). Requests go out one at a time, in the order asked, each
+    // `requestGapMs` after the previous one ended; at most `maxWaitingRequests` wait,
+    // a further one fails before this returns.
+    void request(DeviceRequest request);
+    void request(quint8 code, qint64 data, ResponseCallback callback);
+    // The same without the connect step: with no link the request fails at once.
+    void sendRequest(DeviceRequest request);
+    // Calls `callback` with `connected` at once when the link is up, otherwise
+    // connects first.
+    void ensureConnected(ConnectCallback callback);
+
+    // Widens the silence that ends a reply (after a failure or a reply too short to read).
+    void addResponseDataReceiveTimeout();
+
+    // Who answers this display's password requests; unset: PasswordPrompts::current().
+    void setPasswordPrompt(PasswordPrompt prompt) { _prompt = std::move(prompt); }
+    const DeviceLinkConfig& linkConfig() const { return _config; }
+
+    // Set by the union screens while they program masks: holds the silence gap.
+    bool isSettingMask = false;
+    // Union neighbours and offsets; the device link never reads them.
+    std::weak_ptr<HoloDevice> topDevice, bottomDevice, leftDevice, rightDevice;
+    int moveX = 0;
+    int moveY = 0;
+
+    // State, for the screens and tests.
+    bool isConnecting() const { return _connecting; }
+    bool hasSocket() const { return bool(_socket); }
+    int receiveGap() const { return _gap.gap(); }
+    int minReceiveGap() const { return _gap.minimum(); }
+    int receiveGapStep() const { return _gap.step(); }
+    QList<quint8> pendingCommands() const;
+    int waitingRequests() const { return int(_queue.size()); }
+
+private:
+    struct Pending;
+    using PendingPtr = std::shared_ptr<Pending>;
+
+    // connect and login
+    void _openLink(const QString& host, quint64 attempt, std::function<void(bool)> then);
+    void _afterStoredPassword(quint64 attempt, const QString& stored);
+    void _askPassword(quint64 attempt);
+    void _authPassword(const QString& password, quint64 attempt, bool stored);
+    void _onLoginReply(const DeviceResponse& response, quint64 attempt, bool stored);
+    void _finishAttempt(int code);
+    bool _isCurrentAttempt(quint64 attempt) const { return _connecting && attempt == _attemptId; }
+
+    // link
+    void _adoptSocket(SocketHandle socket);
+    void _listenSocket();
+    void _closeLink();
+
+    // engine
+    void _start(DeviceRequest request);
+    void _startNext();
+    void _endPending(const PendingPtr& pending);
+    void _answerFailure(const PendingPtr& pending);
+    void _addData(const QByteArray& bytes);
+    void _onSilence();
+    void _onTimeout(const PendingPtr& pending);
+    void _failAll();
+    void _setResponseDataReceiveTimeout();
+
+    // lifetime
+    void _updateKeepAlive();
+    std::weak_ptr<void> _token() const { return _life; }
+
+    DeviceLinkConfig _config;
+    PasswordPrompt _prompt;
+    std::unique_ptr<QObject> _context;  // owns the timers; its end disconnects every slot
+
+    SocketHandle _socket;
+    bool _connecting = false;
+    quint64 _attemptId = 0;
+    std::vector<ConnectCallback> _connectCallbacks;
+
+    PendingPtr _pending;
+    std::deque<DeviceRequest> _queue;
+    quint64 _requestId = 0;
+    QTimer* _silenceTimer = nullptr;
+    QTimer* _gapTimer = nullptr;
+    QByteArray _receiveBuffer;
+    int _chunkCount = 0;
+    qint64 _firstChunkTime = 0;
+    QElapsedTimer _clock;
+    ReceiveGap _gap;
+
+    std::shared_ptr<HoloDevice> _keepAlive;
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
+};

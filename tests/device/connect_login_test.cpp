@@ -1,0 +1,279 @@
+#include "device_test_support.h"
+#include "common/translation/string_extension.h"
+#include "support/fake_platform.h"
+#include "utils/pc_sp_util.h"
+#include "utils/toast_util.h"
+
+#include <QMutex>
+
+using namespace device_test;
+using fake::LoginAnswer;
+using testing_support::spin;
+using testing_support::waitUntil;
+
+namespace {
+
+const QString kName = QStringLiteral("Orvanta_KE51_0007");
+const QString kSecret = QStringLiteral("31415926");
+const QString kWrong = QStringLiteral("27182818");
+
+// Every message logged while a test runs, to prove no password reaches the log.
+QStringList& capturedMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedMessages().append(message);
+}
+
+enum class Stored { none, empty, correct, wrong };
+enum class Prompt { notExpected, typeCorrect, typeWrong, cancel };
+enum class Display { check, silent, close, portClosed };
+enum class Left { nothing, empty, correct, wrong };
+
+struct LoginCase {
+    const char* what;
+    bool isNet;
+    Stored stored;
+    Prompt prompt;
+    Display display;
+    int code;
+    Left left;  // what the secret store holds for the display afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const LoginCase& c) { return os << c.what; }
+
+class ConnectMatrix : public ::testing::TestWithParam<LoginCase> {
+protected:
+    void SetUp() override {
+        capturedMessages().clear();
+        previousHandler = qInstallMessageHandler(captureMessage);
+    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+
+    QtMessageHandler previousHandler = nullptr;
+    testing_support::FakePlatform platform;
+};
+
+TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
+    const LoginCase& c = GetParam();
+    const QString key = PcSpUtil::displayPasswordKey(kName);
+    switch (c.stored) {
+    case Stored::none: break;
+    case Stored::empty: platform.secrets->values[key] = QString(); break;
+    case Stored::correct: platform.secrets->values[key] = kSecret; break;
+    case Stored::wrong: platform.secrets->values[key] = kWrong; break;
+    }
+
+    auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
+    DeviceLinkConfig config = configFor(*display);
+    config.passwordReplyTimeoutMs = 1500;
+    config.connectTimeoutMs = 2000;
+    if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
+    if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
+    if (c.display == Display::portClosed) {
+        config.setPort(display->host(), DeviceLinkKind::command, closedPort(display->host()));
+    }
+
+    auto device = std::make_shared<HoloDevice>(display->host(), c.isNet, kName, false, config);
+    int prompts = 0;
+    device->setPasswordPrompt([&](PasswordRequest request) {
+        ++prompts;
+        EXPECT_EQ(request.deviceName(), kName);
+        EXPECT_EQ(request.length(), 8);
+        switch (c.prompt) {
+        case Prompt::typeCorrect: EXPECT_TRUE(request.submit(kSecret)); break;
+        case Prompt::typeWrong: EXPECT_TRUE(request.submit(kWrong)); break;
+        case Prompt::cancel:
+        case Prompt::notExpected: request.cancel(); break;
+        }
+    });
+
+    std::vector<int> codes;
+    const qint64 start = fake::monotonicMs();
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    EXPECT_TRUE(codes.empty()) << "the result comes on a later turn";
+    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }, 15000));
+    const qint64 took = fake::monotonicMs() - start;
+    spin(200);
+
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes.at(0), c.code);
+    EXPECT_EQ(device->isConnected, c.code == HoloDevice::connected);
+    EXPECT_FALSE(device->isConnecting());
+    EXPECT_EQ(prompts, c.prompt == Prompt::notExpected ? 0 : 1);
+    if (c.display == Display::portClosed) {
+        EXPECT_LT(took, 1400) << "a closed port fails without waiting for a login";
+    }
+
+    // What the secret store holds afterwards: only the display's own entry, if any.
+    const bool present = platform.secrets->values.contains(key);
+    const QString value = platform.secrets->values.value(key);
+    switch (c.left) {
+    case Left::nothing: EXPECT_FALSE(present); break;
+    case Left::empty: EXPECT_TRUE(present && value.isEmpty()); break;
+    case Left::correct: EXPECT_TRUE(present && value == kSecret) << "the accepted password is not what is stored"; break;
+    case Left::wrong: EXPECT_TRUE(present && value == kWrong) << "the stored password changed"; break;
+    }
+    for (const QString& other : platform.secrets->values.keys()) EXPECT_EQ(other, key);
+
+    const auto logins = display->framesWithCode(0xFF);
+    const bool triedLogin = c.isNet && c.display != Display::portClosed && c.prompt != Prompt::cancel;
+    EXPECT_EQ(logins.size(), triedLogin ? 1 : 0);
+    if (c.code == HoloDevice::connected && c.isNet) {
+        EXPECT_EQ(device->receiveGap(), 1000);
+        EXPECT_EQ(device->minReceiveGap(), 500);
+        EXPECT_EQ(device->receiveGapStep(), 200);
+    }
+    if (c.code != HoloDevice::connected) {
+        EXPECT_TRUE(waitUntil([&] { return display->openConnections() == 0; }, 3000));
+    }
+    for (const QString& message : capturedMessages()) {
+        EXPECT_FALSE(message.contains(kSecret) || message.contains(kWrong)) << "a password reached the log";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectMatrix,
+    ::testing::Values(
+        LoginCase{"hot spot connects without a login", false, Stored::none, Prompt::notExpected, Display::check, 0, Left::nothing},
+        LoginCase{"hot spot, port closed", false, Stored::none, Prompt::notExpected, Display::portClosed, 2, Left::nothing},
+        LoginCase{"stored password accepted", true, Stored::correct, Prompt::notExpected, Display::check, 0, Left::correct},
+        LoginCase{"stored password refused is erased", true, Stored::wrong, Prompt::notExpected, Display::check, 1, Left::empty},
+        LoginCase{"stored password, silent display", true, Stored::correct, Prompt::notExpected, Display::silent, 2, Left::correct},
+        LoginCase{"stored password, display closes", true, Stored::correct, Prompt::notExpected, Display::close, 2, Left::correct},
+        LoginCase{"stored password, port closed", true, Stored::correct, Prompt::notExpected, Display::portClosed, 2, Left::correct},
+        LoginCase{"typed password accepted is stored", true, Stored::none, Prompt::typeCorrect, Display::check, 0, Left::correct},
+        LoginCase{"empty entry counts as none", true, Stored::empty, Prompt::typeCorrect, Display::check, 0, Left::correct},
+        LoginCase{"typed password refused is not stored", true, Stored::none, Prompt::typeWrong, Display::check, 1, Left::nothing},
+        LoginCase{"typed password, silent display", true, Stored::none, Prompt::typeCorrect, Display::silent, 2, Left::nothing},
+        LoginCase{"typed password, port closed", true, Stored::none, Prompt::typeCorrect, Display::portClosed, 2, Left::nothing},
+        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing}));
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = startFake(kName, kSecret);
+        config = configFor(*display);
+        config.passwordReplyTimeoutMs = 1500;
+        device = std::make_shared<HoloDevice>(display->host(), true, kName, false, config);
+    }
+    testing_support::FakePlatform platform;
+    std::unique_ptr<fake::FakeDisplay> display;
+    DeviceLinkConfig config;
+    std::shared_ptr<HoloDevice> device;
+};
+
+TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
+    QStringList toasts;
+    ToastUtil::setObserver([&](const QString& message, bool) { toasts.append(message); });
+    std::optional<PasswordRequest> open;
+    device->setPasswordPrompt([&](PasswordRequest request) { open = request; });
+    std::vector<int> codes;
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return open.has_value(); }));
+
+    EXPECT_FALSE(open->submit(kSecret.left(7)));
+    EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
+    EXPECT_EQ(device->password.size(), 7);  // taken, whatever its length
+    EXPECT_TRUE(device->isConnecting());
+    spin(200);
+    EXPECT_EQ(display->connectionCount(), 0);
+    EXPECT_TRUE(codes.empty());
+
+    EXPECT_TRUE(open->submit(kSecret));
+    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int>{HoloDevice::connected});
+    EXPECT_TRUE(open->isSettled());
+    EXPECT_TRUE(open->submit(kWrong)) << "a settled prompt only closes";
+    open->cancel();
+    spin(200);
+    EXPECT_EQ(codes.size(), 1u);
+    EXPECT_EQ(display->connectionCount(), 1);
+    ToastUtil::setObserver({});
+}
+
+TEST_F(Login, CallersOfOneAttemptShareItsResultInOrder) {
+    int prompts = 0;
+    device->setPasswordPrompt([&](PasswordRequest request) {
+        ++prompts;
+        request.submit(kSecret);
+    });
+    std::vector<std::pair<int, int>> codes;
+    device->connectDevice([&](int code) { codes.push_back({1, code}); });
+    device->connectDevice([&](int code) { codes.push_back({2, code}); });
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(display->connectionCount(), 1);
+}
+
+TEST_F(Login, CancelAnswersEveryWaitingCallerAndOnlyThem) {
+    std::optional<PasswordRequest> open;
+    device->setPasswordPrompt([&](PasswordRequest request) { open = request; });
+    std::vector<int> first;
+    device->connectDevice([&](int code) { first.push_back(code); });
+    device->connectDevice([&](int code) { first.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return open.has_value(); }));
+    open->cancel();
+    EXPECT_EQ(first, (std::vector<int>{2, 2}));
+
+    open.reset();
+    std::vector<int> second;
+    device->connectDevice([&](int code) { second.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return open.has_value(); }));
+    open->cancel();
+    EXPECT_EQ(second, std::vector<int>{2});
+    EXPECT_EQ(first.size(), 2u);
+}
+
+TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kWrong;
+    int prompts = 0;
+    device->setPasswordPrompt([&](PasswordRequest request) {
+        ++prompts;
+        request.submit(kSecret);
+    });
+    std::vector<int> codes;
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    EXPECT_EQ(codes.at(0), HoloDevice::loginRefused);
+    EXPECT_EQ(prompts, 0);
+
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes.at(1), HoloDevice::connected);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+}
+
+// Bytes that arrived on the old link armed its silence; the login on the new link
+// must not be completed by that silence with an empty reply.
+TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kSecret;
+    std::vector<int> codes;
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    ASSERT_EQ(codes.at(0), HoloDevice::connected);
+
+    display->setLoginAnswer(LoginAnswer::silent);
+    display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes: the silence timer runs
+    ASSERT_TRUE(waitUntil([&] { return !display->replies().isEmpty(); }));
+    spin(20);
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }, 10000));
+    EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+}
+
+TEST_F(Login, PromptWithoutAHomeScreenCancels) {
+    // The built-in dialog needs the Home screen; without one the attempt ends.
+    std::vector<int> codes;
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int>{HoloDevice::noConnection});
+    EXPECT_EQ(display->connectionCount(), 0);
+}
+
+}  // namespace

@@ -209,6 +209,7 @@ struct NoWifiCase {
     const char* label;
     const char* address;
 };
+void PrintTo(const NoWifiCase& c, std::ostream* os) { *os << c.label; }
 
 class NoWifiAddress : public DiscoveryFixture, public ::testing::WithParamInterface<NoWifiCase> {};
 

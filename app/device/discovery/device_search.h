@@ -17,7 +17,8 @@ class SubnetProber;
 // in percent, rounded up). Results are unique by name, the first one found wins.
 //
 // One search at a time: a search asked for while one runs joins it, and every caller
-// gets the same progress and result. `onDone` comes exactly once per caller.
+// gets the same progress and result. `onDone` comes exactly once per caller. Callbacks
+// must not delete the search object itself (deleteLater() is fine).
 class NetDeviceSearch : public QObject {
 public:
     using DoneCallback = std::function<void(const QList<DeviceInfo>& list)>;

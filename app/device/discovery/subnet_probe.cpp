@@ -3,6 +3,7 @@
 #include "device/discovery/discovery_rules.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTimer>
@@ -112,7 +113,8 @@ void SubnetProber::start(const QStringList& hosts, Callbacks callbacks) {
         QTimer::singleShot(0, this, [this] {
             if (!_running) return;
             _running = false;
-            if (_callbacks.onDone) _callbacks.onDone();
+            const auto onDone = _callbacks.onDone;
+            if (onDone) onDone();
         });
         return;
     }
@@ -165,8 +167,12 @@ void SubnetProber::judge(Probe* probe, bool connectionEnded) {
     if (reply.state == SubnetProbe::ReplyState::incomplete && !connectionEnded &&
         probe->socket->state() == QAbstractSocket::ConnectedState)
         return;
-    if (reply.state == SubnetProbe::ReplyState::name && _running && _callbacks.onName)
-        _callbacks.onName(probe->host, reply.name);
+    if (reply.state == SubnetProbe::ReplyState::name && _running && _callbacks.onName) {
+        const QPointer<SubnetProber> self(this);
+        const auto onName = _callbacks.onName;
+        onName(probe->host, reply.name);
+        if (!self) return;
+    }
     closeProbe(probe);
     finishHost(probe);
 }
@@ -176,7 +182,9 @@ void SubnetProber::waitOver(Probe* probe) {
         probe->wait->deleteLater();
         probe->wait = nullptr;
     }
+    const QPointer<SubnetProber> self(this);
     finishHost(probe);
+    if (!self) return;
     // A host still waiting to connect needs the slot; otherwise a late name may still come.
     if (_next < _probes.size()) closeProbe(probe);
 }
@@ -206,8 +214,14 @@ void SubnetProber::finishHost(Probe* probe) {
     probe->finished = true;
     ++_finished;
     const int total = int(_probes.size());
-    if (_callbacks.onHostFinished) _callbacks.onHostFinished(_finished, total);
+    const QPointer<SubnetProber> self(this);
+    if (_callbacks.onHostFinished) {
+        const auto onHostFinished = _callbacks.onHostFinished;
+        onHostFinished(_finished, total);
+        if (!self) return;
+    }
     if (_finished < total || !_running) return;
     stop();
-    if (_callbacks.onDone) _callbacks.onDone();
+    const auto onDone = _callbacks.onDone;
+    if (onDone) onDone();
 }

@@ -1,0 +1,62 @@
+#pragma once
+#include "device/discovery/discovery_config.h"
+#include "model/device_info.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class SsdpSearch;
+class SubnetProber;
+
+// Finds displays on the local network: an SSDP window (progress 1 every second), then a
+// probe of every other address of the computer's /24 network (progress = finished hosts
+// in percent, rounded up). Results are unique by name, the first one found wins.
+//
+// One search at a time: a search asked for while one runs joins it, and every caller
+// gets the same progress and result. `onDone` comes exactly once per caller. Callbacks
+// must not delete the search object itself (deleteLater() is fine).
+class NetDeviceSearch : public QObject {
+public:
+    using DoneCallback = std::function<void(const QList<DeviceInfo>& list)>;
+    using ProgressCallback = std::function<void(int percent)>;
+    static inline const QString noWifiMessage = QStringLiteral("请确认是否已正确连接WIFI");
+
+    explicit NetDeviceSearch(DiscoveryConfig config = {}, QObject* parent = nullptr);
+    ~NetDeviceSearch() override;
+
+    void searchNetDevice(DoneCallback onDone, ProgressCallback onProgress);
+
+    bool isSearching() const { return _searching; }
+    // The list of the running (or last) search: emptied when a search starts, filled as
+    // displays are found.
+    const QList<DeviceInfo>& deviceInfoList() const { return _deviceInfoList; }
+
+    const DiscoveryConfig& config() const { return _config; }
+    void setConfig(DiscoveryConfig config) { _config = std::move(config); }
+
+private:
+    struct Caller {
+        DoneCallback onDone;
+        ProgressCallback onProgress;
+    };
+
+    void tick();
+    void ssdpReplies(const QStringList& replies);
+    void startScan();
+    void probeName(const QString& host, const QString& name);
+    void progress(int percent);
+    void done(const QList<DeviceInfo>& list);
+
+    DiscoveryConfig _config;
+    QList<DeviceInfo> _deviceInfoList;
+    std::vector<Caller> _callers;
+    QTimer _ticker;
+    int _ticks = 0;
+    bool _searching = false;
+    QPointer<SsdpSearch> _ssdp;
+    QPointer<SubnetProber> _prober;
+};

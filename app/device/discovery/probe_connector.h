@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QObject;
+class QTcpSocket;
+
+// TCP connect with a time-out for the probe connections.
+namespace ProbeConnector {
+// Called once, never from inside connect(): the connected socket (the callee owns it,
+// no parent) or nullptr when the connect was refused, failed or took longer than
+// `timeoutMs`. When `context` is destroyed first, the attempt ends without a call.
+using Callback = std::function<void(QTcpSocket* socket)>;
+
+void connect(const QString& host, quint16 port, int timeoutMs, QObject* context, Callback done);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "device/discovery/discovery_config.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QUdpSocket;
+
+// One SSDP exchange: the request goes out three times, one send interval apart, from
+// the local SSDP port; every datagram that comes back within the window is collected
+// as text (each byte one Latin-1 character). The callback comes once, at the end of
+// the window, also when the socket could not be opened (then with no replies).
+class SsdpSearch : public QObject {
+public:
+    using RepliesCallback = std::function<void(const QStringList& replies)>;
+
+    explicit SsdpSearch(DiscoveryConfig config, QObject* parent = nullptr);
+    ~SsdpSearch() override;
+
+    // Self-owning exchange; the object deletes itself after the callback.
+    static void udpBroadCast(const QByteArray& payload, RepliesCallback callback,
+                             const DiscoveryConfig& config = {});
+
+    void start(const QByteArray& payload, RepliesCallback callback);
+    // Ends the window now: the socket closes and the callback runs with what came so far.
+    void finishNow();
+
+    bool isRunning() const { return _running; }
+    // False when the local port could not be bound or the interface could not be used.
+    bool socketOpened() const { return _socketOpened; }
+
+private:
+    bool openSocket();
+    void readDatagrams();
+    void sendTick();
+    void closeSocket();
+
+    DiscoveryConfig _config;
+    QByteArray _payload;
+    RepliesCallback _callback;
+    QStringList _replies;
+    QUdpSocket* _socket = nullptr;
+    QTimer _window;
+    QTimer _sendTimer;
+    int _ticks = 0;
+    bool _running = false;
+    bool _socketOpened = false;
+};

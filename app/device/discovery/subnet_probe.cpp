@@ -1,0 +1,227 @@
+#include "device/discovery/subnet_probe.h"
+
+#include "device/discovery/discovery_rules.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace SubnetProbe {
+
+QByteArray probeFrame() { return QByteArray::fromHex("0535a4110000"); }
+
+QStringList hostList(const QString& ownAddress) {
+    if (!DiscoveryRules::isIPv4(ownAddress)) return {};
+    const qsizetype dot = ownAddress.lastIndexOf(QLatin1Char('.'));
+    const QString prefix = ownAddress.left(dot);
+    const QString own = ownAddress.mid(dot + 1);
+    QStringList hosts;
+    hosts.reserve(256);
+    for (int i = 0; i <= 255; ++i) {
+        const QString last = QString::number(i);
+        if (last != own) hosts << prefix + QLatin1Char('.') + last;
+    }
+    return hosts;
+}
+
+int progressPercent(int finished, int total) {
+    if (total <= 0) return 100;
+    return int((qint64(finished) * 100 + total - 1) / total);
+}
+
+ProbeReply parseReply(const QByteArray& received) {
+    if (received.size() < 4) return {};
+    const qint64 n = quint8(received.at(3));
+    if (qint64(received.size()) < 4 + n) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString name = decoder.decode(QByteArrayView(received).sliced(4, n));
+    if (decoder.hasError() || !DiscoveryRules::isAcceptableName(name)) return {ReplyState::rejected, {}};
+    return {ReplyState::name, name};
+}
+
+ConnectionBudget connectionBudget(int hosts, qint64 openFds, qint64 softLimit, qint64 hardLimit) {
+    const qint64 needed = openFds + hosts + reservedFiles;
+    if (softLimit == unlimitedFiles || needed <= softLimit) return {hosts, 0};
+    ConnectionBudget budget;
+    qint64 limit = softLimit;
+    const qint64 reachable = hardLimit == unlimitedFiles ? needed : std::min(hardLimit, needed);
+    if (reachable > softLimit) {
+        budget.raiseSoftLimitTo = reachable;
+        limit = reachable;
+    }
+    budget.maxOpen = int(std::clamp<qint64>(limit - openFds - reservedFiles, 1, hosts));
+    return budget;
+}
+
+int prepareFileLimit(int hosts) {
+#ifdef Q_OS_UNIX
+    rlimit limits{};
+    if (getrlimit(RLIMIT_NOFILE, &limits) != 0) return hosts;
+    const auto asLimit = [](rlim_t v) { return v == RLIM_INFINITY ? unlimitedFiles : qint64(v); };
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    if (!fds.exists()) fds.setPath(QStringLiteral("/dev/fd"));
+    const qint64 open = fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+    const ConnectionBudget budget = connectionBudget(hosts, open, asLimit(limits.rlim_cur), asLimit(limits.rlim_max));
+    if (budget.raiseSoftLimitTo > 0) {
+        rlimit raised = limits;
+        raised.rlim_cur = rlim_t(budget.raiseSoftLimitTo);
+        if (setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+            const qint64 soft = asLimit(limits.rlim_cur);
+            return int(std::clamp<qint64>(soft - open - reservedFiles, 1, hosts));
+        }
+    }
+    return budget.maxOpen;
+#else
+    return hosts;
+#endif
+}
+
+}  // namespace SubnetProbe
+
+SubnetProber::SubnetProber(DiscoveryConfig config, QObject* parent)
+    : QObject(parent), _config(std::move(config)), _connector(&ProbeConnector::connect) {}
+
+SubnetProber::~SubnetProber() {
+    _callbacks = {};
+    stop();
+}
+
+void SubnetProber::start(const QStringList& hosts, Callbacks callbacks) {
+    if (_running) return;
+    _running = true;
+    _callbacks = std::move(callbacks);
+    _probes.clear();
+    for (const QString& host : hosts) {
+        auto probe = std::make_unique<Probe>();
+        probe->host = host;
+        _probes.push_back(std::move(probe));
+    }
+    _next = 0;
+    _open = 0;
+    _finished = 0;
+    const int total = int(_probes.size());
+    _maxOpen = _config.maxOpenProbes > 0 ? std::min(_config.maxOpenProbes, std::max(total, 1))
+                                         : SubnetProbe::prepareFileLimit(total);
+    if (total == 0) {
+        QTimer::singleShot(0, this, [this] {
+            if (!_running) return;
+            _running = false;
+            const auto onDone = _callbacks.onDone;
+            if (onDone) onDone();
+        });
+        return;
+    }
+    launchMore();
+}
+
+void SubnetProber::stop() {
+    _running = false;
+    for (auto& probe : _probes) closeProbe(probe.get());
+}
+
+void SubnetProber::launchMore() {
+    while (_running && _open < _maxOpen && _next < _probes.size()) launch(_probes[_next++].get());
+}
+
+void SubnetProber::launch(Probe* probe) {
+    ++_open;
+    probe->state = State::connecting;
+    _connector(probe->host, _config.probePort, _config.probeConnectTimeoutMs, this,
+               [this, probe](QTcpSocket* socket) { connected(probe, socket); });
+}
+
+void SubnetProber::connected(Probe* probe, QTcpSocket* socket) {
+    if (probe->state != State::connecting) {
+        if (socket) socket->deleteLater();
+        return;
+    }
+    if (!socket) {
+        closeProbe(probe);
+        finishHost(probe);
+        return;
+    }
+    probe->state = State::open;
+    probe->socket = socket;
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, [this, probe] { judge(probe, false); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, probe] { judge(probe, true); });
+    probe->wait = new QTimer(this);
+    probe->wait->setSingleShot(true);
+    probe->wait->setTimerType(Qt::PreciseTimer);
+    connect(probe->wait, &QTimer::timeout, this, [this, probe] { waitOver(probe); });
+    socket->write(SubnetProbe::probeFrame());
+    probe->wait->start(_config.probeReplyWaitMs);
+}
+
+void SubnetProber::judge(Probe* probe, bool connectionEnded) {
+    if (probe->state != State::open) return;
+    probe->received += probe->socket->readAll();
+    const SubnetProbe::ProbeReply reply = SubnetProbe::parseReply(probe->received);
+    if (reply.state == SubnetProbe::ReplyState::incomplete && !connectionEnded &&
+        probe->socket->state() == QAbstractSocket::ConnectedState)
+        return;
+    if (reply.state == SubnetProbe::ReplyState::name && _running && _callbacks.onName) {
+        const QPointer<SubnetProber> self(this);
+        const auto onName = _callbacks.onName;
+        onName(probe->host, reply.name);
+        if (!self) return;
+    }
+    closeProbe(probe);
+    finishHost(probe);
+}
+
+void SubnetProber::waitOver(Probe* probe) {
+    if (probe->wait) {
+        probe->wait->deleteLater();
+        probe->wait = nullptr;
+    }
+    const QPointer<SubnetProber> self(this);
+    finishHost(probe);
+    if (!self) return;
+    // A host still waiting to connect needs the slot; otherwise a late name may still come.
+    if (_next < _probes.size()) closeProbe(probe);
+}
+
+void SubnetProber::closeProbe(Probe* probe) {
+    const State was = probe->state;
+    probe->state = State::closed;
+    if (probe->wait) {
+        probe->wait->stop();
+        probe->wait->deleteLater();
+        probe->wait = nullptr;
+    }
+    if (probe->socket) {
+        probe->socket->disconnect(this);
+        probe->socket->abort();
+        probe->socket->deleteLater();
+        probe->socket = nullptr;
+    }
+    if (was == State::connecting || was == State::open) {
+        --_open;
+        launchMore();
+    }
+}
+
+void SubnetProber::finishHost(Probe* probe) {
+    if (probe->finished || !_running) return;
+    probe->finished = true;
+    ++_finished;
+    const int total = int(_probes.size());
+    const QPointer<SubnetProber> self(this);
+    if (_callbacks.onHostFinished) {
+        const auto onHostFinished = _callbacks.onHostFinished;
+        onHostFinished(_finished, total);
+        if (!self) return;
+    }
+    if (_finished < total || !_running) return;
+    stop();
+    const auto onDone = _callbacks.onDone;
+    if (onDone) onDone();
+}

@@ -1,0 +1,167 @@
+// The SSDP exchange on its own, to a unicast responder on 127.0.0.1.
+#include "device/discovery/ssdp_reply_parser.h"
+#include "device/discovery/ssdp_search.h"
+#include "fake_discovery/ssdp_responder.h"
+#include "support/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QUdpSocket>
+
+namespace {
+
+DiscoveryConfig loopbackConfig(quint16 responderPort) {
+    DiscoveryConfig c;
+    c.ssdpGroupAddress = QHostAddress(QHostAddress::LocalHost);
+    c.ssdpGroupPort = responderPort;
+    c.ssdpLocalPort = 0;
+    c.ssdpWindowMs = 500;
+    c.ssdpSendIntervalMs = 100;
+    return c;
+}
+
+struct Outcome {
+    std::vector<QStringList> calls;
+    qint64 atMs = -1;
+};
+
+TEST(SsdpSearch, CollectsEveryDatagramAsLatin1TextAndAnswersOnceAtTheWindow) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    const QByteArray latin1 = FakeSsdpResponder::reply("10.0.0.1", "caf\xe9");
+    const QByteArray utf8 = FakeSsdpResponder::reply("10.0.0.2", "caf\xc3\xa9");
+    responder.replies << latin1 << utf8;
+    responder.answerFirstOnly = true;
+
+    SsdpSearch search(loopbackConfig(responder.port()));
+    Outcome out;
+    QElapsedTimer clock;
+    clock.start();
+    search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) {
+        out.calls.push_back(r);
+        out.atMs = clock.elapsed();
+    });
+    EXPECT_TRUE(search.socketOpened());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
+    testing_support::spin(300);
+    ASSERT_EQ(out.calls.size(), 1u);
+    EXPECT_NEAR(double(out.atMs), 500.0, 150.0);
+    ASSERT_EQ(out.calls[0].size(), 2);
+    EXPECT_EQ(out.calls[0][0], QString::fromLatin1(latin1));
+    EXPECT_TRUE(out.calls[0][0].contains(QChar(0xE9)));
+    // UTF-8 bytes are not decoded: two characters per byte pair.
+    EXPECT_TRUE(out.calls[0][1].contains(QString() + QChar(0xC3) + QChar(0xA9)));
+    EXPECT_EQ(responder.requests.size(), 3);
+    EXPECT_FALSE(search.isRunning());
+}
+
+TEST(SsdpSearch, RequestsGoOutOneIntervalApartFromTheLocalPort) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 local = probe.localPort();
+    probe.close();
+    DiscoveryConfig config = loopbackConfig(responder.port());
+    config.ssdpLocalPort = local;
+    config.ssdpWindowMs = 1000;
+    config.ssdpSendIntervalMs = 200;
+    bool done = false;
+    responder.restartClock();
+    SsdpSearch::udpBroadCast(SsdpReplyParser::searchRequest(), [&](const QStringList&) { done = true; }, config);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return done; }, 5000));
+    ASSERT_EQ(responder.requests.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(responder.requests[i].data, SsdpReplyParser::searchRequest());
+        EXPECT_EQ(responder.requests[i].fromPort, local);
+        EXPECT_NEAR(double(responder.requests[i].atMs), 200.0 * (i + 1), 80.0) << i;
+    }
+}
+
+struct BlockerCase {
+    const char* label;
+    QAbstractSocket::BindMode mode;
+};
+void PrintTo(const BlockerCase& c, std::ostream* os) { *os << c.label; }
+
+class PortTaken : public ::testing::TestWithParam<BlockerCase> {};
+
+// A taken local port: nothing is sent and the callback still comes at the window, empty.
+TEST_P(PortTaken, NoRequestAndAnEmptyAnswer) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
+    QUdpSocket blocker;
+    ASSERT_TRUE(blocker.bind(QHostAddress::AnyIPv4, 0, GetParam().mode));
+    DiscoveryConfig config = loopbackConfig(responder.port());
+    config.ssdpLocalPort = blocker.localPort();
+
+    SsdpSearch search(config);
+    Outcome out;
+    QElapsedTimer clock;
+    clock.start();
+    search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) {
+        out.calls.push_back(r);
+        out.atMs = clock.elapsed();
+    });
+    EXPECT_FALSE(search.socketOpened());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
+    testing_support::spin(200);
+    ASSERT_EQ(out.calls.size(), 1u);
+    EXPECT_TRUE(out.calls[0].isEmpty());
+    EXPECT_NEAR(double(out.atMs), 500.0, 150.0);
+    EXPECT_TRUE(responder.requests.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortTaken,
+                         ::testing::Values(BlockerCase{"exclusive", QAbstractSocket::DontShareAddress},
+                                           BlockerCase{"shared", QAbstractSocket::ShareAddress |
+                                                                     QAbstractSocket::ReuseAddressHint}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Two exchanges on one local port: the second cannot bind beside the first.
+TEST(SsdpSearch, SecondExchangeOnTheSamePortDoesNotShareIt) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::AnyIPv4, 0));
+    DiscoveryConfig config = loopbackConfig(responder.port());
+    config.ssdpLocalPort = probe.localPort();
+    probe.close();
+
+    SsdpSearch first(config), second(config);
+    QStringList firstReplies, secondReplies;
+    int calls = 0;
+    first.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) { firstReplies = r; ++calls; });
+    second.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) { secondReplies = r; ++calls; });
+    EXPECT_TRUE(first.socketOpened());
+    EXPECT_FALSE(second.socketOpened());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return calls == 2; }, 5000));
+    EXPECT_EQ(firstReplies.size(), 3);
+    EXPECT_TRUE(secondReplies.isEmpty());
+    EXPECT_EQ(responder.requests.size(), 3);
+}
+
+TEST(SsdpSearch, FinishNowEndsTheWindowEarlyAndOnlyOnce) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
+    DiscoveryConfig config = loopbackConfig(responder.port());
+    config.ssdpWindowMs = 5000;
+    SsdpSearch search(config);
+    int calls = 0;
+    QStringList replies;
+    search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) { replies = r; ++calls; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return responder.requests.size() >= 1; }, 3000));
+    testing_support::spin(50);
+    search.finishNow();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(replies.size(), 1);
+    testing_support::spin(600);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(responder.requests.size(), 1) << "no request after the window ended";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 
 namespace TransferFrames {
 
@@ -34,8 +35,12 @@ int percent(qint64 part, qint64 whole) {
     if (whole <= 0) return 100;
     if (part <= 0) return 0;
     if (part >= whole) return 100;
-    // part < whole, so part * 100 stays far from overflow for any file size.
-    return int(part * 100 / whole);
+    if (part <= std::numeric_limits<qint64>::max() / 100) return int(part * 100 / whole);
+#if defined(__SIZEOF_INT128__)
+    return int(static_cast<__int128>(part) * 100 / whole);
+#else
+    return int(static_cast<long double>(part) * 100 / static_cast<long double>(whole));
+#endif
 }
 
 bool isDownloadIndex(int index) { return index >= 0 && index <= 255; }

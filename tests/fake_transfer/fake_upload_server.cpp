@@ -54,8 +54,10 @@ void FakeUploadServer::_onNewConnection() {
         _open.push_back(c);
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { _finish(c); });
         if (_slowBytes > 0) {
-            // A small buffer makes the sender wait for the reader.
+            // Small buffers make the sender wait for the reader.
             socket->setReadBufferSize(_slowBytes);
+            const int size = int(std::max<qint64>(_slowBytes, 4096));
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
             auto* tick = new QTimer(socket);
             connect(tick, &QTimer::timeout, this, [this, c] { _read(c); });
             tick->start(_slowTickMs);
@@ -92,6 +94,7 @@ void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
 void FakeUploadServer::_take(Connection& c, const char* bytes, qint64 n) {
     ReceivedUpload& r = c.record;
     r.totalBytes += n;
+    if (_keepData) r.raw.append(bytes, n);
     qint64 pos = 0;
     while (pos < n && r.problem.isEmpty()) {
         if (!r.headerComplete) {

@@ -25,6 +25,7 @@ struct ReceivedUpload {
     QByteArray nameBytes;
     QString name;                   // nameBytes as UTF-8
     QByteArray data;                // the file bytes (only when data is kept)
+    QByteArray raw;                 // every byte as it came (only when data is kept)
     qint64 dataBytes = 0;           // file bytes received, within T
     qint64 totalBytes = 0;          // every byte read on the connection
     bool headerComplete = false;

@@ -11,6 +11,11 @@
 #include <cstring>
 #endif
 
+namespace {
+// The file is read in blocks of this many pieces' worth.
+constexpr qint64 readBlockSize = 16 * TransferFrames::uploadPieceSize;
+}  // namespace
+
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
                                               ProgressCallback onProgress, ResultCallback onResult) {
     auto* link = new FileUploadLink(config, file, tag, std::move(onProgress), std::move(onResult));
@@ -34,7 +39,7 @@ FileUploadLink::~FileUploadLink() = default;
 void FileUploadLink::_start() {
     // The file is opened first, so a file that cannot be read never opens a link.
     _file.setFileName(_fileModel.path);
-    if (!_file.open(QIODevice::ReadOnly)) {
+    if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QString why = QStringLiteral("cannot open %1: %2").arg(_fileModel.path, _file.errorString());
         QTimer::singleShot(0, this, [this, why] { _fail(why); });
         return;
@@ -58,7 +63,9 @@ void FileUploadLink::_start() {
         _fail(_stage == Stage::connecting ? QStringLiteral("connect timed out") : QStringLiteral("close timed out"));
     });
     _timer.start(_config.connectTimeoutMs);
-    _socket->connectToHost(_config.address, _config.uploadPort);
+    // Unbuffered: a piece goes straight to the system when it has room, without
+    // waking the event loop for each one.
+    _socket->connectToHost(_config.address, _config.uploadPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void FileUploadLink::_onConnected() {
@@ -84,29 +91,49 @@ void FileUploadLink::_pump() {
         }
         const qint64 end = TransferFrames::nextPieceEnd(_sent, _total);
         const qint64 length = end - _sent;
-        _buffer.clear();
+        if (length > 0 && _blockAt == _block.size() && !_readBlock()) break;
+        const char* piece = _block.constData() + _blockAt;
+        qint64 written = 0;
         if (!_headerSent) {
-            _buffer = TransferFrames::uploadHeader(_fileModel.name, _total);
+            // The header goes out together with the first piece.
+            QByteArray first = TransferFrames::uploadHeader(_fileModel.name, _total);
+            first.append(piece, length);
+            written = _socket->write(first) - (first.size() - length);
             _headerSent = true;
+        } else {
+            written = _socket->write(piece, length);
         }
-        const qint64 at = _buffer.size();
-        _buffer.resize(at + length);
-        if (length > 0 && _file.read(_buffer.data() + at, length) != length) {
-            _fail(QStringLiteral("reading %1 failed: %2").arg(_fileModel.path, _file.errorString()));
-            break;
-        }
-        if (_socket->write(_buffer) != _buffer.size()) {
+        if (written != length) {
             _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
             break;
         }
+        _blockAt += length;
         _sent = end;
         _pieceInFlight = true;
         _largestPending = std::max(_largestPending, _socket->bytesToWrite());
-        // Hands the piece to the system at once when it has room; otherwise
-        // bytesWritten comes back here once it has gone out.
+        // What the system could not take yet waits in the socket; bytesWritten
+        // brings us back here once it has gone out.
         _socket->flush();
     }
     _pumping = false;
+}
+
+bool FileUploadLink::_readBlock() {
+    // A whole number of pieces, so pieces never straddle two blocks.
+    const qint64 want = std::min<qint64>(readBlockSize, _total - _sent);
+    _block.resize(want);
+    qint64 got = 0;
+    while (got < want) {
+        const qint64 n = _file.read(_block.data() + got, want - got);
+        if (n <= 0) {
+            _fail(QStringLiteral("reading %1 failed: %2")
+                      .arg(_fileModel.path, n < 0 ? _file.errorString() : QStringLiteral("the file got shorter")));
+            return false;
+        }
+        got += n;
+    }
+    _blockAt = 0;
+    return true;
 }
 
 bool FileUploadLink::_report(int percent) {

@@ -13,9 +13,9 @@
 class QTcpSocket;
 
 // Sends one local file to a display's upload link: one connection per file, the
-// message 0x01, T, L, name, data. The file is read from disk piece by piece
-// (4096 bytes), each piece handed to the socket only when the one before it has
-// been written out, so memory does not grow with the file.
+// message 0x01, T, L, name, data. The file is streamed from disk (read a few
+// pieces ahead) and sent in 4096-byte pieces, each handed to the socket only when
+// the one before it has been written out, so memory does not grow with the file.
 //
 // Progress: 10 once connected, then per piece the share of the file written
 // (truncated), 100 with the last one. The result is true only when every byte was
@@ -51,6 +51,7 @@ private:
     void _onConnected();
     void _onDisconnected();
     void _pump();
+    bool _readBlock();
     bool _report(int percent);
     void _close();
     void _fail(const QString& why);
@@ -71,7 +72,8 @@ private:
     bool _headerSent = false;
     bool _pieceInFlight = false;
     bool _pumping = false;
-    QByteArray _buffer;
+    QByteArray _block;   // file bytes read ahead, a few pieces
+    qint64 _blockAt = 0;  // the next piece starts here in _block
     qint64 _largestPending = 0;
     QString _failure;
 };

@@ -21,6 +21,8 @@ FileDownloadLink::FileDownloadLink(const TransferConfig& config, FinishCallback 
                                    ProgressCallback onProgress, const QString& folder)
     : _config(config), _onFinish(std::move(onFinish)), _onProgress(std::move(onProgress)), _saver(folder) {
     for (QTimer* t : {&_connectTimer, &_silenceTimer, &_stallTimer}) t->setSingleShot(true);
+    // The silence decides when a file is complete: never end it early.
+    _silenceTimer.setTimerType(Qt::PreciseTimer);
     connect(&_connectTimer, &QTimer::timeout, this, [this] {
         if (_stage != Stage::connecting) return;
         qWarning() << "download link: connect timed out";

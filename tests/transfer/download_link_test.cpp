@@ -96,7 +96,7 @@ TEST_F(DownloadLinkTest, TwoIndexesAskForTheSecondAfterASecondOfSilence) {
     const auto log = server.requestLog();
     ASSERT_EQ(log.size(), 4);
     ASSERT_EQ(server.finishedSendingAt().size(), 2);
-    EXPECT_GE(log[3].atMs - server.finishedSendingAt()[0], 1000 - 50);
+    EXPECT_GE(log[3].atMs - server.finishedSendingAt()[0], 1000 - 20);
     EXPECT_EQ(server.served(), (QList<int>{2, 5}));
     EXPECT_TRUE(server.protocolErrors().isEmpty()) << server.protocolErrors().join("; ").toStdString();
     // The link closes after the last file.
@@ -293,7 +293,7 @@ TEST_F(DownloadLinkTest, AnEmptyListDoesNothing) {
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
-TEST_F(DownloadLinkTest, ALargeFileGoesToDiskAsItArrives) {
+TEST_F(DownloadLinkTest, ALargeFileInManyChunksIsSavedWhole) {
     const QByteArray data = patternBytes(24 << 20, 11);
     DownloadScript script;
     script.chunkSize = 1 << 20;

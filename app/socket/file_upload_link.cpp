@@ -1,0 +1,201 @@
+#include "socket/file_upload_link.h"
+
+#include "socket/transfer_frames.h"
+
+#include <QTcpSocket>
+#include <QtDebug>
+#include <exception>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <cstring>
+#endif
+
+namespace {
+// The file is read in blocks of this many pieces' worth.
+constexpr qint64 readBlockSize = 16 * TransferFrames::uploadPieceSize;
+}  // namespace
+
+QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
+                                              ProgressCallback onProgress, ResultCallback onResult) {
+    auto* link = new FileUploadLink(config, file, tag, std::move(onProgress), std::move(onResult));
+    QPointer<FileUploadLink> guard(link);
+    link->_start();
+    return guard;
+}
+
+FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& file, int tag,
+                               ProgressCallback onProgress, ResultCallback onResult)
+    : _config(config),
+      _fileModel(file),
+      _tag(tag),
+      _onProgress(std::move(onProgress)),
+      _onResult(std::move(onResult)) {
+    _timer.setSingleShot(true);
+}
+
+FileUploadLink::~FileUploadLink() = default;
+
+void FileUploadLink::_start() {
+    // The file is opened first, so a file that cannot be read never opens a link.
+    _file.setFileName(_fileModel.path);
+    if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const QString why = QStringLiteral("cannot open %1: %2").arg(_fileModel.path, _file.errorString());
+        QTimer::singleShot(0, this, [this, why] { _fail(why); });
+        return;
+    }
+    if (_file.isSequential()) {
+        QTimer::singleShot(0, this, [this] { _fail(QStringLiteral("not a regular file")); });
+        return;
+    }
+    _total = _file.size();
+
+    _socket = new QTcpSocket(this);
+    connect(_socket, &QTcpSocket::connected, this, &FileUploadLink::_onConnected);
+    connect(_socket, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
+    connect(_socket, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
+    connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        _fail(QStringLiteral("link error: %1").arg(_socket->errorString()));
+    });
+    // Whatever the display might send is read and dropped, so closing stays clean.
+    connect(_socket, &QTcpSocket::readyRead, this, [this] { _socket->readAll(); });
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        _fail(_stage == Stage::connecting ? QStringLiteral("connect timed out") : QStringLiteral("close timed out"));
+    });
+    _timer.start(_config.connectTimeoutMs);
+    // Unbuffered: a piece goes straight to the system when it has room, without
+    // waking the event loop for each one.
+    _socket->connectToHost(_config.address, _config.uploadPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void FileUploadLink::_onConnected() {
+    if (_stage != Stage::connecting) return;
+    _timer.stop();
+    _stage = Stage::sending;
+    if (!_report(10)) return;
+    _pump();
+}
+
+void FileUploadLink::_pump() {
+    if (_pumping || _stage != Stage::sending) return;
+    _pumping = true;
+    while (_stage == Stage::sending && _socket->bytesToWrite() == 0) {
+        if (_pieceInFlight) {
+            // The last piece has left the socket's buffer.
+            _pieceInFlight = false;
+            if (!_report(TransferFrames::percent(_sent, _total))) break;
+            if (_sent >= _total) {
+                _close();
+                break;
+            }
+        }
+        const qint64 end = TransferFrames::nextPieceEnd(_sent, _total);
+        const qint64 length = end - _sent;
+        if (length > 0 && _blockAt == _block.size() && !_readBlock()) break;
+        const char* piece = _block.constData() + _blockAt;
+        qint64 written = 0;
+        if (!_headerSent) {
+            // The header goes out together with the first piece.
+            QByteArray first = TransferFrames::uploadHeader(_fileModel.name, _total);
+            first.append(piece, length);
+            written = _socket->write(first) - (first.size() - length);
+            _headerSent = true;
+        } else {
+            written = _socket->write(piece, length);
+        }
+        if (written != length) {
+            _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+            break;
+        }
+        _blockAt += length;
+        _sent = end;
+        _pieceInFlight = true;
+        _largestPending = std::max(_largestPending, _socket->bytesToWrite());
+        // What the system could not take yet waits in the socket; bytesWritten
+        // brings us back here once it has gone out.
+        _socket->flush();
+    }
+    _pumping = false;
+}
+
+bool FileUploadLink::_readBlock() {
+    // A whole number of pieces, so pieces never straddle two blocks.
+    const qint64 want = std::min<qint64>(readBlockSize, _total - _sent);
+    _block.resize(want);
+    qint64 got = 0;
+    while (got < want) {
+        const qint64 n = _file.read(_block.data() + got, want - got);
+        if (n <= 0) {
+            _fail(QStringLiteral("reading %1 failed: %2")
+                      .arg(_fileModel.path, n < 0 ? _file.errorString() : QStringLiteral("the file got shorter")));
+            return false;
+        }
+        got += n;
+    }
+    _blockAt = 0;
+    return true;
+}
+
+bool FileUploadLink::_report(int percent) {
+    if (!_onProgress) return true;
+    try {
+        _onProgress(percent, _tag);
+    } catch (const std::exception& e) {
+        _fail(QStringLiteral("progress callback threw: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    } catch (...) {
+        _fail(QStringLiteral("progress callback threw"));
+        return false;
+    }
+    return _stage != Stage::done;
+}
+
+void FileUploadLink::_close() {
+#ifdef Q_OS_UNIX
+    // A reset that arrived after the last write is still pending on the socket.
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    if (::getsockopt(int(_socket->socketDescriptor()), SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) {
+        _fail(QStringLiteral("link error: %1").arg(QString::fromLocal8Bit(std::strerror(pending))));
+        return;
+    }
+#endif
+    _stage = Stage::closing;
+    _timer.start(_config.closeTimeoutMs);
+    _file.close();
+    _socket->disconnectFromHost();  // emits disconnected at once when nothing is left to write
+}
+
+void FileUploadLink::_onDisconnected() {
+    if (_stage == Stage::closing) {
+        _end(true);
+        return;
+    }
+    _fail(QStringLiteral("link closed before the file was sent"));
+}
+
+void FileUploadLink::_fail(const QString& why) {
+    if (_stage == Stage::done) return;
+    _failure = why;
+    qWarning().noquote() << "upload of" << _fileModel.name << "failed:" << why;
+    _end(false);
+}
+
+void FileUploadLink::_end(bool ok) {
+    if (_stage == Stage::done) return;
+    _stage = Stage::done;
+    _timer.stop();
+    _file.close();
+    if (_socket) {
+        QObject::disconnect(_socket, nullptr, this, nullptr);
+        if (!ok) _socket->abort();
+    }
+    deleteLater();
+    if (_onResult) {
+        try {
+            _onResult(ok, _tag);
+        } catch (...) {
+            qWarning() << "upload result callback threw";
+        }
+    }
+}

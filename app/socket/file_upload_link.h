@@ -1,0 +1,79 @@
+#pragma once
+#include "model/file_model.h"
+#include "socket/transfer_config.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QTcpSocket;
+
+// Sends one local file to a display's upload link: one connection per file, the
+// message 0x01, T, L, name, data. The file is streamed from disk (read a few
+// pieces ahead) and sent in 4096-byte pieces, each handed to the socket only when
+// the one before it has been written out, so memory does not grow with the file.
+//
+// Progress: 10 once connected, then per piece the share of the file written
+// (truncated), 100 with the last one. The result is true only when every byte was
+// written and the link then closed cleanly; a refused or timed-out connection, a
+// file that cannot be read and a link that breaks are false. The tag is only
+// handed back. Each callback runs on the event loop, never inside send(), and the
+// result exactly once.
+class FileUploadLink : public QObject {
+    Q_OBJECT
+public:
+    using ProgressCallback = std::function<void(int percent, int tag)>;
+    using ResultCallback = std::function<void(bool ok, int tag)>;
+
+    // Starts the upload of `file` (FileModel::name and FileModel::path) to
+    // config.address : config.uploadPort and returns at once. The link deletes
+    // itself after the result; the pointer becomes null then.
+    static QPointer<FileUploadLink> send(const TransferConfig& config, const FileModel& file, int tag,
+                                         ProgressCallback onProgress, ResultCallback onResult);
+
+    ~FileUploadLink() override;
+
+    // Most bytes that waited in the socket at one time (the header and one piece at most).
+    qint64 largestPendingWrite() const { return _largestPending; }
+    // Why the upload failed ("" while it runs or after success).
+    QString failure() const { return _failure; }
+
+private:
+    enum class Stage { connecting, sending, closing, done };
+
+    FileUploadLink(const TransferConfig& config, const FileModel& file, int tag, ProgressCallback onProgress,
+                   ResultCallback onResult);
+    void _start();
+    void _onConnected();
+    void _onDisconnected();
+    void _pump();
+    bool _readBlock();
+    bool _report(int percent);
+    void _close();
+    void _fail(const QString& why);
+    void _end(bool ok);
+
+    TransferConfig _config;
+    FileModel _fileModel;
+    int _tag;
+    ProgressCallback _onProgress;
+    ResultCallback _onResult;
+
+    Stage _stage = Stage::connecting;
+    QTcpSocket* _socket = nullptr;
+    QTimer _timer;  // connect time-out, then close time-out
+    QFile _file;
+    qint64 _total = 0;
+    qint64 _sent = 0;
+    bool _headerSent = false;
+    bool _pieceInFlight = false;
+    bool _pumping = false;
+    QByteArray _block;   // file bytes read ahead, a few pieces
+    qint64 _blockAt = 0;  // the next piece starts here in _block
+    qint64 _largestPending = 0;
+    QString _failure;
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+// Where and how long the file links of one display talk. The defaults are the
+// display's own ports and time-outs; tests point them at loopback peers.
+struct TransferConfig {
+    QString address;                 // the display's address
+    quint16 uploadPort = 8002;       // one file per connection, computer to display
+    quint16 downloadPort = 8006;     // play-list files, display to computer
+    int connectTimeoutMs = 3000;     // TCP connect of either link
+    int closeTimeoutMs = 3000;       // wait for the upload link to close after its last byte
+    int downloadSilenceMs = 1000;    // silence that completes a downloaded message
+    int downloadStallMs = 30000;     // no byte at all for this long fails the download
+};

@@ -1,0 +1,81 @@
+#pragma once
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+// How the fake sends one item's message.
+struct DownloadScript {
+    int chunkSize = 0;     // bytes per write; 0: the whole message at once
+    int gapMs = 0;         // pause between two writes
+    qint64 pauseAt = -1;   // after this many bytes of the message, pause ...
+    int pauseMs = -1;      // ... for this long; -1: the rest is never sent
+    qint64 closeAt = -1;   // close the connection after this many bytes
+    QByteArray trailing;   // sent right after the message, beyond its declared length
+};
+
+// Plays the display's download link on a loopback address: reads the request
+// (N, then N indexes), sends the message of the first index, and the next one each
+// time the single byte N comes. Items are whole messages, so tests can serve
+// malformed ones; every byte the computer sends is logged with its time.
+class FakeDownloadServer : public QObject {
+    Q_OBJECT
+public:
+    struct LoggedByte {
+        qint64 atMs;  // on the server's clock
+        quint8 byte;
+    };
+
+    explicit FakeDownloadServer(QObject* parent = nullptr);
+    ~FakeDownloadServer() override;
+
+    // T (4 bytes, unsigned big-endian, whole message), L (4 bytes, signed), name, data.
+    static QByteArray message(const QByteArray& name, const QByteArray& data);
+    // The same with T and L as given, whatever the name and data.
+    static QByteArray message(quint32 total, qint32 nameLength, const QByteArray& name, const QByteArray& data);
+
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    QHostAddress address() const { return _address; }
+    quint16 port() const { return _port; }
+
+    void setItem(int index, const QByteArray& message, const DownloadScript& script = {});
+
+    // The server's clock, in ms since it was made.
+    qint64 now() const { return _clock.elapsed(); }
+    int connectionCount() const { return int(_connections.size()); }
+    // Bytes the computer sent on a connection, in order.
+    QByteArray requestBytes(int connection = 0) const;
+    QList<LoggedByte> requestLog(int connection = 0) const;
+    // Indexes served on a connection, in order, and when each message's last byte was written.
+    QList<int> served(int connection = 0) const;
+    QList<qint64> finishedSendingAt(int connection = 0) const;
+    // The computer closed the connection.
+    bool closedByClient(int connection = 0) const;
+    QStringList protocolErrors() const { return _errors; }
+
+private:
+    struct Connection;
+    void _onNewConnection();
+    void _onRead(const std::shared_ptr<Connection>& c);
+    void _serve(const std::shared_ptr<Connection>& c, int index);
+    void _sendSome(const std::shared_ptr<Connection>& c);
+    const Connection* _at(int connection) const;
+
+    QTcpServer* _server = nullptr;
+    QHostAddress _address;
+    quint16 _port = 0;
+    QElapsedTimer _clock;
+    QHash<int, QByteArray> _messages;
+    QHash<int, DownloadScript> _scripts;
+    std::vector<std::shared_ptr<Connection>> _connections;
+    QStringList _errors;
+};

@@ -1,0 +1,154 @@
+#include "fake_upload_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+#include <algorithm>
+
+#include <sys/socket.h>
+
+namespace {
+constexpr qint64 headBytes = 17;  // type, T, L
+constexpr quint64 longestName = 1 << 20;
+}  // namespace
+
+bool ReceivedUpload::complete() const {
+    return problem.isEmpty() && headerComplete && !resetByServer && type == 0x01 &&
+           quint64(dataBytes) == declaredTotal - 16 - declaredNameLength &&
+           quint64(totalBytes) == 1 + declaredTotal;
+}
+
+struct FakeUploadServer::Connection {
+    QPointer<QTcpSocket> socket;
+    QElapsedTimer clock;
+    ReceivedUpload record;
+    QByteArray head;
+    bool fieldsKnown = false;
+    bool ended = false;
+};
+
+FakeUploadServer::FakeUploadServer(QObject* parent) : QObject(parent), _server(new QTcpServer(this)) {
+    _scratch.resize(256 * 1024);
+    connect(_server, &QTcpServer::newConnection, this, &FakeUploadServer::_onNewConnection);
+}
+
+FakeUploadServer::~FakeUploadServer() = default;
+
+bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
+    if (!_server->listen(address, port)) return false;
+    _address = _server->serverAddress();
+    _port = _server->serverPort();
+    return true;
+}
+
+void FakeUploadServer::refuse() { _server->close(); }
+
+void FakeUploadServer::_onNewConnection() {
+    while (_server->hasPendingConnections()) {
+        QTcpSocket* socket = _server->nextPendingConnection();
+        auto c = std::make_shared<Connection>();
+        c->socket = socket;
+        c->clock.start();
+        ++_accepted;
+        _open.push_back(c);
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] { _finish(c); });
+        if (_slowBytes > 0) {
+            // Small buffers make the sender wait for the reader.
+            socket->setReadBufferSize(_slowBytes);
+            const int size = int(std::max<qint64>(_slowBytes, 4096));
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+            auto* tick = new QTimer(socket);
+            connect(tick, &QTimer::timeout, this, [this, c] { _read(c); });
+            tick->start(_slowTickMs);
+        } else {
+            connect(socket, &QTcpSocket::readyRead, this, [this, c] { _read(c); });
+        }
+        if (socket->bytesAvailable() > 0 && _slowBytes == 0) _read(c);
+    }
+}
+
+void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
+    while (!c->ended && c->socket && c->socket->bytesAvailable() > 0) {
+        qint64 cap = _scratch.size();
+        if (_resetAfter >= 0) cap = std::min(cap, std::max<qint64>(_resetAfter - c->record.totalBytes, 0));
+        if (_slowBytes > 0) cap = std::min(cap, _slowBytes);
+        const qint64 n = cap > 0 ? c->socket->read(_scratch.data(), cap) : 0;
+        if (n > 0) {
+            c->record.arrivals.append({c->clock.elapsed(), n});
+            _take(*c, _scratch.constData(), n);
+        }
+        if (_resetAfter >= 0 && c->record.totalBytes >= _resetAfter) {
+            // SO_LINGER 0: closing sends RST instead of FIN.
+            const linger off{1, 0};
+            ::setsockopt(int(c->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+            c->record.resetByServer = true;
+            c->socket->abort();
+            _finish(c);
+            return;
+        }
+        if (n <= 0 || _slowBytes > 0) break;  // a slow reader takes one portion per tick
+    }
+}
+
+void FakeUploadServer::_take(Connection& c, const char* bytes, qint64 n) {
+    ReceivedUpload& r = c.record;
+    r.totalBytes += n;
+    if (_keepData) r.raw.append(bytes, n);
+    qint64 pos = 0;
+    while (pos < n && r.problem.isEmpty()) {
+        if (!r.headerComplete) {
+            const qint64 want = c.fieldsKnown ? headBytes + qint64(r.declaredNameLength) : headBytes;
+            const qint64 take = std::min(want - c.head.size(), n - pos);
+            c.head.append(bytes + pos, take);
+            pos += take;
+            if (!c.fieldsKnown && c.head.size() == headBytes) {
+                c.fieldsKnown = true;
+                r.type = quint8(c.head.at(0));
+                r.declaredTotal = qFromBigEndian<quint64>(c.head.constData() + 1);
+                r.declaredNameLength = qFromBigEndian<quint64>(c.head.constData() + 9);
+                if (r.type != 0x01)
+                    r.problem = QStringLiteral("first byte is %1, not 1").arg(r.type);
+                else if (r.declaredNameLength > longestName)
+                    r.problem = QStringLiteral("name length %1").arg(r.declaredNameLength);
+                else if (r.declaredTotal < 16 + r.declaredNameLength)
+                    r.problem = QStringLiteral("T %1 is below 16 + L").arg(r.declaredTotal);
+            }
+            if (r.problem.isEmpty() && c.fieldsKnown && c.head.size() == headBytes + qint64(r.declaredNameLength)) {
+                r.nameBytes = c.head.mid(headBytes);
+                r.name = QString::fromUtf8(r.nameBytes);
+                r.headerComplete = true;
+            }
+            continue;
+        }
+        const qint64 expected = qint64(r.declaredTotal - 16 - r.declaredNameLength);
+        const qint64 take = std::min(expected - r.dataBytes, n - pos);
+        if (take > 0) {
+            if (_keepData) r.data.append(bytes + pos, take);
+            r.dataBytes += take;
+            pos += take;
+        }
+        if (pos < n) r.problem = QStringLiteral("bytes past the declared length");
+    }
+}
+
+void FakeUploadServer::_finish(const std::shared_ptr<Connection>& c) {
+    if (c->ended) return;
+    if (c->socket && !c->record.resetByServer) {
+        // What is still buffered arrived before the end.
+        while (c->socket->bytesAvailable() > 0) {
+            const qint64 n = c->socket->read(_scratch.data(), _scratch.size());
+            if (n <= 0) break;
+            c->record.arrivals.append({c->clock.elapsed(), n});
+            _take(*c, _scratch.constData(), n);
+        }
+    }
+    c->ended = true;
+    _uploads.append(c->record);
+    if (c->socket) {
+        QObject::disconnect(c->socket, nullptr, this, nullptr);
+        c->socket->deleteLater();
+    }
+    _open.erase(std::remove(_open.begin(), _open.end(), c), _open.end());
+    emit uploadEnded(int(_uploads.size()) - 1);
+}

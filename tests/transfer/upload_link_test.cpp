@@ -1,0 +1,252 @@
+#include "fake_upload_server.h"
+#include "hanging_listener.h"
+#include "socket/file_upload_link.h"
+#include "socket/transfer_frames.h"
+#include "support/event_loop.h"
+#include "transfer_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using namespace testing_support;
+using namespace transfer_testing;
+
+namespace {
+struct UploadOutcome {
+    QList<int> progress;
+    QList<int> tags;  // every tag handed back, progress and result
+    int results = 0;
+    bool ok = false;
+    bool calledInsideSend = false;
+};
+}  // namespace
+
+class UploadLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(server.listen());
+        config.address = "127.0.0.1";
+        config.uploadPort = server.port();
+    }
+
+    FileModel file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString("f%1.bin").arg(++files));
+        EXPECT_TRUE(writeFile(path, bytes));
+        return FileModel{name, path, 0, FileModel::extensionOf(name)};
+    }
+
+    // Starts the upload; the outcome fills in as the event loop runs.
+    std::shared_ptr<UploadOutcome> start(const FileModel& f, int tag, QPointer<FileUploadLink>* link = nullptr) {
+        auto out = std::make_shared<UploadOutcome>();
+        auto inside = std::make_shared<bool>(true);
+        auto l = FileUploadLink::send(
+            config, f, tag,
+            [out, inside](int percent, int t) {
+                out->progress.append(percent);
+                out->tags.append(t);
+                if (*inside) out->calledInsideSend = true;
+            },
+            [out, inside](bool ok, int t) {
+                ++out->results;
+                out->ok = ok;
+                out->tags.append(t);
+                if (*inside) out->calledInsideSend = true;
+            });
+        *inside = false;
+        if (link) *link = l;
+        return out;
+    }
+
+    // Waits for the result, then a little longer so a second answer would show.
+    std::shared_ptr<UploadOutcome> run(const FileModel& f, int tag = 241) {
+        auto out = start(f, tag);
+        EXPECT_TRUE(waitUntil([&] { return out->results > 0; }, 30000));
+        spin(50);
+        return out;
+    }
+
+    bool waitForUploads(int count) {
+        return waitUntil([&] { return server.uploads().size() >= count; }, 30000);
+    }
+
+    QTemporaryDir dir;
+    FakeUploadServer server;
+    TransferConfig config;
+    int files = 0;
+};
+
+TEST_F(UploadLinkTest, SizesArriveByteExactWithTheirProgress) {
+    struct Case { qint64 size; QList<int> progress; };
+    const Case cases[] = {
+        {0, {10, 100}},    {10, {10, 100}},          {4095, {10, 100}},       {4096, {10, 100}},
+        {4097, {10, 99, 100}}, {8192, {10, 50, 100}}, {10000, {10, 40, 81, 100}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray bytes = patternBytes(c.size, quint32(c.size));
+        const auto out = run(file("clip.mp4", bytes), 241);
+        EXPECT_EQ(out->results, 1);
+        EXPECT_TRUE(out->ok);
+        EXPECT_EQ(out->progress, c.progress);
+        EXPECT_FALSE(out->calledInsideSend);
+        for (int t : out->tags) EXPECT_EQ(t, 241);
+
+        ASSERT_TRUE(waitForUploads(index + 1));
+        const ReceivedUpload& got = server.uploads()[index++];
+        EXPECT_TRUE(got.complete()) << got.problem.toStdString();
+        EXPECT_EQ(got.name, "clip.mp4");
+        EXPECT_EQ(got.declaredNameLength, 8u);
+        EXPECT_EQ(got.declaredTotal, quint64(16 + 8 + c.size));
+        EXPECT_EQ(got.data, bytes);
+    }
+}
+
+TEST_F(UploadLinkTest, TheTenByteFileIsTheThirtyTwoByteMessage) {
+    const auto out = run(file("a.mp4", "0123456789"), 240);
+    ASSERT_TRUE(out->ok);
+    ASSERT_TRUE(waitForUploads(1));
+    EXPECT_EQ(server.uploads()[0].raw.toHex(' '),
+              QByteArray("01 00 00 00 00 00 00 00 1f 00 00 00 00 00 00 00 05 61 2e 6d 70 34 "
+                         "30 31 32 33 34 35 36 37 38 39"));
+    EXPECT_EQ(out->tags, (QList<int>{240, 240, 240}));
+}
+
+TEST_F(UploadLinkTest, NonAsciiNameLengthCountsUtf8Bytes) {
+    const QString name = QString::fromUtf8("演示视频 é.mp4");
+    const QByteArray bytes = patternBytes(5000);
+    const auto out = run(file(name, bytes));
+    ASSERT_TRUE(out->ok);
+    ASSERT_TRUE(waitForUploads(1));
+    const ReceivedUpload& got = server.uploads()[0];
+    EXPECT_TRUE(got.complete()) << got.problem.toStdString();
+    EXPECT_EQ(got.declaredNameLength, quint64(name.toUtf8().size()));
+    EXPECT_NE(got.declaredNameLength, quint64(name.size()));
+    EXPECT_EQ(got.name, name);
+    EXPECT_EQ(got.data, bytes);
+}
+
+TEST_F(UploadLinkTest, RefusedConnectionFailsWithoutProgress) {
+    server.refuse();
+    const auto out = run(file("a.mp4", "data"));
+    EXPECT_EQ(out->results, 1);
+    EXPECT_FALSE(out->ok);
+    EXPECT_TRUE(out->progress.isEmpty());
+    EXPECT_FALSE(out->calledInsideSend);
+}
+
+TEST_F(UploadLinkTest, ConnectTimesOut) {
+    HangingListener hanging;
+    ASSERT_TRUE(hanging.ok());
+    config.uploadPort = hanging.port();
+    config.connectTimeoutMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    const auto out = run(file("a.mp4", "data"));
+    EXPECT_EQ(out->results, 1);
+    EXPECT_FALSE(out->ok);
+    EXPECT_TRUE(out->progress.isEmpty());
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(UploadLinkTest, UnreadableFileFailsBeforeAnyConnection) {
+    const FileModel missing{"gone.mp4", dir.filePath("gone.mp4"), 0, "mp4"};
+    const FileModel folder{"folder", dir.path(), 0, "folder"};
+    for (const FileModel& f : {missing, folder}) {
+        SCOPED_TRACE(f.path.toStdString());
+        const auto out = run(f);
+        EXPECT_EQ(out->results, 1);
+        EXPECT_FALSE(out->ok);
+        EXPECT_TRUE(out->progress.isEmpty());
+        EXPECT_FALSE(out->calledInsideSend);
+    }
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(UploadLinkTest, ResetMidStreamFails) {
+    // Far more than the socket buffers on both sides hold, so the reset meets unsent data.
+    const qint64 size = 48LL << 20;
+    server.keepData(false);
+    server.resetAfter(64 * 1024);
+    const auto out = run(file("big.mp4", patternBytes(size)));
+    EXPECT_EQ(out->results, 1);
+    EXPECT_FALSE(out->ok);
+    ASSERT_FALSE(out->progress.isEmpty());
+    EXPECT_EQ(out->progress.first(), 10);
+    EXPECT_LT(out->progress.last(), 100);
+    ASSERT_TRUE(waitForUploads(1));
+    EXPECT_TRUE(server.uploads()[0].resetByServer);
+}
+
+TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOnePieceWaitingAtMost) {
+    // More than the system buffers hold, so the link has to wait for the reader.
+    const qint64 size = (8LL << 20) + 123;
+    const QByteArray bytes = patternBytes(size, 7);
+    server.readSlowly(32 * 1024, 1);
+    QPointer<FileUploadLink> link;
+    const auto out = start(file("slow.mp4", bytes), 242, &link);
+    qint64 largest = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (link) largest = std::max(largest, link->largestPendingWrite());
+        return out->results > 0;
+    }, 120000));
+    ASSERT_TRUE(out->ok);
+    ASSERT_TRUE(waitForUploads(1));
+    const ReceivedUpload& got = server.uploads()[0];
+    EXPECT_TRUE(got.complete()) << got.problem.toStdString();
+    EXPECT_TRUE(got.data == bytes);
+    EXPECT_GT(got.arrivals.size(), 100);
+    // One progress value per piece, rising to 100.
+    const qint64 pieces = (size + 4095) / 4096;
+    EXPECT_EQ(out->progress.size(), pieces + 1);
+    EXPECT_TRUE(std::is_sorted(out->progress.begin() + 1, out->progress.end()));
+    EXPECT_EQ(out->progress.last(), 100);
+    // The reader held the link back, and still no more than one piece waited in it.
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 4096 + TransferFrames::uploadHeader("slow.mp4", 0).size());
+    // The link deletes itself once done.
+    EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+}
+
+TEST_F(UploadLinkTest, UploadsStartedFromTheResultCallbackRunOneAfterAnother) {
+    // The media upload flow starts the next file from the result of the one before.
+    QList<FileModel> queue;
+    for (int i = 0; i < 3; ++i) queue.append(file(QString("m%1.mp4").arg(i), patternBytes(6000 + i, i)));
+    QList<bool> results;
+    std::function<void(int)> next = [&](int i) {
+        if (i >= queue.size()) return;
+        FileUploadLink::send(config, queue[i], 241, nullptr, [&, i](bool ok, int) {
+            results.append(ok);
+            next(i + 1);
+        });
+    };
+    next(0);
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }, 30000));
+    EXPECT_EQ(results, (QList<bool>{true, true, true}));
+    ASSERT_TRUE(waitForUploads(3));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(server.uploads()[i].complete());
+        EXPECT_EQ(server.uploads()[i].name, QString("m%1.mp4").arg(i));
+    }
+}
+
+TEST_F(UploadLinkTest, TwoUploadsAtOnceUseTheirOwnConnections) {
+    const QByteArray a = patternBytes(70000, 1), b = patternBytes(50000, 2);
+    const auto first = start(file("a.mp4", a), 1);
+    const auto second = start(file("b.mp4", b), 2);
+    ASSERT_TRUE(waitUntil([&] { return first->results && second->results; }, 30000));
+    EXPECT_TRUE(first->ok);
+    EXPECT_TRUE(second->ok);
+    for (int t : first->tags) EXPECT_EQ(t, 1);
+    for (int t : second->tags) EXPECT_EQ(t, 2);
+    ASSERT_TRUE(waitForUploads(2));
+    EXPECT_EQ(server.connectionCount(), 2);
+    for (const ReceivedUpload& got : server.uploads()) {
+        EXPECT_TRUE(got.complete());
+        EXPECT_EQ(got.data, got.name == "a.mp4" ? a : b);
+    }
+}

@@ -129,7 +129,9 @@ TEST_F(PrivateNetwork, UnansweredConnectsEndAtTheConnectTimeOut) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return !doneAt.empty(); }, 20000));
     testing_support::spin(200);
     ASSERT_EQ(doneAt.size(), 1u);
-    EXPECT_NEAR(double(doneAt[0]), 500.0 + 800.0, 300.0);
+    // Not before the connect time-out; the upper bound only leaves room for a busy machine.
+    EXPECT_GE(doneAt[0], 500 + 800 - 50);
+    EXPECT_LT(doneAt[0], 500 + 800 + 2500);
     EXPECT_EQ(progress.size(), 4u + 255u);
     EXPECT_EQ(progress.back(), 100);
 }

@@ -1,0 +1,104 @@
+#pragma once
+#include "common/mvvm/base_model.h"
+#include "model/bluetooth_device_model.h"
+#include "model/device_config_model.h"
+#include "model/device_mask_config_model.h"
+#include "model/file_model.h"
+#include "model/play_list_item.h"
+#include "mvvm/response_model.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class HoloDevice;
+
+// The one way screens reach displays. Every operation maps the given display to
+// the registered connection of the same name, connects first when needed, and
+// answers its callback exactly once (readBluetoothList on a display that is not
+// Android-based answers never). Order: argument, callback, display.
+class CommonModel : public BaseModel {
+public:
+    using Device = std::shared_ptr<HoloDevice>;
+    using BoolCallback = std::function<void(const ResponseModel<bool>&)>;
+    template <class T>
+    using Callback = std::function<void(const ResponseModel<T>&)>;
+
+    // Confirming operations: (success, true) when the display answers, else (fail, false).
+    void playIndex(int index, BoolCallback cb, const Device& device);
+    void deleteVideo(int index, BoolCallback cb, const Device& device);
+    void deleteDeviceVideo(int index, BoolCallback cb, const Device& device);
+    void setDeviceLight(int value, BoolCallback cb, const Device& device);
+    void setVolume(int value, BoolCallback cb, const Device& device);
+    void setAngle(int value, BoolCallback cb, const Device& device);
+    void setPlayGap(int value, BoolCallback cb, const Device& device);
+    void setRotateSpeed(int value, BoolCallback cb, const Device& device);
+    void setServerType(int value, BoolCallback cb, const Device& device);
+    void deletePlayList(int index, BoolCallback cb, const Device& device);
+    void setUsingPlayList(int index, BoolCallback cb, const Device& device);
+    void setMaskMode(int value, BoolCallback cb, const Device& device);
+    void setInnerDiameterLength(int value, BoolCallback cb, const Device& device);
+    void setBlurLength(int value, BoolCallback cb, const Device& device);
+    void setRightMaskAngle(int value, BoolCallback cb, const Device& device);
+    void setRightMaskDistance(int value, BoolCallback cb, const Device& device);
+    void setTopMaskAngle(int value, BoolCallback cb, const Device& device);
+    void setTopMaskDistance(int value, BoolCallback cb, const Device& device);
+    void setLeftMaskAngle(int value, BoolCallback cb, const Device& device);
+    void setLeftMaskDistance(int value, BoolCallback cb, const Device& device);
+    void setBottomMaskAngle(int value, BoolCallback cb, const Device& device);
+    void setBottomMaskDistance(int value, BoolCallback cb, const Device& device);
+    void moveX(int value, BoolCallback cb, const Device& device);
+    void moveY(int value, BoolCallback cb, const Device& device);
+
+    void deviceRun(bool run, BoolCallback cb, const Device& device);
+    void devicePlay(bool play, BoolCallback cb, const Device& device);
+    void setPureWhiteBg(bool on, BoolCallback cb, const Device& device);
+    void deviceBreath(bool on, BoolCallback cb, const Device& device);
+    void deviceRemote(bool on, BoolCallback cb, const Device& device);
+    void deviceAutoPlay(bool on, BoolCallback cb, const Device& device);
+    void deviceAudioSync(bool on, BoolCallback cb, const Device& device);
+    void deviceSetHotspot(bool on, BoolCallback cb, const Device& device);
+    void deviceSet4G(bool on, BoolCallback cb, const Device& device);
+
+    // "HH:mm:ss,HH:mm:ss"; "ssid:password"; a Bluetooth address.
+    void openTime(const QString& startAndStop, BoolCallback cb, const Device& device);
+    void configWifi(const QString& ssidAndPassword, BoolCallback cb, const Device& device);
+    void connectBluetooth(const QString& address, BoolCallback cb, const Device& device);
+
+    void clearVideo(BoolCallback cb, const Device& device);
+    void clearAllVideo(BoolCallback cb, const Device& device);
+    void closeTime(BoolCallback cb, const Device& device);
+    void rebootDevice(BoolCallback cb, const Device& device);
+    void setAp(BoolCallback cb, const Device& device);
+
+    // Reading operations: success with the parsed value; fail with no value,
+    // -1 (readCurrentPlayListIndex) or "" (readCurrentPlayListName).
+    void readConfig(Callback<DeviceConfigModel> cb, const Device& device);
+    void readMaskConfig(Callback<DeviceMaskConfigModel> cb, const Device& device);
+    void readDevicePlayList(Callback<QList<PlayListItem>> cb, const Device& device);
+    void readDevicePlayListByIndex(int index, Callback<QList<PlayListItem>> cb, const Device& device);
+    void readMultiPlayList(Callback<QList<MultiPlayListItem>> cb, const Device& device);
+    void readVideoList(Callback<QList<PlayListItem>> cb, const Device& device);
+    void readCurrentPlayListIndex(Callback<int> cb, const Device& device);
+    void readCurrentPlayListName(Callback<QString> cb, const Device& device);
+    void readBluetoothList(Callback<QList<BluetoothDeviceModel>> cb, const Device& device);
+
+    // Registers `device` in place of a registered one of the same name and connects
+    // it: 0 connected, 1 login refused, 2 no connection, no reply or cancelled.
+    void connectDevice(std::function<void(int code)> cb, const Device& device);
+
+    // Upload tags, handed back to the callbacks and never sent.
+    static constexpr int playListFile = 240;
+    static constexpr int mediaFile = 241;
+    static constexpr int updateFile = 242;
+
+    void sendFile(const FileModel& file, int tag, const Device& device,
+                  std::function<void(int percent, int tag)> onProgress,
+                  std::function<void(bool ok, int tag)> onResult);
+    // Downloads play-list items into the audio-sync folder; onFinish(-1, false) when
+    // the link cannot be opened.
+    void downloadFile(const QList<int>& indexes, const Device& device,
+                      std::function<void(int index, bool ok)> onFinish,
+                      std::function<void(int index, int percent)> onProgress);
+};

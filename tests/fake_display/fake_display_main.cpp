@@ -3,10 +3,14 @@
 //   fake-display --name Orvanta_KE51_0001 --address 127.0.0.5 [--password 12345678] [--count 3]
 
 #include "fake_display.h"
+#include "fake_discovery/probe_server.h"
+#include "fake_upload_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -30,7 +34,11 @@ int main(int argc, char** argv) {
                              QStringLiteral("1"));
     QCommandLineOption level(QStringLiteral("level"), QStringLiteral("Layout level of the configuration reply."),
                              QStringLiteral("level"), QStringLiteral("25"));
-    parser.addOptions({name, address, password, port, count, level});
+    QCommandLineOption probePort(QStringLiteral("probe-port"), QStringLiteral("Discovery probe port."),
+                                 QStringLiteral("port"), QStringLiteral("8005"));
+    QCommandLineOption uploadPort(QStringLiteral("upload-port"), QStringLiteral("Upload link port."),
+                                  QStringLiteral("port"), QStringLiteral("8002"));
+    parser.addOptions({name, address, password, port, count, level, probePort, uploadPort});
     parser.process(app);
 
     const QHostAddress first(parser.value(address));
@@ -42,6 +50,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::unique_ptr<fake::FakeDisplay>> running;
+    std::vector<std::unique_ptr<FakeProbeServer>> probes;
+    std::vector<std::unique_ptr<FakeUploadServer>> uploads;
     for (int i = 0; i < displays; ++i) {
         fake::FakeDisplay::Options options;
         options.name = displays == 1 ? parser.value(name) : parser.value(name) + QStringLiteral("_%1").arg(i + 1);
@@ -57,6 +67,36 @@ int main(int argc, char** argv) {
         }
         std::printf("%s on %s:%u%s\n", qPrintable(options.name), qPrintable(options.address.toString()),
                     unsigned(display->commandPort()), options.password.isEmpty() ? "" : " (login)");
+        // The discovery port answers with the display's name.
+        FakeProbeServer::Script script;
+        script.name = options.name.toUtf8();
+        auto probe = std::make_unique<FakeProbeServer>(script);
+        if (!probe->listen(options.address, quint16(parser.value(probePort).toUInt())))
+            std::fprintf(stderr, "fake-display: no probe port on %s\n", qPrintable(options.address.toString()));
+        // Uploaded media joins the play list; an uploaded play-list file replaces it.
+        auto upload = std::make_unique<FakeUploadServer>();
+        if (!upload->listen(options.address, quint16(parser.value(uploadPort).toUInt())))
+            std::fprintf(stderr, "fake-display: no upload port on %s\n", qPrintable(options.address.toString()));
+        fake::FakeDisplay* target = display.get();
+        FakeUploadServer* server = upload.get();
+        QObject::connect(server, &FakeUploadServer::uploadEnded, server, [target, server](int index) {
+            const ReceivedUpload& u = server->uploads().at(index);
+            if (!u.complete()) return;
+            QStringList& list = target->state().playList;
+            static const QStringList media = {"mp4", "mov", "avi", "mkv", "gif", "jpg", "jpeg", "png", "bmp",
+                                              "webm", "flv", "wmv", "rmvb"};
+            if (!media.contains(u.name.section('.', -1).toLower())) {
+                list = QString::fromUtf8(u.data).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+            } else if (std::none_of(list.begin(), list.end(),
+                                    [&](const QString& l) { return l.section(',', 0, 0) == u.name; })) {
+                list << QStringLiteral("%1,%2K,1").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+                target->state().library << QStringLiteral("%1;%2K").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+            }
+            std::printf("received %s (%lld bytes)\n", qPrintable(u.name), static_cast<long long>(u.dataBytes));
+            std::fflush(stdout);
+        });
+        probes.push_back(std::move(probe));
+        uploads.push_back(std::move(upload));
         running.push_back(std::move(display));
     }
     std::fflush(stdout);

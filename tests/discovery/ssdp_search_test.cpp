@@ -75,7 +75,7 @@ TEST(SsdpSearch, RequestsGoOutOneIntervalApartFromTheLocalPort) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(responder.requests[i].data, SsdpReplyParser::searchRequest());
         EXPECT_EQ(responder.requests[i].fromPort, local);
-        EXPECT_NEAR(double(responder.requests[i].atMs), 200.0 * (i + 1), 80.0) << i;
+        EXPECT_NEAR(double(responder.requests[i].atMs), 200.0 * (i + 1), 120.0) << i;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "device/device_manager.h"
 #include "main.h"
 #include "main_window.h"
 #include "platform/location_permission.h"
@@ -12,6 +13,12 @@ int main(int argc, char** argv) {
 
     MainWindow window(createLocationPermission());
     window.setUp();
+    if (qEnvironmentVariableIsSet("ORVANTA_WIFI_IP")) {
+        // A run against displays on loopback: SSDP stays on lo (or is not sent at all).
+        DiscoveryConfig discovery = DeviceManager::instance().discoveryConfig();
+        discovery.multicastInterface = QStringLiteral("lo");
+        DeviceManager::instance().setDiscoveryConfig(discovery);
+    }
     App::main();
     return app.exec();
 }

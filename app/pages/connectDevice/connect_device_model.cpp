@@ -1,6 +1,8 @@
 #include "pages/connectDevice/connect_device_model.h"
 
-#include <QDebug>
+#include "device/device_manager.h"
+#include "device/holo_device.h"
+
 #include <QTimer>
 
 namespace {
@@ -13,7 +15,7 @@ void ConnectDeviceModel::setSearcher(Searcher searcher) { g_searcher = std::move
 bool ConnectDeviceModel::hasConnector() { return bool(g_connector); }
 bool ConnectDeviceModel::hasSearcher() { return bool(g_searcher); }
 
-void ConnectDeviceModel::connectDevice(const ConnectRequest& request, ConnectDone done) const {
+void ConnectDeviceModel::connectDevice(const ConnectRequest& request, ConnectDone done) {
     auto answered = std::make_shared<bool>(false);
     auto inCall = std::make_shared<bool>(true);
     ConnectDone once = [answered, inCall, done](int code, std::shared_ptr<HoloDevice> device) {
@@ -22,16 +24,16 @@ void ConnectDeviceModel::connectDevice(const ConnectRequest& request, ConnectDon
         if (*inCall) QTimer::singleShot(0, [done, code, device] { done(code, device); });
         else done(code, device);
     };
-    if (!g_connector) {
-        qWarning() << "connect: no device link to connect with";
-        once(noConnection, nullptr);
-    } else {
+    if (g_connector) {
         g_connector(request, once);
+    } else {
+        auto device = std::make_shared<HoloDevice>(request.address, request.isNet, request.name);
+        CommonModel::connectDevice([device, once](int code) { once(code, device); }, device);
     }
     *inCall = false;
 }
 
-void ConnectDeviceModel::searchNetDevice(SearchDone onDone, SearchProgress onProgress) const {
+void ConnectDeviceModel::searchNetDevice(SearchDone onDone, SearchProgress onProgress) {
     auto answered = std::make_shared<bool>(false);
     auto inCall = std::make_shared<bool>(true);
     SearchDone once = [answered, inCall, onDone](QList<DeviceInfo> found) {
@@ -43,11 +45,10 @@ void ConnectDeviceModel::searchNetDevice(SearchDone onDone, SearchProgress onPro
     SearchProgress progress = [answered, onProgress](int percent) {
         if (!*answered && onProgress) onProgress(percent);
     };
-    if (!g_searcher) {
-        qWarning() << "search: no device link to search with";
-        once({});
-    } else {
+    if (g_searcher) {
         g_searcher(once, progress);
+    } else {
+        DeviceManager::instance().searchNetDevice([once](const QList<DeviceInfo>& found) { once(found); }, progress);
     }
     *inCall = false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include "common/mvvm/base_model.h"
 #include "model/device_info.h"
+#include "mvvm/common_model.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +17,8 @@ struct ConnectRequest {
 };
 
 // The connect screen's access to the displays: connect one, search the network.
-// Both go through replaceable functions, set once for the whole program.
-class ConnectDeviceModel : public BaseModel {
+// Both go through the device link; tests may put stand-ins in their place.
+class ConnectDeviceModel : public CommonModel {
 public:
     // Connect codes: 0 connected, 1 login refused, 2 no connection (no reply,
     // password dialog cancelled). `device` is the connection object that was
@@ -39,7 +39,7 @@ public:
     static bool hasSearcher();
 
     // Answers exactly once, never at once.
-    void connectDevice(const ConnectRequest& request, ConnectDone done) const;
+    void connectDevice(const ConnectRequest& request, ConnectDone done);
     // onDone exactly once, never at once; onProgress any number of times before it.
-    void searchNetDevice(SearchDone onDone, SearchProgress onProgress) const;
+    void searchNetDevice(SearchDone onDone, SearchProgress onProgress);
 };

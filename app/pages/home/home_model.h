@@ -1,5 +1,5 @@
 #pragma once
-#include "common/mvvm/base_model.h"
+#include "mvvm/common_model.h"
 
 // Home's model: the device operations, nothing of its own.
-class HomeModel : public BaseModel {};
+class HomeModel : public CommonModel {};

@@ -1,4 +1,4 @@
 #pragma once
-#include "common/mvvm/base_model.h"
+#include "mvvm/common_model.h"
 
-class SettingModel : public BaseModel {};
+class SettingModel : public CommonModel {};

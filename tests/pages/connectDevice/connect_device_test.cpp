@@ -5,6 +5,8 @@
 #include "common/view/widget/ring_spinner.h"
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
+#include "device/device_link_config.h"
+#include "device/device_manager.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/page_test_support.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -362,12 +365,20 @@ TEST_F(ConnectDeviceTest, TheViewsAndThePickerLabel) {
 TEST(ConnectDeviceModelTest, AnswersOnceAndNeverAtOnce) {
     FakePlatform platform;
     ConnectDeviceModel model;
-    // Not wired to a device link: no connection, on a later turn.
+    // The real link, to a port where nothing listens: no connection, on a later turn.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    DeviceLinkConfig link;
+    link.setPort("127.0.0.1", DeviceLinkKind::command, closed.serverPort());
+    closed.close();
+    DeviceLinkConfig::setCurrent(link);
     int code = -1;
     model.connectDevice({"X", "127.0.0.1", true}, [&](int c, std::shared_ptr<HoloDevice>) { code = c; });
     EXPECT_EQ(code, -1);
-    turn();
+    ASSERT_TRUE(waitUntil([&] { return code != -1; }, 8000));
     EXPECT_EQ(code, ConnectDeviceModel::noConnection);
+    DeviceLinkConfig::resetCurrent();
+    DeviceManager::instance().releaseAllDevice();
 
     int answers = 0;
     ConnectDeviceModel::setConnector([](const ConnectRequest&, ConnectDeviceModel::ConnectDone done) {
@@ -384,9 +395,14 @@ TEST(ConnectDeviceModelTest, AnswersOnceAndNeverAtOnce) {
     EXPECT_EQ(code, 0);
     ConnectDeviceModel::setConnector({});
 
-    bool searched = false;
-    model.searchNetDevice([&](QList<DeviceInfo> l) { searched = l.isEmpty(); }, {});
-    EXPECT_FALSE(searched);
+    int searches = 0;
+    ConnectDeviceModel::setSearcher([](ConnectDeviceModel::SearchDone done, ConnectDeviceModel::SearchProgress) {
+        done({});
+        done({});
+    });
+    model.searchNetDevice([&](QList<DeviceInfo>) { ++searches; }, {});
+    EXPECT_EQ(searches, 0);
     turn();
-    EXPECT_TRUE(searched);
+    EXPECT_EQ(searches, 1);
+    ConnectDeviceModel::setSearcher({});
 }

@@ -1,5 +1,6 @@
 #include "socket/file_upload_link.h"
 
+#include "common/utils/guarded_call.h"
 #include "socket/transfer_frames.h"
 
 #include <QTcpSocket>
@@ -50,27 +51,41 @@ void FileUploadLink::_start() {
     }
     _total = _file.size();
 
-    _socket = new QTcpSocket(this);
-    connect(_socket, &QTcpSocket::connected, this, &FileUploadLink::_onConnected);
-    connect(_socket, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
-    connect(_socket, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
-    connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        _fail(QStringLiteral("link error: %1").arg(_socket->errorString()));
-    });
-    // Whatever the display might send is read and dropped, so closing stays clean.
-    connect(_socket, &QTcpSocket::readyRead, this, [this] { _socket->readAll(); });
-    connect(&_timer, &QTimer::timeout, this, [this] {
-        _fail(_stage == Stage::connecting ? QStringLiteral("connect timed out") : QStringLiteral("close timed out"));
-    });
-    _timer.start(_config.connectTimeoutMs);
     // Unbuffered: a piece goes straight to the system when it has room, without
     // waking the event loop for each one.
-    _socket->connectToHost(_config.address, _config.uploadPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    SocketManager::connect(
+        _config.address, _config.uploadPort,
+        [this](ConnectState state, SocketHandle socket) {
+            if (state != ConnectState::success || !socket) {
+                _fail(QStringLiteral("cannot connect"));
+                return;
+            }
+            _adopt(std::move(socket));
+        },
+        _config.connectTimeoutMs, this, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void FileUploadLink::_adopt(SocketHandle socket) {
+    _socket = std::move(socket);
+    QTcpSocket* s = _socket.get();
+    connect(s, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
+    connect(s, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
+    connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
+        _fail(QStringLiteral("link error: %1").arg(s->errorString()));
+    });
+    // Whatever the display might send is read and dropped, so closing stays clean.
+    connect(s, &QTcpSocket::readyRead, this, [s] { s->readAll(); });
+    connect(&_timer, &QTimer::timeout, this, [this] { _fail(QStringLiteral("close timed out")); });
+    // The link may have ended between the connect and this turn.
+    if (s->state() != QAbstractSocket::ConnectedState) {
+        _fail(QStringLiteral("link closed before the file was sent"));
+        return;
+    }
+    _onConnected();
 }
 
 void FileUploadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
-    _timer.stop();
     _stage = Stage::sending;
     if (!_report(10)) return;
     _pump();
@@ -137,13 +152,7 @@ bool FileUploadLink::_readBlock() {
 }
 
 bool FileUploadLink::_report(int percent) {
-    if (!_onProgress) return true;
-    try {
-        _onProgress(percent, _tag);
-    } catch (const std::exception& e) {
-        _fail(QStringLiteral("progress callback threw: %1").arg(QString::fromUtf8(e.what())));
-        return false;
-    } catch (...) {
+    if (!guardedCall("upload progress callback", _onProgress, percent, _tag)) {
         _fail(QStringLiteral("progress callback threw"));
         return false;
     }
@@ -187,15 +196,9 @@ void FileUploadLink::_end(bool ok) {
     _timer.stop();
     _file.close();
     if (_socket) {
-        QObject::disconnect(_socket, nullptr, this, nullptr);
+        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
         if (!ok) _socket->abort();
     }
     deleteLater();
-    if (_onResult) {
-        try {
-            _onResult(ok, _tag);
-        } catch (...) {
-            qWarning() << "upload result callback threw";
-        }
-    }
+    guardedCall("upload result callback", _onResult, ok, _tag);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/file_model.h"
+#include "socket/socket_manager.h"
 #include "socket/transfer_config.h"
 
 #include <QByteArray>
@@ -48,6 +49,7 @@ private:
     FileUploadLink(const TransferConfig& config, const FileModel& file, int tag, ProgressCallback onProgress,
                    ResultCallback onResult);
     void _start();
+    void _adopt(SocketHandle socket);
     void _onConnected();
     void _onDisconnected();
     void _pump();
@@ -64,8 +66,8 @@ private:
     ResultCallback _onResult;
 
     Stage _stage = Stage::connecting;
-    QTcpSocket* _socket = nullptr;
-    QTimer _timer;  // connect time-out, then close time-out
+    SocketHandle _socket;
+    QTimer _timer;  // close time-out
     QFile _file;
     qint64 _total = 0;
     qint64 _sent = 0;

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QtDebug>
 #include <exception>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -13,8 +14,8 @@
 #endif
 
 namespace {
-// The file is read in blocks of this many pieces' worth.
-constexpr qint64 readBlockSize = 16 * TransferFrames::uploadPieceSize;
+// Most bytes handed to the socket at once: header and pieces, at least one piece.
+constexpr qint64 maxHandOver = 16 * TransferFrames::uploadPieceSize;
 }  // namespace
 
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
@@ -95,51 +96,42 @@ void FileUploadLink::_pump() {
     if (_pumping || _stage != Stage::sending) return;
     _pumping = true;
     while (_stage == Stage::sending && _socket->bytesToWrite() == 0) {
-        if (_pieceInFlight) {
-            // The last piece has left the socket's buffer.
-            _pieceInFlight = false;
-            if (!_report(TransferFrames::percent(_sent, _total))) break;
-            if (_sent >= _total) {
-                _close();
-                break;
-            }
+        // Everything handed over has left the socket's buffer: one progress per piece.
+        const QList<qint64> written = std::exchange(_inFlight, {});
+        bool reported = true;
+        for (qint64 end : written) {
+            if (!(reported = _report(TransferFrames::percent(end, _total)))) break;
         }
-        const qint64 end = TransferFrames::nextPieceEnd(_sent, _total);
-        const qint64 length = end - _sent;
-        if (length > 0 && _blockAt == _block.size() && !_readBlock()) break;
-        const char* piece = _block.constData() + _blockAt;
-        qint64 written = 0;
-        if (!_headerSent) {
-            // The header goes out together with the first piece.
-            QByteArray first = TransferFrames::uploadHeader(_fileModel.name, _total);
-            first.append(piece, length);
-            written = _socket->write(first) - (first.size() - length);
-            _headerSent = true;
-        } else {
-            written = _socket->write(piece, length);
-        }
-        if (written != length) {
-            _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+        if (!reported) break;
+        if (_headerSent && _sent >= _total) {
+            _close();
             break;
         }
-        _blockAt += length;
-        _sent = end;
-        _pieceInFlight = true;
-        _largestPending = std::max(_largestPending, _socket->bytesToWrite());
         // What the system could not take yet waits in the socket; bytesWritten
         // brings us back here once it has gone out.
-        _socket->flush();
+        if (!_handOver()) break;
     }
     _pumping = false;
 }
 
-bool FileUploadLink::_readBlock() {
-    // A whole number of pieces, so pieces never straddle two blocks.
-    const qint64 want = std::min<qint64>(readBlockSize, _total - _sent);
-    _block.resize(want);
-    qint64 got = 0;
-    while (got < want) {
-        const qint64 n = _file.read(_block.data() + got, want - got);
+bool FileUploadLink::_handOver() {
+    // The next pieces, as many as fit in one hand-over; the header goes with the first.
+    _out.resize(0);
+    if (!_headerSent) _out.append(TransferFrames::uploadHeader(_fileModel.name, _total));
+    const qint64 header = _out.size();
+    qint64 end = _sent;
+    do {
+        const qint64 next = TransferFrames::nextPieceEnd(end, _total);
+        if (!_inFlight.isEmpty() && header + (next - _sent) > maxHandOver) break;
+        _inFlight.append(next);
+        end = next;
+    } while (end < _total);
+
+    const qint64 length = end - _sent;
+    _out.resize(header + length);
+    char* data = _out.data() + header;
+    for (qint64 got = 0; got < length;) {
+        const qint64 n = _file.read(data + got, length - got);
         if (n <= 0) {
             _fail(QStringLiteral("reading %1 failed: %2")
                       .arg(_fileModel.path, n < 0 ? _file.errorString() : QStringLiteral("the file got shorter")));
@@ -147,7 +139,14 @@ bool FileUploadLink::_readBlock() {
         }
         got += n;
     }
-    _blockAt = 0;
+    if (_socket->write(_out.constData(), _out.size()) != _out.size()) {
+        _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+        return false;
+    }
+    _headerSent = true;
+    _sent = end;
+    _largestPending = std::max(_largestPending, _socket->bytesToWrite());
+    _socket->flush();
     return true;
 }
 

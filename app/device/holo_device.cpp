@@ -1,6 +1,7 @@
 #include "device/holo_device.h"
 
 #include "common/translation/string_extension.h"
+#include "common/utils/guarded_call.h"
 #include "config/global_config.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
@@ -20,26 +21,12 @@ Q_LOGGING_CATEGORY(lcDevice, "orvanta.device", QtInfoMsg)
 // Handlers are the callers' code: nothing they throw leaves the device layer.
 bool callReply(const std::function<bool(const DeviceResponse&)>& handler, const DeviceResponse& response) {
     if (!handler) return true;
-    try {
-        return handler(response);
-    } catch (const std::exception& e) {
-        qCWarning(lcDevice) << "reply handler failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcDevice) << "reply handler failed";
-    }
-    return false;
+    bool taken = false;
+    guardedCall("reply handler", [&] { taken = handler(response); });
+    return taken;
 }
 
-void callConnect(const HoloDevice::ConnectCallback& callback, int code) {
-    if (!callback) return;
-    try {
-        callback(code);
-    } catch (const std::exception& e) {
-        qCWarning(lcDevice) << "connect callback failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcDevice) << "connect callback failed";
-    }
-}
+void callConnect(const HoloDevice::ConnectCallback& callback, int code) { guardedCall("connect callback", callback, code); }
 
 QString codeText(quint8 code) { return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0')); }
 
@@ -52,14 +39,7 @@ DeviceRequest DeviceRequest::command(quint8 code, qint64 data, std::function<voi
     request.frame = [frame] { return std::optional<QByteArray>(frame); };
     // Any reply ends the request, also when the callback throws: it is never asked twice.
     request.onReply = [callback = std::move(callback)](const DeviceResponse& response) {
-        if (!callback) return true;
-        try {
-            callback(response);
-        } catch (const std::exception& e) {
-            qCWarning(lcDevice) << "response callback failed:" << e.what();
-        } catch (...) {
-            qCWarning(lcDevice) << "response callback failed";
-        }
+        guardedCall("response callback", callback, response);
         return true;
     };
     return request;

@@ -1,13 +1,12 @@
 #include "mvvm/common_model.h"
 
+#include "common/utils/guarded_call.h"
 #include "config/global_config.h"
 #include "device/device_manager.h"
 #include "device/holo_device.h"
 #include "device/reply_readers.h"
 
-#include <QDebug>
 #include <QTimer>
-#include <exception>
 
 namespace {
 
@@ -20,14 +19,7 @@ std::function<void(ResponseModel<T>)> answerOnce(CommonModel::Callback<T> cb) {
     return [cb = std::move(cb), answered](ResponseModel<T> response) {
         if (*answered) return;
         *answered = true;
-        if (!cb) return;
-        try {
-            cb(response);
-        } catch (const std::exception& e) {
-            qWarning() << "device operation callback failed:" << e.what();
-        } catch (...) {
-            qWarning() << "device operation callback failed";
-        }
+        guardedCall("device operation callback", cb, response);
     };
 }
 

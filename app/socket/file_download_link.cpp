@@ -1,5 +1,7 @@
 #include "socket/file_download_link.h"
 
+#include "common/utils/guarded_call.h"
+
 #include <QTcpSocket>
 #include <QtDebug>
 
@@ -20,16 +22,9 @@ QPointer<FileDownloadLink> FileDownloadLink::download(const TransferConfig& conf
 FileDownloadLink::FileDownloadLink(const TransferConfig& config, FinishCallback onFinish,
                                    ProgressCallback onProgress, const QString& folder)
     : _config(config), _onFinish(std::move(onFinish)), _onProgress(std::move(onProgress)), _saver(folder) {
-    for (QTimer* t : {&_connectTimer, &_silenceTimer, &_stallTimer}) t->setSingleShot(true);
+    for (QTimer* t : {&_silenceTimer, &_stallTimer}) t->setSingleShot(true);
     // The silence decides when a file is complete: never end it early.
     _silenceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_connectTimer, &QTimer::timeout, this, [this] {
-        if (_stage != Stage::connecting) return;
-        qWarning() << "download link: connect timed out";
-        _failure = QStringLiteral("connect timed out");
-        _finish(-1, false);
-        _end();
-    });
     connect(&_silenceTimer, &QTimer::timeout, this, &FileDownloadLink::_onSilence);
     connect(&_stallTimer, &QTimer::timeout, this,
             [this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
@@ -64,29 +59,35 @@ void FileDownloadLink::_start(const QList<int>& indexes) {
 }
 
 void FileDownloadLink::_connect() {
-    _socket = new QTcpSocket(this);
-    _socket->setReadBufferSize(readChunk);
-    connect(_socket, &QTcpSocket::connected, this, &FileDownloadLink::_onConnected);
-    connect(_socket, &QTcpSocket::readyRead, this, &FileDownloadLink::_onReadyRead);
-    connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (_stage == Stage::connecting) {
-            qWarning().noquote() << "download link: cannot connect:" << _socket->errorString();
-            _failure = _socket->errorString();
-            _finish(-1, false);
-            _end();
-            return;
-        }
-        _abandon(QStringLiteral("link error: %1").arg(_socket->errorString()));
+    SocketManager::connect(
+        _config.address, _config.downloadPort,
+        [this](ConnectState state, SocketHandle socket) {
+            if (state != ConnectState::success || !socket || socket->state() != QAbstractSocket::ConnectedState) {
+                qWarning() << "download link: cannot connect";
+                _failure = QStringLiteral("cannot connect");
+                _finish(-1, false);
+                _end();
+                return;
+            }
+            _adopt(std::move(socket));
+        },
+        _config.connectTimeoutMs, this);
+}
+
+void FileDownloadLink::_adopt(SocketHandle socket) {
+    _socket = std::move(socket);
+    QTcpSocket* s = _socket.get();
+    s->setReadBufferSize(readChunk);
+    connect(s, &QTcpSocket::readyRead, this, &FileDownloadLink::_onReadyRead);
+    connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
+        _abandon(QStringLiteral("link error: %1").arg(s->errorString()));
     });
-    connect(_socket, &QTcpSocket::disconnected, this,
-            [this] { _abandon(QStringLiteral("link closed by the display")); });
-    _connectTimer.start(_config.connectTimeoutMs);
-    _socket->connectToHost(_config.address, _config.downloadPort);
+    connect(s, &QTcpSocket::disconnected, this, [this] { _abandon(QStringLiteral("link closed by the display")); });
+    _onConnected();
 }
 
 void FileDownloadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
-    _connectTimer.stop();
     _stage = Stage::receiving;
     _feed({});  // progress 0 for the first index, and the silence check armed
     if (_stage != Stage::receiving) return;
@@ -170,7 +171,7 @@ void FileDownloadLink::_abandon(const QString& why) {
     _silenceTimer.stop();
     _stallTimer.stop();
     // Nothing more is read: a message already whole is kept, the rest fail.
-    QObject::disconnect(_socket, nullptr, this, nullptr);
+    QObject::disconnect(_socket.get(), nullptr, this, nullptr);
     if (_cursor < _indexes.size() && _reader.whole()) _completeCurrent();
     if (_cursor < _indexes.size()) {
         _failure = why;
@@ -181,33 +182,18 @@ void FileDownloadLink::_abandon(const QString& why) {
     _end();
 }
 
-void FileDownloadLink::_progress(int index, int percent) {
-    if (!_onProgress) return;
-    try {
-        _onProgress(index, percent);
-    } catch (...) {
-        qWarning() << "download progress callback threw";
-    }
-}
+void FileDownloadLink::_progress(int index, int percent) { guardedCall("download progress callback", _onProgress, index, percent); }
 
-void FileDownloadLink::_finish(int index, bool ok) {
-    if (!_onFinish) return;
-    try {
-        _onFinish(index, ok);
-    } catch (...) {
-        qWarning() << "download finish callback threw";
-    }
-}
+void FileDownloadLink::_finish(int index, bool ok) { guardedCall("download finish callback", _onFinish, index, ok); }
 
 void FileDownloadLink::_end() {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
-    _connectTimer.stop();
     _silenceTimer.stop();
     _stallTimer.stop();
     _saver.discard();
     if (_socket) {
-        QObject::disconnect(_socket, nullptr, this, nullptr);
+        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
         _socket->abort();
     }
     deleteLater();

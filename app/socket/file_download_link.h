@@ -1,6 +1,7 @@
 #pragma once
 #include "config/global_config.h"
 #include "socket/download_message_saver.h"
+#include "socket/socket_manager.h"
 #include "socket/transfer_config.h"
 #include "socket/transfer_frames.h"
 
@@ -56,6 +57,7 @@ private:
                      const QString& folder);
     void _start(const QList<int>& indexes);
     void _connect();
+    void _adopt(SocketHandle socket);
     void _onConnected();
     void _onReadyRead();
     void _feed(QByteArrayView bytes);
@@ -74,8 +76,7 @@ private:
     QList<int> _indexes;   // the requested ones, in order
     QList<int> _refused;   // ones the request cannot carry
     int _cursor = 0;
-    QTcpSocket* _socket = nullptr;
-    QTimer _connectTimer;
+    SocketHandle _socket;
     QTimer _silenceTimer;
     QTimer _stallTimer;
     TransferFrames::DownloadMessageReader _reader;

@@ -1,10 +1,12 @@
 #include "socket/file_upload_link.h"
 
+#include "common/utils/guarded_call.h"
 #include "socket/transfer_frames.h"
 
 #include <QTcpSocket>
 #include <QtDebug>
 #include <exception>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -12,8 +14,8 @@
 #endif
 
 namespace {
-// The file is read in blocks of this many pieces' worth.
-constexpr qint64 readBlockSize = 16 * TransferFrames::uploadPieceSize;
+// Most bytes handed to the socket at once: header and pieces, at least one piece.
+constexpr qint64 maxHandOver = 16 * TransferFrames::uploadPieceSize;
 }  // namespace
 
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
@@ -50,27 +52,41 @@ void FileUploadLink::_start() {
     }
     _total = _file.size();
 
-    _socket = new QTcpSocket(this);
-    connect(_socket, &QTcpSocket::connected, this, &FileUploadLink::_onConnected);
-    connect(_socket, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
-    connect(_socket, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
-    connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        _fail(QStringLiteral("link error: %1").arg(_socket->errorString()));
-    });
-    // Whatever the display might send is read and dropped, so closing stays clean.
-    connect(_socket, &QTcpSocket::readyRead, this, [this] { _socket->readAll(); });
-    connect(&_timer, &QTimer::timeout, this, [this] {
-        _fail(_stage == Stage::connecting ? QStringLiteral("connect timed out") : QStringLiteral("close timed out"));
-    });
-    _timer.start(_config.connectTimeoutMs);
     // Unbuffered: a piece goes straight to the system when it has room, without
     // waking the event loop for each one.
-    _socket->connectToHost(_config.address, _config.uploadPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    SocketManager::connect(
+        _config.address, _config.uploadPort,
+        [this](ConnectState state, SocketHandle socket) {
+            if (state != ConnectState::success || !socket) {
+                _fail(QStringLiteral("cannot connect"));
+                return;
+            }
+            _adopt(std::move(socket));
+        },
+        _config.connectTimeoutMs, this, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void FileUploadLink::_adopt(SocketHandle socket) {
+    _socket = std::move(socket);
+    QTcpSocket* s = _socket.get();
+    connect(s, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
+    connect(s, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
+    connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
+        _fail(QStringLiteral("link error: %1").arg(s->errorString()));
+    });
+    // Whatever the display might send is read and dropped, so closing stays clean.
+    connect(s, &QTcpSocket::readyRead, this, [s] { s->readAll(); });
+    connect(&_timer, &QTimer::timeout, this, [this] { _fail(QStringLiteral("close timed out")); });
+    // The link may have ended between the connect and this turn.
+    if (s->state() != QAbstractSocket::ConnectedState) {
+        _fail(QStringLiteral("link closed before the file was sent"));
+        return;
+    }
+    _onConnected();
 }
 
 void FileUploadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
-    _timer.stop();
     _stage = Stage::sending;
     if (!_report(10)) return;
     _pump();
@@ -80,51 +96,42 @@ void FileUploadLink::_pump() {
     if (_pumping || _stage != Stage::sending) return;
     _pumping = true;
     while (_stage == Stage::sending && _socket->bytesToWrite() == 0) {
-        if (_pieceInFlight) {
-            // The last piece has left the socket's buffer.
-            _pieceInFlight = false;
-            if (!_report(TransferFrames::percent(_sent, _total))) break;
-            if (_sent >= _total) {
-                _close();
-                break;
-            }
+        // Everything handed over has left the socket's buffer: one progress per piece.
+        const QList<qint64> written = std::exchange(_inFlight, {});
+        bool reported = true;
+        for (qint64 end : written) {
+            if (!(reported = _report(TransferFrames::percent(end, _total)))) break;
         }
-        const qint64 end = TransferFrames::nextPieceEnd(_sent, _total);
-        const qint64 length = end - _sent;
-        if (length > 0 && _blockAt == _block.size() && !_readBlock()) break;
-        const char* piece = _block.constData() + _blockAt;
-        qint64 written = 0;
-        if (!_headerSent) {
-            // The header goes out together with the first piece.
-            QByteArray first = TransferFrames::uploadHeader(_fileModel.name, _total);
-            first.append(piece, length);
-            written = _socket->write(first) - (first.size() - length);
-            _headerSent = true;
-        } else {
-            written = _socket->write(piece, length);
-        }
-        if (written != length) {
-            _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+        if (!reported) break;
+        if (_headerSent && _sent >= _total) {
+            _close();
             break;
         }
-        _blockAt += length;
-        _sent = end;
-        _pieceInFlight = true;
-        _largestPending = std::max(_largestPending, _socket->bytesToWrite());
         // What the system could not take yet waits in the socket; bytesWritten
         // brings us back here once it has gone out.
-        _socket->flush();
+        if (!_handOver()) break;
     }
     _pumping = false;
 }
 
-bool FileUploadLink::_readBlock() {
-    // A whole number of pieces, so pieces never straddle two blocks.
-    const qint64 want = std::min<qint64>(readBlockSize, _total - _sent);
-    _block.resize(want);
-    qint64 got = 0;
-    while (got < want) {
-        const qint64 n = _file.read(_block.data() + got, want - got);
+bool FileUploadLink::_handOver() {
+    // The next pieces, as many as fit in one hand-over; the header goes with the first.
+    _out.resize(0);
+    if (!_headerSent) _out.append(TransferFrames::uploadHeader(_fileModel.name, _total));
+    const qint64 header = _out.size();
+    qint64 end = _sent;
+    do {
+        const qint64 next = TransferFrames::nextPieceEnd(end, _total);
+        if (!_inFlight.isEmpty() && header + (next - _sent) > maxHandOver) break;
+        _inFlight.append(next);
+        end = next;
+    } while (end < _total);
+
+    const qint64 length = end - _sent;
+    _out.resize(header + length);
+    char* data = _out.data() + header;
+    for (qint64 got = 0; got < length;) {
+        const qint64 n = _file.read(data + got, length - got);
         if (n <= 0) {
             _fail(QStringLiteral("reading %1 failed: %2")
                       .arg(_fileModel.path, n < 0 ? _file.errorString() : QStringLiteral("the file got shorter")));
@@ -132,18 +139,19 @@ bool FileUploadLink::_readBlock() {
         }
         got += n;
     }
-    _blockAt = 0;
+    if (_socket->write(_out.constData(), _out.size()) != _out.size()) {
+        _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+        return false;
+    }
+    _headerSent = true;
+    _sent = end;
+    _largestPending = std::max(_largestPending, _socket->bytesToWrite());
+    _socket->flush();
     return true;
 }
 
 bool FileUploadLink::_report(int percent) {
-    if (!_onProgress) return true;
-    try {
-        _onProgress(percent, _tag);
-    } catch (const std::exception& e) {
-        _fail(QStringLiteral("progress callback threw: %1").arg(QString::fromUtf8(e.what())));
-        return false;
-    } catch (...) {
+    if (!guardedCall("upload progress callback", _onProgress, percent, _tag)) {
         _fail(QStringLiteral("progress callback threw"));
         return false;
     }
@@ -187,15 +195,9 @@ void FileUploadLink::_end(bool ok) {
     _timer.stop();
     _file.close();
     if (_socket) {
-        QObject::disconnect(_socket, nullptr, this, nullptr);
+        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
         if (!ok) _socket->abort();
     }
     deleteLater();
-    if (_onResult) {
-        try {
-            _onResult(ok, _tag);
-        } catch (...) {
-            qWarning() << "upload result callback threw";
-        }
-    }
+    guardedCall("upload result callback", _onResult, ok, _tag);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "model/file_model.h"
+#include "socket/socket_manager.h"
 #include "socket/transfer_config.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,12 +15,13 @@
 class QTcpSocket;
 
 // Sends one local file to a display's upload link: one connection per file, the
-// message 0x01, T, L, name, data. The file is streamed from disk (read a few
-// pieces ahead) and sent in 4096-byte pieces, each handed to the socket only when
-// the one before it has been written out, so memory does not grow with the file.
+// message 0x01, T, L, name, data. The file is streamed from disk in 4096-byte
+// pieces, handed to the socket up to 64 KiB at a time (one write), the next ones
+// only when those have been written out, so memory does not grow with the file.
 //
 // Progress: 10 once connected, then per piece the share of the file written
-// (truncated), 100 with the last one. The result is true only when every byte was
+// (truncated), reported once its hand-over has been written out; 100 with the
+// last one. The result is true only when every byte was
 // written and the link then closed cleanly; a refused or timed-out connection, a
 // file that cannot be read and a link that breaks are false. The tag is only
 // handed back. Each callback runs on the event loop, never inside send(), and the
@@ -37,7 +40,7 @@ public:
 
     ~FileUploadLink() override;
 
-    // Most bytes that waited in the socket at one time (the header and one piece at most).
+    // Most bytes that waited in the socket at one time (one hand-over at most).
     qint64 largestPendingWrite() const { return _largestPending; }
     // Why the upload failed ("" while it runs or after success).
     QString failure() const { return _failure; }
@@ -48,10 +51,11 @@ private:
     FileUploadLink(const TransferConfig& config, const FileModel& file, int tag, ProgressCallback onProgress,
                    ResultCallback onResult);
     void _start();
+    void _adopt(SocketHandle socket);
     void _onConnected();
     void _onDisconnected();
     void _pump();
-    bool _readBlock();
+    bool _handOver();
     bool _report(int percent);
     void _close();
     void _fail(const QString& why);
@@ -64,16 +68,15 @@ private:
     ResultCallback _onResult;
 
     Stage _stage = Stage::connecting;
-    QTcpSocket* _socket = nullptr;
-    QTimer _timer;  // connect time-out, then close time-out
+    SocketHandle _socket;
+    QTimer _timer;  // close time-out
     QFile _file;
     qint64 _total = 0;
     qint64 _sent = 0;
     bool _headerSent = false;
-    bool _pieceInFlight = false;
     bool _pumping = false;
-    QByteArray _block;   // file bytes read ahead, a few pieces
-    qint64 _blockAt = 0;  // the next piece starts here in _block
+    QList<qint64> _inFlight;  // ends of the pieces handed over, not yet reported
+    QByteArray _out;          // the hand-over being written
     qint64 _largestPending = 0;
     QString _failure;
 };

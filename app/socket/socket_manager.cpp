@@ -22,9 +22,12 @@ namespace {
 // One connect in flight; frees itself once it has answered.
 class ConnectAttempt : public QObject {
 public:
-    ConnectAttempt(SocketManager::ConnectCallback callback) : _callback(std::move(callback)) {}
+    ConnectAttempt(SocketManager::ConnectCallback callback, QObject* context)
+        : _callback(std::move(callback)), _context(context), _hasContext(context != nullptr) {
+        if (context) QObject::connect(context, &QObject::destroyed, this, [this] { abandon(); });
+    }
 
-    void start(const QHostAddress& address, quint16 port, int timeoutMs) {
+    void start(const QHostAddress& address, quint16 port, int timeoutMs, QIODevice::OpenMode mode) {
         _socket.reset(new QTcpSocket);
         QTcpSocket* socket = _socket.get();
         QObject::connect(socket, &QTcpSocket::connected, this, [this] { finish(true); });
@@ -33,10 +36,19 @@ public:
         _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { finish(false); });
         _timer.start(std::max(0, timeoutMs));
-        socket->connectToHost(address, port);
+        socket->connectToHost(address, port, mode);
     }
 
     void fail() { finish(false); }
+
+    // The caller is gone: nothing more is reported.
+    void abandon() {
+        _callback = nullptr;
+        _timer.stop();
+        _socket.reset();
+        _done = true;
+        deleteLater();
+    }
 
 private:
     // Answers on a later turn, never inside connectToHost or a socket signal.
@@ -51,11 +63,14 @@ private:
         QTimer::singleShot(0, this, [this, ok, shared] {
             auto callback = std::move(_callback);
             deleteLater();
+            if (_hasContext && !_context) return;  // the socket closes with its handle
             if (callback) callback(ok ? ConnectState::success : ConnectState::fail, std::move(*shared));
         });
     }
 
     SocketManager::ConnectCallback _callback;
+    QPointer<QObject> _context;
+    bool _hasContext;
     SocketHandle _socket;
     QTimer _timer;
     bool _done = false;
@@ -63,12 +78,13 @@ private:
 
 }  // namespace
 
-void SocketManager::connect(const QString& host, quint16 port, ConnectCallback callback, int timeoutMs) {
-    auto* attempt = new ConnectAttempt(std::move(callback));
+void SocketManager::connect(const QString& host, quint16 port, ConnectCallback callback, int timeoutMs,
+                            QObject* context, QIODevice::OpenMode mode) {
+    auto* attempt = new ConnectAttempt(std::move(callback), context);
     QHostAddress address;
     if (!address.setAddress(host) || port == 0) {
         attempt->fail();
         return;
     }
-    attempt->start(address, port, timeoutMs);
+    attempt->start(address, port, timeoutMs, mode);
 }

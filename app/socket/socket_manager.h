@@ -1,9 +1,11 @@
 #pragma once
+#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 
+class QObject;
 class QTcpSocket;
 
 // Outcome of a TCP connect.
@@ -25,7 +27,11 @@ public:
 
     // Opens a TCP connection to `host` (an IP address; names are not looked up) and
     // calls `callback` once, on a later turn of the event loop: success with the open
-    // socket, or fail without one (refused, unreachable, time-out, bad address).
+    // socket (no parent), or fail without one (refused, unreachable, time-out, bad
+    // address). When `context` is destroyed first, the attempt is dropped at once and
+    // nothing is called. The socket is opened in `mode` (Unbuffered: writes go
+    // straight to the system).
     static void connect(const QString& host, quint16 port, ConnectCallback callback,
-                        int timeoutMs = defaultConnectTimeoutMs);
+                        int timeoutMs = defaultConnectTimeoutMs, QObject* context = nullptr,
+                        QIODevice::OpenMode mode = QIODevice::ReadWrite);
 };

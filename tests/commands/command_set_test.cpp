@@ -5,6 +5,8 @@
 #include "device/command_frames.h"
 #include "utils/pc_sp_util.h"
 
+#include <stdexcept>
+
 using namespace commands_test;
 using fake::FakeFault;
 using testing_support::spin;
@@ -329,6 +331,33 @@ TEST_F(CommandSet, SetVolumeSucceedsWhenAnsweredAndFailsAfterTheTimeOut) {
     EXPECT_EQ(silent.first().type, ResponseType::fail);
     EXPECT_EQ(silent.first().data, false);
     EXPECT_GE(silent.list[0].atMs - start, 790);
+}
+
+// A callback that throws is still asked only once, at the engine and at the screens'
+// operations alike.
+TEST_F(CommandSet, ThrowingCallbacksAreCalledOnce) {
+    config.replyTimeoutMs = 500;
+    const Device device = connected();
+    int engineCalls = 0;
+    int screenCalls = 0;
+    device->setVolume(2, [&](const DeviceResponse&) {
+        ++engineCalls;
+        throw std::runtime_error("caller's fault");
+    });
+    model.readConfig(
+        [&](const ResponseModel<DeviceConfigModel>&) {
+            ++screenCalls;
+            throw std::runtime_error("caller's fault");
+        },
+        device);
+    ASSERT_TRUE(waitUntil([&] { return screenCalls > 0; }));
+    spin(1200);  // past the time-out either would have met
+    EXPECT_EQ(engineCalls, 1);
+    EXPECT_EQ(screenCalls, 1);
+    Replies<bool> after;
+    model.setVolume(3, after.cb(), device);
+    ASSERT_TRUE(after.wait());
+    EXPECT_TRUE(after.first().isSuccess());
 }
 
 // ---- reading operations ----

@@ -106,4 +106,33 @@ TEST(SocketManager, GivesUpAfterItsTimeOut) {
     ::close(listener);
 }
 
+// A caller that goes away takes its attempt with it: no call, and the connection the
+// listener may already have accepted is closed.
+TEST(SocketManager, AttemptEndsWithItsContext) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    SocketManager::connect(QStringLiteral("127.0.0.1"), server.serverPort(),
+                           [&](ConnectState, SocketHandle) { ++calls; }, 3000, context.get());
+    context.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    EXPECT_TRUE(waitUntil([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
+    testing_support::spin(200);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(SocketManager, OpensTheSocketInTheModeAsked) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    SocketHandle socket;
+    SocketManager::connect(QStringLiteral("127.0.0.1"), server.serverPort(),
+                           [&](ConnectState, SocketHandle s) { socket = std::move(s); }, 3000, nullptr,
+                           QIODevice::ReadWrite | QIODevice::Unbuffered);
+    ASSERT_TRUE(waitUntil([&] { return bool(socket); }));
+    EXPECT_TRUE(socket->openMode().testFlag(QIODevice::Unbuffered));
+    EXPECT_EQ(socket->parent(), nullptr);
+}
+
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(UploadLinkTest, ResetMidStreamFails) {
     EXPECT_TRUE(server.uploads()[0].resetByServer);
 }
 
-TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOnePieceWaitingAtMost) {
+TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOneHandOverWaitingAtMost) {
     // More than the system buffers hold, so the link has to wait for the reader.
     const qint64 size = (8LL << 20) + 123;
     const QByteArray bytes = patternBytes(size, 7);
@@ -205,9 +205,9 @@ TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOnePieceWaitingAtMost) {
     EXPECT_EQ(out->progress.size(), pieces + 1);
     EXPECT_TRUE(std::is_sorted(out->progress.begin() + 1, out->progress.end()));
     EXPECT_EQ(out->progress.last(), 100);
-    // The reader held the link back, and still no more than one piece waited in it.
+    // The reader held the link back, and still no more than one 64 KiB hand-over waited in it.
     EXPECT_GT(largest, 0);
-    EXPECT_LE(largest, 4096 + TransferFrames::uploadHeader("slow.mp4", 0).size());
+    EXPECT_LE(largest, 64 * 1024);
     // The link deletes itself once done.
     EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
 }

@@ -5,7 +5,8 @@
 class QObject;
 class QTcpSocket;
 
-// TCP connect with a time-out for the probe connections.
+// TCP connect with a time-out for the probe connections (SocketManager::connect,
+// IPv4 hosts only), handing over a plain socket.
 namespace ProbeConnector {
 // Called once, never from inside connect(): the connected socket (the callee owns it,
 // no parent) or nullptr when the connect was refused, failed or took longer than

@@ -316,10 +316,15 @@ TEST_F(DeviceSearchTest, DestroyedMidScanCallsNothingAndClosesConnections) {
     FakeProbeServer* display = addDisplay(5, quiet);
     ASSERT_TRUE(display);
     int calls = 0;
+    bool destroyed = false;
     auto search = std::make_unique<NetDeviceSearch>(config);
-    search->searchNetDevice([&](const QList<DeviceInfo>&) { ++calls; }, [&](int p) { if (p > 1) ++calls; });
+    // Hosts that refuse at once may report progress before the silent one is reached:
+    // only what comes after the search is gone counts.
+    search->searchNetDevice([&](const QList<DeviceInfo>&) { if (destroyed) ++calls; },
+                            [&](int) { if (destroyed) ++calls; });
     ASSERT_TRUE(testing_support::waitUntil([&] { return !display->connections.isEmpty(); }, 10000));
     search.reset();
+    destroyed = true;
     testing_support::spin(1000);
     EXPECT_EQ(calls, 0);
 }

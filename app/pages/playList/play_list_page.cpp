@@ -79,8 +79,8 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
     button->setFixedHeight(ScreenUtil::w(34));
     button->setCursor(highlighted ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(ScreenUtil::w(18), 0, ScreenUtil::w(18), 0);
-    QLabel* t = text(label, 16, highlighted ? "FFFFFF" : "A6AABD", true);
+    layout->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
+    QLabel* t = text(label, 15, highlighted ? "FFFFFF" : "A6AABD", true);
     t->setAlignment(Qt::AlignCenter);
     layout->addWidget(t);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -174,21 +174,20 @@ QWidget* PlayListPage::buildHeader() {
 
 QWidget* PlayListPage::buildToolbar() {
     auto vm = viewModelPtr();
-    auto* bar = new QWidget;
-    bar->setAttribute(Qt::WA_TranslucentBackground);
+    QWidget* bar = styled("playListToolbarBody", kSurface);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
-    row->setSpacing(ScreenUtil::w(12));
+    row->setSpacing(ScreenUtil::w(6));
 
     // Transport group: previous, play or pause, next.
     QWidget* transport = styled("transportGroup", kPanel);
     transport->setStyleSheet(transport->styleSheet().replace(
         "}", QStringLiteral(";border-radius:%1px;}").arg(ScreenUtil::w(17))));
     auto* group = new QHBoxLayout(transport);
-    group->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
-    group->setSpacing(ScreenUtil::w(4));
-    const int icon = ScreenUtil::w(24);
-    const int box = ScreenUtil::w(34);
+    group->setContentsMargins(ScreenUtil::w(8), ScreenUtil::w(2), ScreenUtil::w(8), ScreenUtil::w(2));
+    group->setSpacing(ScreenUtil::w(2));
+    const int icon = ScreenUtil::w(22);
+    const int box = ScreenUtil::w(30);
     group->addWidget(iconButton("previousButton", PlayListIcons::previous(icon, Qt::white), box,
                                 [vm] { vm->playLast(); }));
     auto* playPause = new ListenWidget(vm, PlayListViewModel::deviceConfigId, [vm, icon, box]() -> QWidget* {
@@ -202,7 +201,7 @@ QWidget* PlayListPage::buildToolbar() {
     });
     group->addWidget(playPause);
     group->addWidget(iconButton("nextButton", PlayListIcons::next(icon, Qt::white), box, [vm] { vm->playNext(); }));
-    transport->setFixedHeight(box);
+    transport->setFixedHeight(ScreenUtil::w(34));
     row->addWidget(transport);
 
     row->addWidget(textButton("refreshButton", S::tr("refresh"), true, [vm] { vm->refreshData(); }));
@@ -228,7 +227,17 @@ QWidget* PlayListPage::buildToolbar() {
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}");
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:#%5;border:none;}"
+        "QScrollBar:horizontal{height:%1px;background:transparent;margin:0;}"
+        "QScrollBar::handle:horizontal{background:#%2;border-radius:%3px;min-width:%4px;}"
+        "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;}"
+        "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:transparent;}")
+                              .arg(ScreenUtil::w(4))
+                              .arg(kGreyButton)
+                              .arg(ScreenUtil::w(2))
+                              .arg(ScreenUtil::w(30))
+                              .arg(kSurface));
     scroll->setWidget(bar);
     scroll->setFixedHeight(ScreenUtil::w(kBarHeight));
     return scroll;
@@ -256,7 +265,9 @@ QWidget* PlayListPage::buildTable() {
         t->setObjectName(name);
         return t;
     };
-    headerRow->addWidget(cell(headerText("fileName", "headerFileName"), kNameColumn, Qt::AlignLeft | Qt::AlignVCenter));
+    QWidget* nameHeader = cell(headerText("fileName", "headerFileName"), kNameColumn, Qt::AlignLeft | Qt::AlignVCenter);
+    nameHeader->layout()->setContentsMargins(ScreenUtil::w(12), 0, 0, 0);
+    headerRow->addWidget(nameHeader);
     headerRow->addWidget(cell(headerText("size", "headerSize"), kSizeColumn));
     headerRow->addWidget(cell(headerText("count", "headerCount"), kCountColumn));
     headerRow->addWidget(cell(headerText("operate", "headerOperate"), 0));

@@ -302,18 +302,20 @@ void PlayListViewModel::_writeAndUpload(const QString& listName) {
         return;
     }
     const QList<PlayListItem> saved = playList.value();
+    const QList<int> savedIndexes = _displayIndexes;
+    const quint64 generation = _listGeneration;
     auto vm = self();
     model().sendFile(
         FileModel{listName, written.path, 0, QString()}, CommonModel::playListFile, _device, [](int, int) {},
-        [vm, saved](bool ok, int) {
+        [vm, saved, savedIndexes, generation](bool ok, int) {
             if (!ok) {
                 errorToast("saveFail");
                 return;
             }
             successToast("saveSuccess");
             vm->_setEnableSaveButton(false);
-            // The display now holds the list in the order it was saved.
-            if (vm->playList.value() == saved) vm->_takeDisplayList(saved);
+            // A list read since then is already the display's own.
+            if (vm->_listGeneration == generation) vm->_adoptSavedOrder(saved, savedIndexes);
         });
 }
 
@@ -337,7 +339,22 @@ void PlayListViewModel::_setPlayList(const QList<PlayListItem>& list) {
     notifyDataChanged({playListId});
 }
 
+void PlayListViewModel::_adoptSavedOrder(const QList<PlayListItem>& saved, const QList<int>& savedIndexes) {
+    // The display now holds `saved`: its item k is the one that had savedIndexes[k].
+    QList<int> newIndexOf(savedIndexes.size(), -1);
+    for (int k = 0; k < savedIndexes.size(); ++k) {
+        const int old = savedIndexes.at(k);
+        if (old >= 0 && old < newIndexOf.size()) newIndexOf[old] = k;
+    }
+    QList<int> rows;
+    for (int old : _displayIndexes) rows.append(old >= 0 && old < newIndexOf.size() ? newIndexOf.at(old) : old);
+    _displayList = saved;
+    _displayIndexes = rows;
+    notifyDataChanged({playListId});
+}
+
 void PlayListViewModel::_takeDisplayList(const QList<PlayListItem>& list) {
+    ++_listGeneration;
     _displayList = list;
     _displayIndexes.clear();
     for (int i = 0; i < list.size(); ++i) _displayIndexes.append(i);

@@ -98,6 +98,8 @@ private:
     void _showLoading(bool show);
     // The list as the display now holds it (after a read or a save).
     void _takeDisplayList(const QList<PlayListItem>& list);
+    // After a save: rows keep their items, now at the places the saved file gave them.
+    void _adoptSavedOrder(const QList<PlayListItem>& saved, const QList<int>& savedIndexes);
     void _playOnDisplay(int displayIndex);
     void _playRelative(int step);
     void _deleteOnDisplay(int displayIndex, const QString& fileName);
@@ -109,4 +111,5 @@ private:
     QList<int> _displayIndexes;
     // The list in the display's order, as last read or saved.
     QList<PlayListItem> _displayList;
+    quint64 _listGeneration = 0;  // counts the lists read from the display
 };

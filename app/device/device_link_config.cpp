@@ -33,6 +33,20 @@ quint16 DeviceLinkConfig::port(const QString& host, DeviceLinkKind link) const {
     return commandPort;
 }
 
+QDateTime DeviceLinkConfig::now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+
+TransferConfig DeviceLinkConfig::transferConfig(const QString& host) const {
+    TransferConfig transfer;
+    transfer.address = host;
+    transfer.uploadPort = port(host, DeviceLinkKind::upload);
+    transfer.downloadPort = port(host, DeviceLinkKind::download);
+    transfer.connectTimeoutMs = connectTimeoutMs;
+    transfer.closeTimeoutMs = uploadCloseTimeoutMs;
+    transfer.downloadSilenceMs = downloadSilenceMs;
+    transfer.downloadStallMs = downloadStallMs;
+    return transfer;
+}
+
 DeviceLinkConfig DeviceLinkConfig::current() { return currentConfig(); }
 void DeviceLinkConfig::setCurrent(const DeviceLinkConfig& config) { currentConfig() = config; }
 void DeviceLinkConfig::resetCurrent() { currentConfig() = DeviceLinkConfig(); }

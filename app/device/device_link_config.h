@@ -1,4 +1,7 @@
 #pragma once
+#include "socket/transfer_config.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +39,15 @@ struct DeviceLinkConfig {
 
     int passwordLength = 8;
 
+    // File links (upload 8002, download 8006; their connect uses connectTimeoutMs).
+    int uploadCloseTimeoutMs = 3000;  // wait for the upload link to close after its last byte
+    int downloadSilenceMs = 1000;     // silence that completes a downloaded message
+    int downloadStallMs = 30000;      // no byte at all for this long fails the download
+
+    // Local date and time the timer frame carries; unset: the computer's clock.
+    std::function<QDateTime()> clock;
+    QDateTime now() const;
+
     // Address of a display reached through its own hot spot. Unset: the gateway
     // address of its model (DeviceInfo::getDeviceInfoByWifiName).
     std::function<QString(const QString& name)> hotspotAddress;
@@ -44,6 +56,9 @@ struct DeviceLinkConfig {
     // A display that listens on other ports than the defaults (a fake on loopback).
     void setPort(const QString& host, DeviceLinkKind link, quint16 port);
     quint16 port(const QString& host, DeviceLinkKind link) const;
+
+    // The file links' parameters for the display at `host`.
+    TransferConfig transferConfig(const QString& host) const;
 
     // The configuration that new connection objects take.
     static DeviceLinkConfig current();

@@ -50,11 +50,28 @@ DeviceRequest DeviceRequest::command(quint8 code, qint64 data, std::function<voi
     request.code = code;
     const QByteArray frame = DeviceProtocol::commandFrame(code, data);
     request.frame = [frame] { return std::optional<QByteArray>(frame); };
+    // Any reply ends the request, also when the callback throws: it is never asked twice.
     request.onReply = [callback = std::move(callback)](const DeviceResponse& response) {
-        if (callback) callback(response);
+        if (!callback) return true;
+        try {
+            callback(response);
+        } catch (const std::exception& e) {
+            qCWarning(lcDevice) << "response callback failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcDevice) << "response callback failed";
+        }
         return true;
     };
     return request;
+}
+
+bool HoloDevice::_callReply(const ReplyHandler& handler, const DeviceResponse& response) {
+    return callReply(handler, response);
+}
+
+void HoloDevice::_refuse(const DeviceRequest& request, const char* why) {
+    qCInfo(lcDevice).noquote() << "request" << codeText(request.code) << "refused:" << why;
+    callReply(request.onReply, DeviceResponse::failure());
 }
 
 struct HoloDevice::Pending {

@@ -4,6 +4,9 @@
 #include "device/device_protocol.h"
 #include "device/device_response.h"
 #include "device/password_prompt.h"
+#include "model/file_model.h"
+#include "socket/file_download_link.h"
+#include "socket/file_upload_link.h"
 #include "socket/socket_manager.h"
 
 #include <QByteArray>
@@ -46,6 +49,9 @@ public:
     enum ConnectCode { connected = 0, loginRefused = 1, noConnection = 2 };
     using ConnectCallback = std::function<void(int code)>;
     using ResponseCallback = std::function<void(const DeviceResponse&)>;
+    // Gets the reply or the failure; false for a reply it cannot read yet keeps the
+    // request waiting for more bytes or its time-out (see DeviceRequest::onReply).
+    using ReplyHandler = std::function<bool(const DeviceResponse&)>;
 
     HoloDevice(QString ip, bool isNet, QString name, bool isTop = false,
                DeviceLinkConfig config = DeviceLinkConfig::current());
@@ -77,6 +83,77 @@ public:
 
     // Widens the silence that ends a reply (after a failure or a reply too short to read).
     void addResponseDataReceiveTimeout();
+
+    // ---- the command set ----
+    // Each connects first when the link is down and answers exactly once: the reply
+    // with the command's code, or the failure (no connection, queue full, time-out,
+    // an argument the frame cannot carry). The answer's content is not examined.
+    void deviceRun(bool run, ResponseCallback callback);    // 0x01 run, 0x02 stop
+    void devicePlay(bool play, ResponseCallback callback);  // 0x07 play, 0x06 pause
+    void setDeviceLight(int value, ResponseCallback callback);
+    void deleteVideo(int index, ResponseCallback callback);        // of the current play list
+    void deleteDeviceVideo(int index, ResponseCallback callback);  // of the library; 0..255
+    void clearVideo(ResponseCallback callback);
+    void clearAllVideo(ResponseCallback callback);
+    void playIndex(int index, ResponseCallback callback);
+    void openTime(const QString& startAndStop, ResponseCallback callback);  // "HH:mm:ss,HH:mm:ss"
+    void closeTime(ResponseCallback callback);
+    void setAngle(int value, ResponseCallback callback);
+    void configWifi(const QString& ssidAndPassword, ResponseCallback callback);  // "ssid:password"
+    void setVolume(int value, ResponseCallback callback);
+    void deviceBreath(bool on, ResponseCallback callback);
+    void deviceAutoPlay(bool on, ResponseCallback callback);
+    void setAP(ResponseCallback callback);
+    void setMoveX(int value, ResponseCallback callback);
+    void setMoveY(int value, ResponseCallback callback);
+    void setMaskMode(int value, ResponseCallback callback);
+    void setPureWhiteBg(bool on, ResponseCallback callback);
+    void setInnerDiameterLength(int value, ResponseCallback callback);
+    void setBlurLength(int value, ResponseCallback callback);
+    void setRightMaskAngle(int value, ResponseCallback callback);
+    void setRightMaskDistance(int value, ResponseCallback callback);
+    void setTopMaskAngle(int value, ResponseCallback callback);
+    void setTopMaskDistance(int value, ResponseCallback callback);
+    void setLeftMaskAngle(int value, ResponseCallback callback);
+    void setLeftMaskDistance(int value, ResponseCallback callback);
+    void setBottomMaskAngle(int value, ResponseCallback callback);
+    void setBottomMaskDistance(int value, ResponseCallback callback);
+    void connectBluetooth(const QString& address, ResponseCallback callback);
+    void setServerType(int value, ResponseCallback callback);
+    void deviceAudioSync(bool on, ResponseCallback callback);
+    void rebootDevice(ResponseCallback callback);
+    void deletePlayList(int index, ResponseCallback callback);
+    void setUsingPlayList(int index, ResponseCallback callback);
+    void setPlayGap(int value, ResponseCallback callback);
+    void setRotateSpeed(int value, ResponseCallback callback);
+    void deviceRemote(bool on, ResponseCallback callback);
+    void deviceSetHotspot(bool on, ResponseCallback callback);
+    void deviceSet4G(bool on, ResponseCallback callback);
+
+    // The reads: the handler gets the reply bytes to read (see ReplyHandler).
+    void readDeviceConfig(ReplyHandler handler);
+    void readDevicePlayList(ReplyHandler handler);
+    void readDevicePlayListByIndex(int index, ReplyHandler handler);  // 0..255
+    void readMultiPlayList(ReplyHandler handler);
+    void readVideoList(ReplyHandler handler);
+    void readCurrentPlayListIndex(ReplyHandler handler);
+    void readCurrentPlayListName(ReplyHandler handler);
+    void readDeviceMaskConfig(ReplyHandler handler);
+    // Only Android-based models are asked; any other display is connected when its
+    // link is down, but gets no frame and the handler is called only when that
+    // connect fails.
+    void readBluetoothList(ReplyHandler handler);
+
+    // ---- the file links ----
+    // Uploads `file` to the upload link at `ip` (one connection per file); the tag is
+    // handed back, never sent. See FileUploadLink.
+    void sendFile(const FileModel& file, int tag, FileUploadLink::ProgressCallback onProgress,
+                  FileUploadLink::ResultCallback onResult);
+    // Downloads items of the current play list from the download link at `ip` into
+    // `folder`. See FileDownloadLink.
+    void downloadFile(const QList<int>& indexes, FileDownloadLink::FinishCallback onFinish,
+                      FileDownloadLink::ProgressCallback onProgress, const QString& folder = GlobalConfig::audioSyncPath);
+    TransferConfig transferConfig() const { return _config.transferConfig(ip); }
 
     // Who answers this display's password requests; unset: PasswordPrompts::current().
     void setPasswordPrompt(PasswordPrompt prompt) { _prompt = std::move(prompt); }
@@ -115,6 +192,13 @@ private:
     void _adoptSocket(SocketHandle socket);
     void _listenSocket();
     void _closeLink();
+
+    // command set
+    void _command(quint8 code, std::optional<qint64> data, ResponseCallback callback);
+    void _textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback);
+    void _read(quint8 code, std::optional<qint64> data, ReplyHandler handler);
+    void _refuse(const DeviceRequest& request, const char* why);
+    static bool _callReply(const ReplyHandler& handler, const DeviceResponse& response);
 
     // engine
     void _start(DeviceRequest request);

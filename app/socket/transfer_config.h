@@ -2,8 +2,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// Where and how long the file links of one display talk. The defaults are the
-// display's own ports and time-outs; tests point them at loopback peers.
+// Where and how long the file links of one display talk: the links' own small
+// record, built from the display's DeviceLinkConfig (DeviceLinkConfig::transferConfig).
+// The defaults are the display's own ports and time-outs.
 struct TransferConfig {
     QString address;                 // the display's address
     quint16 uploadPort = 8002;       // one file per connection, computer to display

@@ -2,6 +2,7 @@
 
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
+#include "device/holo_device.h"
 #include "transcode/ffmpeg_process.h"
 #include "transcode/video_size_parser.h"
 #include "utils/toast_util.h"
@@ -162,6 +163,10 @@ void TranscodeManager::getJYFfmpegCommandList(const QString& input, const QStrin
 
 void TranscodeManager::transcode(const QString& path, Callback callback, const QString& deviceName) {
     transcode(path, std::move(callback), DeviceInfo::getDeviceInfoByWifiName(deviceName));
+}
+
+void TranscodeManager::transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device) {
+    transcode(path, std::move(callback), device ? device->name : QString());
 }
 
 void TranscodeManager::transcode(const QString& path, Callback callback, const DeviceInfo& display) {

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class HoloDevice;
 
 // Turns a video, an animated GIF or a still picture into the H.264 MP4 a display
 // model plays, with the ffmpeg program at GlobalConfig::ffmpegPath. Outputs go to
@@ -29,6 +32,8 @@ public:
 
     // For the display of this name: resolution and bit rate from its hot-spot entry.
     static void transcode(const QString& path, Callback callback, const QString& deviceName);
+    // For the display of that connection object (by its name).
+    static void transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device);
     // For a display whose resolution and bit rate are already known.
     static void transcode(const QString& path, Callback callback, const DeviceInfo& display);
 

@@ -1,0 +1,82 @@
+#pragma once
+// The screens' device operations against a fake display on loopback: a fixture that
+// empties the registry around each test, and recorders of ResponseModel answers.
+
+#include "../device/device_test_support.h"
+#include "device/device_manager.h"
+#include "mvvm/common_model.h"
+#include "support/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace commands_test {
+
+using Device = CommonModel::Device;
+
+// 05 35 A4 code high low.
+inline QByteArray fixed(quint8 code, int high, int low) {
+    QByteArray out("\x05\x35\xA4", 3);
+    out.append(char(code));
+    out.append(char(high));
+    out.append(char(low));
+    return out;
+}
+
+// Every answer of one operation, with when it came and whether the call had returned.
+template <class T>
+struct Replies {
+    struct Reply {
+        ResponseModel<T> response;
+        qint64 atMs = 0;
+        bool beforeReturn = false;
+    };
+
+    CommonModel::Callback<T> cb() {
+        return [this](const ResponseModel<T>& r) { list.push_back({r, fake::monotonicMs(), inCall}); };
+    }
+    bool wait(size_t n = 1, int ms = 15000) {
+        return testing_support::waitUntil([&] { return list.size() >= n; }, ms);
+    }
+    const ResponseModel<T>& first() const { return list.at(0).response; }
+
+    std::vector<Reply> list;
+    bool inCall = false;  // set by the test around the call
+};
+
+class OperationsFixture : public ::testing::Test {
+protected:
+    // KE52 marks an Android-based model: it has the Bluetooth list.
+    static inline const QString kName = QStringLiteral("Orvanta_KE52_0001");
+
+    void SetUp() override {
+        DeviceManager::instance().releaseAllDevice();
+        display = device_test::startFake(kName);
+        config = device_test::configFor(*display);
+        config.clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); };
+    }
+    void TearDown() override {
+        DeviceManager::instance().releaseAllDevice();
+        testing_support::spin(20);
+    }
+
+    Device makeDevice(const QString& name = kName) {
+        return std::make_shared<HoloDevice>(display->host(), false, name, false, config);
+    }
+
+    // Registered and connected through the screens' connect.
+    Device connected(const QString& name = kName) {
+        Device device = makeDevice(name);
+        int code = -1;
+        model.connectDevice([&](int c) { code = c; }, device);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return code >= 0; }));
+        EXPECT_EQ(code, HoloDevice::connected);
+        return device;
+    }
+
+    testing_support::FakePlatform platform;
+    std::unique_ptr<fake::FakeDisplay> display;
+    DeviceLinkConfig config;
+    CommonModel model;
+};
+
+}  // namespace commands_test

@@ -400,11 +400,13 @@ void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int i
     auto onProgress = [](int percent, int) {
         BusyOverlay::showProgress(percent / 100.0, S::tr("uploading") + ":" + QString::number(percent) + "%");
     };
+    // Each file's message comes before the next file is taken, so that the
+    // messages of a run follow the order of its files.
     auto onResult = [vm, run, index](bool ok, int) {
         BusyOverlay::dismiss();
-        vm->_uploadFile(run, index + 1);
         if (ok) successToast("uploadSuccess");
         else errorToast("uploadFail");
+        vm->_uploadFile(run, index + 1);
     };
     // Display programs and updates go up as they are.
     if (ZyrFileUtil::isUpdateFile(file)) {
@@ -413,8 +415,8 @@ void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int i
     }
     if (!ZyrFileUtil::isSupportFile(file)) {
         BusyOverlay::dismiss();
-        _uploadFile(run, index + 1);
         errorToast("notSupportFile");
+        _uploadFile(run, index + 1);
         return;
     }
     if (file.size > maxMediaFileSize) {
@@ -427,16 +429,16 @@ void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int i
     const QString target = convertedName(file.name);
     if (!SafePath::isSafeCsvField(target)) {
         BusyOverlay::dismiss();
-        _uploadFile(run, index + 1);
         errorToast("fileNameIllegal");
+        _uploadFile(run, index + 1);
         return;
     }
     bool repeated = run->sentNames.contains(target);
     for (const PlayListItem& item : playList.value()) repeated = repeated || item.fileName == target;
     if (repeated) {
         BusyOverlay::dismiss();
-        _uploadFile(run, index + 1);
         errorToast("fileNameRepeat");
+        _uploadFile(run, index + 1);
         return;
     }
 
@@ -446,8 +448,8 @@ void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int i
         [vm, run, index, target, onProgress, onResult](bool ok, std::optional<FileModel> converted) {
             BusyOverlay::dismiss();
             if (!ok || !converted) {
-                vm->_uploadFile(run, index + 1);
                 errorToast("transcodeFail");
+                vm->_uploadFile(run, index + 1);
                 return;
             }
             successToast("transcodeSuccessUploadFile");

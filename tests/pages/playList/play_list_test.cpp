@@ -312,7 +312,7 @@ TEST_F(PlayListTest, SaveWritesThePlayListFileAndUploadsIt) {
         turn();
         const int from = s.frameCount();
         s.tap("saveButton");
-        ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess") && !s.upload.uploads().isEmpty(); }, 15000));
         const QByteArray le = c.lineEnd;
         const QByteArray expected = "b.mp4,8M,2,keep" + le + "a.mp4,12M,1," + le + "c.mp4,1M,4," + le;
         const QString local = GlobalConfig::playListPath + "/" + c.name + "/List A";
@@ -346,8 +346,8 @@ TEST_F(PlayListTest, SaveFailuresKeepTheEdits) {
         bool asksName;
         bool writesFile;
     } cases[] = {
-        {"display without named lists",
-         [](Screen& s) { s.display->state().multiListFlag = -1; }, {}, false, false},
+        {"display without named lists (an older configuration reply)",
+         [](Screen& s) { s.display->state().configLevel = 14; }, {}, false, false},
         {"list name not readable",
          [](Screen& s) { s.display->addFault(fake::FakeFault::silence(), 0x0C); }, {"dataAqFailed"}, true, false},
         {"no list in use (empty name)",
@@ -426,9 +426,10 @@ TEST_F(PlayListTest, NamedListsOpenInHomeOrInPlace) {
         EXPECT_EQ(s.vm->playListPageType.value(), PlayListPageType::playList);
     }
     {
-        // Without named-list support the button is grey and does nothing.
+        // Without named-list support (a reply too old to carry it) the button is
+        // grey and does nothing.
         Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems,
-                 [](fake::FakeDisplayState& st) { st.multiListFlag = -1; });
+                 [](fake::FakeDisplayState& st) { st.configLevel = 14; });
         auto home = std::make_shared<HomeViewModel>();
         ViewModelRegistry::instance().put(typeid(HomeViewModel), home);
         s.open();

@@ -137,8 +137,9 @@ TEST_F(PlayListUploadTest, FailedConversionsAndUploadsGoOnWithTheNextFile) {
 TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
     Screen s(QStringLiteral("Orvanta_KE51_0001"), {"rendo_stream,1M,1"});
     s.open();
-    const QByteArray program(400 * 1024, 'P');
-    s.upload.readSlowly(16 * 1024, 10);
+    const QByteArray program(6 * 1024 * 1024, 'P');
+    s.upload.readSlowly(64 * 1024, 10);
+    s.upload.keepData(true);
     pick({picked("rendo_stream", clips.bytes("rendo_stream", program))});
     s.tap("addButton");
     static const QRegularExpression progressText(QStringLiteral("^uploading:(\\d+)%$"));
@@ -149,6 +150,7 @@ TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
         return toasts.has("uploadSuccess");
     }, 60000));
     ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !s.upload.uploads().isEmpty(); }));
     for (const QString& text : seen) {
         const auto m = progressText.match(text);
         ASSERT_TRUE(m.hasMatch()) << text.toStdString();
@@ -157,6 +159,9 @@ TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
     ASSERT_EQ(uploadedNames(s), QStringList{"rendo_stream"});
     EXPECT_EQ(s.upload.uploads()[0].data, program);
     EXPECT_FALSE(BusyOverlay::isShowing());
+    const int reads = s.listReads();
+    ASSERT_TRUE(waitUntil([&] { return s.listReads() > reads && !s.busy(); }, 10000)) << "the refresh";
+    s.settle();
 }
 
 TEST_F(PlayListUploadTest, PickingNothingChangesNothing) {

@@ -56,6 +56,7 @@ void PlayListViewModel::setDevice(std::shared_ptr<HoloDevice> device) {
 }
 
 void PlayListViewModel::refreshData() {
+    if (!_device) return;
     _showLoading(true);
     _readDevicePlayList();
 }

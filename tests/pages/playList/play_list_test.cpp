@@ -345,6 +345,7 @@ TEST_F(PlayListTest, SaveFailuresKeepTheEdits) {
         QStringList toasts;
         bool asksName;
         bool writesFile;
+        QString displayName = QStringLiteral("Orvanta_KE51_0001");
     } cases[] = {
         {"display without named lists (an older configuration reply)",
          [](Screen& s) { s.display->state().configLevel = 14; }, {}, false, false},
@@ -356,15 +357,17 @@ TEST_F(PlayListTest, SaveFailuresKeepTheEdits) {
          [](Screen& s) { s.display->state().namedPlayLists = {{"../escape", {}}}; }, {"dataAqFailed"}, true, false},
         {"upload refused",
          [](Screen& s) { s.upload.refuse(); }, {"saveFail"}, true, true},
+        {"display name that is a path", {}, {"saveFail"}, true, false, "Orvanta_KE51_0001/../../x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         toasts.list.clear();
-        Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems, [](fake::FakeDisplayState& st) {
+        QDir(GlobalConfig::playListPath).removeRecursively();
+        Screen s(c.displayName, threeItems, [](fake::FakeDisplayState& st) {
             st.namedPlayLists = {{"main", {}}};
             st.usingPlayList = 0;
         });
-        c.prepare(s);
+        if (c.prepare) c.prepare(s);
         s.open();
         s.tap("rowDown_0");
         const int from = s.frameCount();
@@ -377,6 +380,8 @@ TEST_F(PlayListTest, SaveFailuresKeepTheEdits) {
         EXPECT_EQ(s.codesFrom(from), c.asksName ? QList<quint8>{0x0C} : QList<quint8>{});
         EXPECT_EQ(QFile::exists(GlobalConfig::playListPath + "/Orvanta_KE51_0001/main"), c.writesFile);
         EXPECT_FALSE(QFile::exists(GlobalConfig::playListPath + "/escape"));
+        EXPECT_FALSE(QFile::exists(GlobalConfig::appSupportPath + "/x"));
+        EXPECT_FALSE(QFile::exists(GlobalConfig::playListPath + "/x"));
         EXPECT_TRUE(s.vm->enableSaveButton.value()) << "save stays active";
         EXPECT_TRUE(s.upload.uploads().isEmpty() || !s.upload.uploads().first().complete());
     }
@@ -461,4 +466,36 @@ TEST_F(PlayListTest, NamedListsOpenInHomeOrInPlace) {
         s.tap("backArrow");
         EXPECT_NE(s.find("playListTable"), nullptr);
     }
+}
+
+// The box stays open while the list may be read again (the refresh after an
+// upload): "sure" deletes the pressed file where it now is, or nothing.
+TEST_F(PlayListTest, DeleteFindsThePressedFileInAListReadWhileTheBoxWasOpen) {
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems);
+    s.open();
+    s.tap("rowDelete_2");  // c.mp4, index 2
+    ASSERT_NE(s.dialog(), nullptr);
+    s.display->state().playList = {"new.mp4,5M,1", "c.mp4,3M,1", "a.mp4,1M,1", "b.mp4,2M,1"};
+    s.vm->refreshData();
+    ASSERT_TRUE(waitUntil([&] { return s.rows() == 4 && !s.busy() && !BusyOverlay::isShowing(); }, 10000));
+    s.settle();
+    int from = s.frameCount();
+    s.pressDialogButton("sureButton");
+    ASSERT_TRUE(waitUntil([&] { return s.rows() == 3 && !s.busy() && !BusyOverlay::isShowing(); }, 10000));
+    s.settle();
+    EXPECT_EQ(s.display->frames()[from].bytes, frame(0x04, 1));
+    EXPECT_EQ(s.shownNames(), QStringList({"new.mp4", "a.mp4", "b.mp4"}));
+
+    // Gone from the display meanwhile: nothing is deleted.
+    s.tap("rowDelete_0");  // new.mp4
+    s.display->state().playList = {"a.mp4,1M,1", "b.mp4,2M,1"};
+    s.vm->refreshData();
+    ASSERT_TRUE(waitUntil([&] { return s.rows() == 2 && !s.busy() && !BusyOverlay::isShowing(); }, 10000));
+    s.settle();
+    from = s.frameCount();
+    s.pressDialogButton("sureButton");
+    spin(300);
+    EXPECT_EQ(s.frameCount(), from);
+    EXPECT_EQ(toasts.messages(), QStringList{"executeFailed"});
+    EXPECT_EQ(s.display->state().playList.size(), 2);
 }

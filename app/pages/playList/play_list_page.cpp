@@ -181,8 +181,9 @@ QWidget* PlayListPage::buildToolbar() {
 
     // Transport group: previous, play or pause, next.
     QWidget* transport = styled("transportGroup", kPanel);
-    transport->setStyleSheet(transport->styleSheet().replace(
-        "}", QStringLiteral(";border-radius:%1px;}").arg(ScreenUtil::w(17))));
+    transport->setStyleSheet(QStringLiteral("QWidget#transportGroup{background:#%1;border-radius:%2px;}")
+                                 .arg(kPanel)
+                                 .arg(ScreenUtil::w(17)));
     auto* group = new QHBoxLayout(transport);
     group->setContentsMargins(ScreenUtil::w(8), ScreenUtil::w(2), ScreenUtil::w(8), ScreenUtil::w(2));
     group->setSpacing(ScreenUtil::w(2));

@@ -11,6 +11,7 @@
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/paramsConfig/params_config_page.h"
+#include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
 #include "pages/union/union_page.h"
 #include "platform/platform_registry.h"
@@ -61,8 +62,8 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::paramsConfig: return new ParamsConfigPage(jump.device(), jump.embedded());
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
-    // The play list, named play lists, tool and audio-sync pages come with their own screens.
-    case RightPageType::playList: return plainPane("playListPending");
+    case RightPageType::playList: return new PlayListPage(jump.device(), false);
+    // The named play lists, tool and audio-sync pages come with their own screens.
     case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
     case RightPageType::tool: return plainPane("toolPending");
     case RightPageType::audioSync: return plainPane("audioSyncPending");

@@ -1,0 +1,178 @@
+// The media upload flow of the play list screen: the tests each picked file meets,
+// conversion by the real ffmpeg, upload to the fake display's upload link, and the
+// one refresh after the last file.
+#include "play_list_support.h"
+
+#include "transcode/transcode_manager.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace playlist_test;
+
+namespace {
+class PlayListUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadKeyTable(screenKeys());
+        GlobalConfig::ffmpegPath = Clips::ffmpeg();
+    }
+    void TearDown() override { GlobalConfig::ffmpegPath.clear(); }
+
+    PickedFile picked(const QString& name, const QString& path, std::optional<qint64> size = std::nullopt) {
+        return PickedFile{name, path, size ? *size : QFileInfo(path).size()};
+    }
+    void pick(const QList<PickedFile>& files) { platform.filePicker->answers.push_back(files); }
+    // Runs the flow from the "add" button until the list has been read again.
+    void runFlow(Screen& s, int listReadsBefore, int timeoutMs = 60000) {
+        s.tap("addButton");
+        ASSERT_TRUE(waitUntil([&] { return s.listReads() > listReadsBefore && !s.busy() && !BusyOverlay::isShowing(); },
+                              timeoutMs))
+            << "toasts so far: " << toasts.messages().join(", ").toStdString();
+        s.settle();
+    }
+    static QStringList uploadedNames(const Screen& s) {
+        QStringList names;
+        for (const ReceivedUpload& u : s.upload.uploads()) names.append(u.name);
+        return names;
+    }
+    static QString output(const QString& name) { return TranscodeManager::outputFolder() + "/" + name; }
+
+    FakePlatform platform;
+    TimedToasts toasts;
+    Clips clips;
+};
+
+constexpr qint64 twoGiB = 2147483648LL;
+}  // namespace
+
+TEST_F(PlayListUploadTest, ThreeFilesWithTheSecondRefusedAreHandledInTurnAndReadOnce) {
+    Screen s;
+    s.open();
+    pick({picked("one.mov", clips.video("one.mov")), picked("two.txt", clips.bytes("two.txt", "text")),
+          picked("three.avi", clips.video("three.avi"))});
+    const int reads = s.listReads();
+    runFlow(s, reads);
+    EXPECT_EQ(platform.filePicker->lastTitle, "plzSelectFile");
+    EXPECT_TRUE(platform.filePicker->lastMultiple);
+
+    EXPECT_EQ(toasts.messages(), QStringList({"transcodeSuccessUploadFile", "uploadSuccess", "notSupportFile",
+                                              "transcodeSuccessUploadFile", "uploadSuccess"}));
+    const QList<bool> success = {true, true, false, true, true};
+    for (int i = 0; i < toasts.list.size() && i < success.size(); ++i) EXPECT_EQ(toasts.list[i].success, success[i]);
+
+    ASSERT_EQ(uploadedNames(s), QStringList({"one.mp4", "three.mp4"}));
+    EXPECT_EQ(s.upload.uploads()[0].data, readAll(output("one.mp4")));
+    EXPECT_EQ(s.upload.uploads()[1].data, readAll(output("three.mp4")));
+    EXPECT_FALSE(s.upload.uploads()[0].data.isEmpty());
+    for (const ReceivedUpload& u : s.upload.uploads()) EXPECT_TRUE(u.complete()) << u.problem.toStdString();
+
+    // One refresh, 1500 ms after the last file's result: the list, then the configuration.
+    spin(2000);
+    ASSERT_EQ(s.listReads(), reads + 1);
+    const auto listFrames = s.display->framesWithCode(0x0B);
+    const qint64 lastResult = toasts.list.last().atMs;
+    EXPECT_GE(listFrames.last().atMs - lastResult, 1425);
+    EXPECT_LT(listFrames.last().atMs - lastResult, 5000);
+    EXPECT_EQ(s.codesFrom(s.frameCount() - 2), QList<quint8>({0x0B, 0x0A}));
+}
+
+// Every test a file meets, in one run, in the order the files were picked.
+TEST_F(PlayListUploadTest, EachPickedFileMeetsItsTests) {
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), {"demo1.mp4,12M,1", "firmware.bin,1M,1"});
+    s.open();
+    const QByteArray firmware(70000, 'F');
+    const QString clip = clips.video("clip.mov");
+    pick({
+        picked("demo1.mov", clip),                                         // lands on demo1.mp4: in the list
+        picked("Demo1.mp4", clips.video("Demo1.mp4")),                     // names differ in case: uploaded
+        picked("x.mov", clips.video("x.mov")),                             // uploaded as x.mp4
+        picked("x.avi", clips.video("x.avi")),                             // x.mp4 again in this run
+        picked("a,b.mov", clip),                                           // a comma cannot be a field
+        picked("two\nlines.mov", clip),                                    // nor a line break
+        picked("big.mov", clip, twoGiB + 1),                               // over 2 GiB
+        picked("exact.mov", clips.video("exact.mov"), twoGiB),             // exactly 2 GiB passes
+        picked("readme.txt", clips.bytes("readme.txt", "hello")),          // not a media file
+        picked("firmware.bin", clips.bytes("firmware.bin", firmware), 3 * twoGiB),  // sent as it is
+    });
+    runFlow(s, s.listReads(), 120000);
+
+    EXPECT_EQ(toasts.messages(),
+              QStringList({"fileNameRepeat",                                  // demo1.mov
+                           "transcodeSuccessUploadFile", "uploadSuccess",     // Demo1.mp4
+                           "transcodeSuccessUploadFile", "uploadSuccess",     // x.mov
+                           "fileNameRepeat",                                  // x.avi
+                           "fileNameIllegal", "fileNameIllegal",              // a,b.mov and two\nlines.mov
+                           "fileNotThan2G",                                   // big.mov
+                           "transcodeSuccessUploadFile", "uploadSuccess",     // exact.mov
+                           "notSupportFile",                                  // readme.txt
+                           "uploadSuccess"}));                                // firmware.bin
+    ASSERT_EQ(uploadedNames(s), QStringList({"Demo1.mp4", "x.mp4", "exact.mp4", "firmware.bin"}));
+    EXPECT_EQ(s.upload.uploads()[3].data, firmware) << "an update file goes up unconverted";
+    EXPECT_FALSE(QFile::exists(output("firmware.mp4")));
+    EXPECT_FALSE(QFile::exists(output("big.mp4")));
+    EXPECT_FALSE(QFile::exists(output("a,b.mp4")));
+}
+
+TEST_F(PlayListUploadTest, FailedConversionsAndUploadsGoOnWithTheNextFile) {
+    Screen s;
+    s.open();
+    s.upload.refuse();
+    pick({picked("broken.mp4", clips.bytes("broken.mp4", QByteArray(4000, 'x'))),
+          picked("fine.mov", clips.video("fine.mov"))});
+    const int reads = s.listReads();
+    runFlow(s, reads);
+    const QStringList messages = toasts.messages();
+    const qsizetype failed = messages.indexOf("transcodeFail");
+    ASSERT_GE(failed, 0) << messages.join(", ").toStdString();
+    // What follows the failed conversion (the converter may add a toast of its own).
+    EXPECT_EQ(messages.mid(messages.indexOf("transcodeSuccessUploadFile")),
+              QStringList({"transcodeSuccessUploadFile", "uploadFail"}));
+    EXPECT_LT(failed, messages.indexOf("transcodeSuccessUploadFile"));
+    EXPECT_FALSE(toasts.find("uploadFail")->success);
+    spin(1800);
+    EXPECT_EQ(s.listReads(), reads + 1);
+}
+
+TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), {"rendo_stream,1M,1"});
+    s.open();
+    const QByteArray program(6 * 1024 * 1024, 'P');
+    s.upload.readSlowly(64 * 1024, 10);
+    s.upload.keepData(true);
+    pick({picked("rendo_stream", clips.bytes("rendo_stream", program))});
+    s.tap("addButton");
+    static const QRegularExpression progressText(QStringLiteral("^uploading:(\\d+)%$"));
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        if (BusyOverlay::isShowing() && BusyOverlay::isProgress() && !seen.contains(BusyOverlay::status()))
+            seen.append(BusyOverlay::status());
+        return toasts.has("uploadSuccess");
+    }, 60000));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !s.upload.uploads().isEmpty(); }));
+    for (const QString& text : seen) {
+        const auto m = progressText.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    }
+    EXPECT_EQ(toasts.messages(), QStringList{"uploadSuccess"});
+    ASSERT_EQ(uploadedNames(s), QStringList{"rendo_stream"});
+    EXPECT_EQ(s.upload.uploads()[0].data, program);
+    EXPECT_FALSE(BusyOverlay::isShowing());
+    const int reads = s.listReads();
+    ASSERT_TRUE(waitUntil([&] { return s.listReads() > reads && !s.busy(); }, 10000)) << "the refresh";
+    s.settle();
+}
+
+TEST_F(PlayListUploadTest, PickingNothingChangesNothing) {
+    Screen s;
+    s.open();
+    pick({});
+    const int frames = s.frameCount();
+    s.tap("addButton");
+    spin(2200);
+    EXPECT_EQ(s.frameCount(), frames) << "no refresh";
+    EXPECT_TRUE(toasts.list.isEmpty());
+    EXPECT_FALSE(BusyOverlay::isShowing());
+    EXPECT_EQ(s.upload.connectionCount(), 0);
+}

@@ -47,6 +47,12 @@ void box(QPainter& p, double s, const QColor& color) {
     p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), s * 0.12, s * 0.12);
     p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.68, s * 0.5));
 }
+// An upright arrow from `tail` to `tip`, its wings ending at height `wing`, in shares of `s`.
+void verticalArrow(QPainter& p, double s, double tail, double tip, double wing, const QColor& color) {
+    p.setPen(linePen(s, color));
+    p.drawLine(QPointF(s * 0.5, s * tail), QPointF(s * 0.5, s * tip));
+    p.drawPolyline(QPolygonF({QPointF(s * 0.25, s * wing), QPointF(s * 0.5, s * tip), QPointF(s * 0.75, s * wing)}));
+}
 }  // namespace
 
 namespace Icons {
@@ -142,19 +148,11 @@ QPixmap plusBox(int size, const QColor& color) {
 }
 
 QPixmap arrowUp(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
-        p.setPen(linePen(s, color));
-        p.drawLine(QPointF(s * 0.5, s * 0.8), QPointF(s * 0.5, s * 0.2));
-        p.drawPolyline(QPolygonF({QPointF(s * 0.25, s * 0.45), QPointF(s * 0.5, s * 0.2), QPointF(s * 0.75, s * 0.45)}));
-    });
+    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.8, 0.2, 0.45, color); });
 }
 
 QPixmap arrowDown(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
-        p.setPen(linePen(s, color));
-        p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
-        p.drawPolyline(QPolygonF({QPointF(s * 0.25, s * 0.55), QPointF(s * 0.5, s * 0.8), QPointF(s * 0.75, s * 0.55)}));
-    });
+    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.2, 0.8, 0.55, color); });
 }
 
 QPixmap trash(int size, const QColor& color) {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QUdpSocket>
+#include <functional>
 
 namespace {
 
@@ -21,9 +22,20 @@ DiscoveryConfig loopbackConfig(quint16 responderPort) {
     return c;
 }
 
+// Every answer of an exchange, and when the last one came.
 struct Outcome {
     std::vector<QStringList> calls;
     qint64 atMs = -1;
+    QElapsedTimer clock;
+
+    // The callback to hand to the exchange; the time counts from this call.
+    std::function<void(const QStringList&)> recorder() {
+        clock.start();
+        return [this](const QStringList& r) {
+            calls.push_back(r);
+            atMs = clock.elapsed();
+        };
+    }
 };
 
 TEST(SsdpSearch, CollectsEveryDatagramAsLatin1TextAndAnswersOnceAtTheWindow) {
@@ -36,12 +48,7 @@ TEST(SsdpSearch, CollectsEveryDatagramAsLatin1TextAndAnswersOnceAtTheWindow) {
 
     SsdpSearch search(loopbackConfig(responder.port()));
     Outcome out;
-    QElapsedTimer clock;
-    clock.start();
-    search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) {
-        out.calls.push_back(r);
-        out.atMs = clock.elapsed();
-    });
+    search.start(SsdpReplyParser::searchRequest(), out.recorder());
     EXPECT_TRUE(search.socketOpened());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
     testing_support::spin(300);
@@ -99,12 +106,7 @@ TEST_P(PortTaken, NoRequestAndAnEmptyAnswer) {
 
     SsdpSearch search(config);
     Outcome out;
-    QElapsedTimer clock;
-    clock.start();
-    search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) {
-        out.calls.push_back(r);
-        out.atMs = clock.elapsed();
-    });
+    search.start(SsdpReplyParser::searchRequest(), out.recorder());
     EXPECT_FALSE(search.socketOpened());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
     testing_support::spin(200);

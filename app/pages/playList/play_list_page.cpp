@@ -189,19 +189,19 @@ QWidget* PlayListPage::buildToolbar() {
     group->setSpacing(ScreenUtil::w(2));
     const int icon = ScreenUtil::w(22);
     const int box = ScreenUtil::w(30);
-    group->addWidget(iconButton("previousButton", PlayListIcons::previous(icon, Qt::white), box,
+    group->addWidget(iconButton("previousButton", Icons::previous(icon, Qt::white), box,
                                 [vm] { vm->playLast(); }));
     auto* playPause = new ListenWidget(vm, PlayListViewModel::deviceConfigId, [vm, icon, box]() -> QWidget* {
         const bool playing = vm->deviceConfig.value().playState == 3;
         TapArea* b = playing
-                         ? iconButton("pauseButton", PlayListIcons::pause(icon, Qt::white), box,
+                         ? iconButton("pauseButton", Icons::pause(icon, Qt::white), box,
                                       [vm] { vm->setDevicePlay(false); })
-                         : iconButton("playButton", PlayListIcons::play(icon, Qt::white), box,
+                         : iconButton("playButton", Icons::play(icon, Qt::white), box,
                                       [vm] { vm->setDevicePlay(true); });
         return b;
     });
     group->addWidget(playPause);
-    group->addWidget(iconButton("nextButton", PlayListIcons::next(icon, Qt::white), box, [vm] { vm->playNext(); }));
+    group->addWidget(iconButton("nextButton", Icons::next(icon, Qt::white), box, [vm] { vm->playNext(); }));
     transport->setFixedHeight(ScreenUtil::w(34));
     row->addWidget(transport);
 
@@ -332,7 +332,7 @@ QWidget* PlayListPage::buildRow(int row) {
     auto* videoIcon = new QLabel;
     videoIcon->setObjectName(QStringLiteral("rowVideoIcon_%1").arg(row));
     videoIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    videoIcon->setPixmap(PlayListIcons::video(icon, nameColor));
+    videoIcon->setPixmap(Icons::video(icon, nameColor));
     videoIcon->setStyleSheet("background:transparent;");
     firstRow->addWidget(videoIcon);
     auto* fileName = new MarqueeText(item.fileName);
@@ -345,7 +345,7 @@ QWidget* PlayListPage::buildRow(int row) {
     fileName->setMinimumHeight(QFontMetrics(f).height());
     fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     firstRow->addWidget(fileName, 1);
-    firstRow->addWidget(iconButton(QStringLiteral("rowPlay_%1").arg(row), PlayListIcons::playCircle(icon, S::color(kAccent)),
+    firstRow->addWidget(iconButton(QStringLiteral("rowPlay_%1").arg(row), Icons::playCircle(icon, S::color(kAccent)),
                                    box, [vm, row] { vm->playIndex(row); }));
     layout->addWidget(first);
 
@@ -357,14 +357,14 @@ QWidget* PlayListPage::buildRow(int row) {
     auto* countRow = new QHBoxLayout(counts);
     countRow->setContentsMargins(0, 0, 0, 0);
     countRow->setSpacing(ScreenUtil::w(2));
-    countRow->addWidget(iconButton(QStringLiteral("rowMinus_%1").arg(row), PlayListIcons::minusBox(icon, white), box,
+    countRow->addWidget(iconButton(QStringLiteral("rowMinus_%1").arg(row), Icons::minusBox(icon, white), box,
                                    [vm, row] { vm->modifyPlayTimes(row, false); }));
     QLabel* times = text(item.playTimes, 15, "FFFFFF");
     times->setObjectName(QStringLiteral("rowCount_%1").arg(row));
     times->setAlignment(Qt::AlignCenter);
     times->setMinimumWidth(ScreenUtil::w(20));
     countRow->addWidget(times);
-    countRow->addWidget(iconButton(QStringLiteral("rowPlus_%1").arg(row), PlayListIcons::plusBox(icon, white), box,
+    countRow->addWidget(iconButton(QStringLiteral("rowPlus_%1").arg(row), Icons::plusBox(icon, white), box,
                                    [vm, row] { vm->modifyPlayTimes(row, true); }));
     layout->addWidget(cell(counts, kCountColumn));
 
@@ -372,11 +372,11 @@ QWidget* PlayListPage::buildRow(int row) {
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(ScreenUtil::w(2));
-    actionRow->addWidget(iconButton(QStringLiteral("rowUp_%1").arg(row), PlayListIcons::arrowUp(icon, white), box,
+    actionRow->addWidget(iconButton(QStringLiteral("rowUp_%1").arg(row), Icons::arrowUp(icon, white), box,
                                     [vm, row] { vm->moveUpPlayItem(row); }));
-    actionRow->addWidget(iconButton(QStringLiteral("rowDown_%1").arg(row), PlayListIcons::arrowDown(icon, white), box,
+    actionRow->addWidget(iconButton(QStringLiteral("rowDown_%1").arg(row), Icons::arrowDown(icon, white), box,
                                     [vm, row] { vm->moveDownPlayItem(row); }));
-    actionRow->addWidget(iconButton(QStringLiteral("rowDelete_%1").arg(row), PlayListIcons::trash(icon, S::color(kDelete)),
+    actionRow->addWidget(iconButton(QStringLiteral("rowDelete_%1").arg(row), Icons::trash(icon, S::color(kDelete)),
                                     box, [vm, row] { vm->deleteVideo(row); }));
     layout->addWidget(cell(actions, 0));
     return line;

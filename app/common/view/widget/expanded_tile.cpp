@@ -142,28 +142,14 @@ ExpandedTile::ExpandedTile(Options options, QWidget* parent) : QWidget(parent), 
     areaLayout->addWidget(_box);
     column->addWidget(_area);
 
-    if (_expanded) {
-        _area->setMinimumHeight(0);
-        _area->setMaximumHeight(QWIDGETSIZE_MAX);
-    } else {
-        _area->setFixedHeight(0);
-        _box->hide();
-    }
+    settle();
 
     _animation.setDuration(_options.durationMs);
     _animation.setEasingCurve(_options.curve);
     connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _area->setFixedHeight(v.toInt());
     });
-    connect(&_animation, &QVariantAnimation::finished, this, [this] {
-        if (_expanded) {
-            _area->setMinimumHeight(0);
-            _area->setMaximumHeight(QWIDGETSIZE_MAX);
-        } else {
-            _area->setFixedHeight(0);
-            _box->hide();
-        }
-    });
+    connect(&_animation, &QVariantAnimation::finished, this, &ExpandedTile::settle);
     // Only while the tile exists: the connection goes with it.
     connect(_controller.get(), &ExpandedTileController::changed, this, &ExpandedTile::onControllerChanged);
 }
@@ -172,6 +158,16 @@ int ExpandedTile::openHeight() const {
     const int w = _area->width() > 0 ? _area->width() : width();
     const int h = _box->hasHeightForWidth() && w > 0 ? _box->heightForWidth(w) : _box->sizeHint().height();
     return qMax(0, h);
+}
+
+void ExpandedTile::settle() {
+    if (_expanded) {
+        _area->setMinimumHeight(0);
+        _area->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        _area->setFixedHeight(0);
+        _box->hide();
+    }
 }
 
 void ExpandedTile::onControllerChanged() {

@@ -83,6 +83,8 @@ public:
 private:
     void onControllerChanged();
     void animateTo(bool open);
+    // The content at rest: at its natural height when open, gone when closed.
+    void settle();
     int openHeight() const;
 
     Options _options;

@@ -13,50 +13,173 @@ QPixmap canvas(int size) {
     pm.fill(Qt::transparent);
     return pm;
 }
+
+// A transparent square of `size` with `paint(painter, size)` drawn on it, antialiased.
+template <typename Paint>
+QPixmap drawn(int size, Paint paint) {
+    QPixmap pm = canvas(size);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p, double(size));
+    }
+    return pm;
+}
+
+// A round-capped line about a `share`th of the icon wide.
+QPen linePen(double s, const QColor& color, double share = 10.0) {
+    return QPen(color, qMax(1.5, s / share), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A filled triangle from the `left` edge to a point on `right`, in shares of `s`.
+void triangle(QPainter& p, double s, double left, double right, double top, double bottom, const QColor& color) {
+    QPainterPath path;
+    path.moveTo(s * left, s * top);
+    path.lineTo(s * right, s * (top + bottom) / 2);
+    path.lineTo(s * left, s * bottom);
+    path.closeSubpath();
+    p.fillPath(path, color);
+}
+
+// A rounded square with a bar across: the minus, and the ground of the plus.
+void box(QPainter& p, double s, const QColor& color) {
+    p.setPen(linePen(s, color, 12.0));
+    p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), s * 0.12, s * 0.12);
+    p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.68, s * 0.5));
+}
+// An upright arrow from `tail` to `tip`, its wings ending at height `wing`, in shares of `s`.
+void verticalArrow(QPainter& p, double s, double tail, double tip, double wing, const QColor& color) {
+    p.setPen(linePen(s, color));
+    p.drawLine(QPointF(s * 0.5, s * tail), QPointF(s * 0.5, s * tip));
+    p.drawPolyline(QPolygonF({QPointF(s * 0.25, s * wing), QPointF(s * 0.5, s * tip), QPointF(s * 0.75, s * wing)}));
+}
 }  // namespace
 
-QPixmap Icons::chevronRight(int size, const QColor& color) {
-    QPixmap pm = canvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, qMax(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double s = size;
-    p.drawPolyline(QPolygonF({QPointF(s * 0.40, s * 0.27), QPointF(s * 0.63, s * 0.5), QPointF(s * 0.40, s * 0.73)}));
-    return pm;
+namespace Icons {
+
+QPixmap chevronRight(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.40, s * 0.27), QPointF(s * 0.63, s * 0.5), QPointF(s * 0.40, s * 0.73)}));
+    });
 }
 
-QPixmap Icons::arrowBack(int size, const QColor& color) {
-    QPixmap pm = canvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, qMax(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double s = size;
-    p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
-    p.drawPolyline(QPolygonF({QPointF(s * 0.45, s * 0.25), QPointF(s * 0.2, s * 0.5), QPointF(s * 0.45, s * 0.75)}));
-    return pm;
+QPixmap arrowBack(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color));
+        p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.45, s * 0.25), QPointF(s * 0.2, s * 0.5), QPointF(s * 0.45, s * 0.75)}));
+    });
 }
 
-QPixmap Icons::gear(int size, const QColor& color) {
-    QPixmap pm = canvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(size / 2.0, size / 2.0);
-    const double outer = size * 0.46, inner = size * 0.34, hole = size * 0.14;
-    QPainterPath path;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const double a0 = (i - 0.5) * M_PI / teeth;
-        const double a1 = (i + 0.5) * M_PI / teeth;
-        const double r = (i % 2 == 0) ? outer : inner;
-        const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
-        const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
-        if (i == 0) path.moveTo(p0);
-        else path.lineTo(p0);
-        path.lineTo(p1);
-    }
-    path.closeSubpath();
-    path.addEllipse(c, hole, hole);
-    path.setFillRule(Qt::OddEvenFill);
-    p.fillPath(path, color);
-    return pm;
+QPixmap gear(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        const QPointF c(s / 2.0, s / 2.0);
+        const double outer = s * 0.46, inner = s * 0.34, hole = s * 0.14;
+        QPainterPath path;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i) {
+            const double a0 = (i - 0.5) * M_PI / teeth;
+            const double a1 = (i + 0.5) * M_PI / teeth;
+            const double r = (i % 2 == 0) ? outer : inner;
+            const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
+            const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
+            if (i == 0) path.moveTo(p0);
+            else path.lineTo(p0);
+            path.lineTo(p1);
+        }
+        path.closeSubpath();
+        path.addEllipse(c, hole, hole);
+        path.setFillRule(Qt::OddEvenFill);
+        p.fillPath(path, color);
+    });
 }
+
+QPixmap previous(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        triangle(p, s, 0.78, 0.34, 0.22, 0.78, color);
+        p.fillRect(QRectF(s * 0.2, s * 0.22, s * 0.1, s * 0.56), color);
+    });
+}
+
+QPixmap play(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) { triangle(p, s, 0.28, 0.8, 0.18, 0.82, color); });
+}
+
+QPixmap pause(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.fillRect(QRectF(s * 0.26, s * 0.2, s * 0.16, s * 0.6), color);
+        p.fillRect(QRectF(s * 0.58, s * 0.2, s * 0.16, s * 0.6), color);
+    });
+}
+
+QPixmap next(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        triangle(p, s, 0.22, 0.66, 0.22, 0.78, color);
+        p.fillRect(QRectF(s * 0.7, s * 0.22, s * 0.1, s * 0.56), color);
+    });
+}
+
+QPixmap video(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        p.drawRoundedRect(QRectF(s * 0.1, s * 0.22, s * 0.8, s * 0.56), s * 0.08, s * 0.08);
+        triangle(p, s, 0.42, 0.64, 0.37, 0.63, color);
+    });
+}
+
+QPixmap playCircle(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        triangle(p, s, 0.42, 0.7, 0.33, 0.67, color);
+    });
+}
+
+QPixmap minusBox(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) { box(p, s, color); });
+}
+
+QPixmap plusBox(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        box(p, s, color);
+        p.drawLine(QPointF(s * 0.5, s * 0.32), QPointF(s * 0.5, s * 0.68));
+    });
+}
+
+QPixmap arrowUp(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.8, 0.2, 0.45, color); });
+}
+
+QPixmap arrowDown(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.2, 0.8, 0.55, color); });
+}
+
+QPixmap trash(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        p.drawLine(QPointF(s * 0.18, s * 0.26), QPointF(s * 0.82, s * 0.26));
+        p.drawLine(QPointF(s * 0.4, s * 0.26), QPointF(s * 0.42, s * 0.14));
+        p.drawLine(QPointF(s * 0.42, s * 0.14), QPointF(s * 0.58, s * 0.14));
+        p.drawLine(QPointF(s * 0.58, s * 0.14), QPointF(s * 0.6, s * 0.26));
+        QPainterPath can;
+        can.moveTo(s * 0.26, s * 0.3);
+        can.lineTo(s * 0.3, s * 0.86);
+        can.lineTo(s * 0.7, s * 0.86);
+        can.lineTo(s * 0.74, s * 0.3);
+        p.drawPath(can);
+        p.drawLine(QPointF(s * 0.43, s * 0.42), QPointF(s * 0.44, s * 0.74));
+        p.drawLine(QPointF(s * 0.57, s * 0.42), QPointF(s * 0.56, s * 0.74));
+    });
+}
+
+QPixmap power(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        // An open ring with the bar through its gap.
+        p.drawArc(QRectF(s * 0.2, s * 0.22, s * 0.6, s * 0.6), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(s * 0.5, s * 0.12), QPointF(s * 0.5, s * 0.48));
+    });
+}
+
+}  // namespace Icons

@@ -3,6 +3,7 @@
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
 #include "pages/home/home_view_model.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QFrame>
@@ -44,25 +45,18 @@ PasswordPrompt& registered() {
 }
 
 QWidget* buildDialog(const PasswordRequest& request, std::weak_ptr<HomeViewModel> home) {
-    auto* dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("passwordDialog"));
-    // Drawn like the program's other dialogs: a dark box, light bold text, pill buttons.
-    dialog->setFixedSize(ScreenUtil::w(460), ScreenUtil::w(300));
-    dialog->setStyleSheet(QStringLiteral(
-        "QFrame#passwordDialog{background:#1e2c33;border-radius:%1px;}"
-        "QLabel{color:#f4f4ef;font-weight:bold;font-size:%2px;}"
-        "QLabel#passwordTitle{font-size:%3px;}"
-        "QFrame#passwordRule{background:#808080;border:none;}"
-        "QLineEdit{background:#2e3a3d;color:#f4f4ef;border:none;border-radius:%4px;padding:%5px;font-size:%2px;}"
-        "QPushButton{color:#f4f4ef;border:none;border-radius:%6px;font-size:%3px;font-weight:bold;}"
-        "QPushButton#cancelButton{background:#2e3a3d;}"
-        "QPushButton#sureButton{background:#e53935;}")
-                              .arg(ScreenUtil::w(14))
+    // Drawn like the program's other dialogs.
+    QFrame* dialog = DialogUtil::dialogBox(460, 300, QStringLiteral("passwordDialog"));
+    dialog->setStyleSheet(dialog->styleSheet() +
+                          QStringLiteral("QLabel{color:#f4f4ef;font-weight:bold;font-size:%1px;}"
+                                         "QLabel#passwordTitle{font-size:%2px;}"
+                                         "QFrame#passwordRule{background:#808080;border:none;}"
+                                         "QLineEdit{background:#2e3a3d;color:#f4f4ef;border:none;border-radius:%3px;"
+                                         "padding:%4px;font-size:%1px;}")
                               .arg(ScreenUtil::sp(17))
                               .arg(ScreenUtil::sp(20))
                               .arg(ScreenUtil::w(8))
-                              .arg(ScreenUtil::w(6))
-                              .arg(ScreenUtil::w(35) / 2));
+                              .arg(ScreenUtil::w(6)));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(ScreenUtil::w(20), ScreenUtil::w(12), ScreenUtil::w(20), ScreenUtil::w(16));
     column->setSpacing(ScreenUtil::w(12));
@@ -95,15 +89,11 @@ QWidget* buildDialog(const PasswordRequest& request, std::weak_ptr<HomeViewModel
     column->addWidget(entry);
 
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(StringExtension::tr(QStringLiteral("cancel")), dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* sure = new QPushButton(StringExtension::tr(QStringLiteral("sure")), dialog);
-    sure->setObjectName(QStringLiteral("sureButton"));
+    QPushButton* cancel = DialogUtil::pillButton(StringExtension::tr(QStringLiteral("cancel")),
+                                                 QStringLiteral("#2e3a3d"), QStringLiteral("cancelButton"));
+    QPushButton* sure = DialogUtil::pillButton(StringExtension::tr(QStringLiteral("sure")), QStringLiteral("#e53935"),
+                                               QStringLiteral("sureButton"));
     sure->setDefault(true);
-    for (QPushButton* b : {cancel, sure}) {
-        b->setFixedHeight(ScreenUtil::w(35));
-        b->setCursor(Qt::PointingHandCursor);
-    }
     buttons->addWidget(cancel);
     buttons->addWidget(sure);
     column->addLayout(buttons);

@@ -11,18 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QFrame* makeBox(double width, double height) {
+QFrame* DialogUtil::dialogBox(double width, double height, const QString& objectName) {
     auto* box = new QFrame;
-    box->setObjectName("dialogBox");
-    box->setStyleSheet(QStringLiteral("QFrame#dialogBox{background:#1e2c33;border-radius:%1px;}").arg(ScreenUtil::w(14)));
+    box->setObjectName(objectName);
+    box->setStyleSheet(QStringLiteral("QFrame#%1{background:#1e2c33;border-radius:%2px;}")
+                           .arg(objectName)
+                           .arg(ScreenUtil::w(14)));
     box->setFixedSize(ScreenUtil::w(width), ScreenUtil::w(height));
     return box;
 }
 
-QPushButton* pillButton(const QString& text, const QString& color, const QString& name) {
+QPushButton* DialogUtil::pillButton(const QString& text, const QString& color, const QString& objectName) {
     auto* b = new QPushButton(text);
-    b->setObjectName(name);
+    b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(ScreenUtil::w(35));
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:#f4f4ef;border:none;border-radius:%2px;"
@@ -32,12 +33,11 @@ QPushButton* pillButton(const QString& text, const QString& color, const QString
                          .arg(ScreenUtil::sp(20)));
     return b;
 }
-}  // namespace
 
 void DialogUtil::showDialog(const QString& content, double height, std::function<void()> onSure,
                             const QString& title, ViewModelBase& viewModel, double width,
                             std::function<void()> cancelCallback, bool showCancelButton) {
-    QFrame* box = makeBox(width, height);
+    QFrame* box = dialogBox(width, height);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, ScreenUtil::w(12), 0, ScreenUtil::w(12));
     column->setSpacing(0);
@@ -87,7 +87,7 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
 
 void DialogUtil::showCustomDialog(QWidget* child, double height, ViewModelBase& viewModel, double width,
                                   bool barrierDismissible, std::function<void(QVariant)> onClosed) {
-    QFrame* box = makeBox(width, height);
+    QFrame* box = dialogBox(width, height);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);

@@ -3,11 +3,18 @@
 #include <QVariant>
 #include <functional>
 
+class QFrame;
+class QPushButton;
 class QWidget;
 class ViewModelBase;
 
 class DialogUtil {
 public:
+    // The dialogs' look: a dark rounded box of width x height design units, and a
+    // pill-shaped button in the given colour.
+    static QFrame* dialogBox(double width, double height, const QString& objectName = QStringLiteral("dialogBox"));
+    static QPushButton* pillButton(const QString& text, const QString& color, const QString& objectName);
+
     // Confirmation box with "cancel" and "sure". "sure" runs onSure only (which
     // closes the box with back()); "cancel" runs cancelCallback, then closes it; a
     // click outside closes it and runs neither.

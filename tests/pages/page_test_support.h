@@ -1,6 +1,6 @@
 #pragma once
 #include "common/translation/translation_manager.h"
-#include "utils/toast_util.h"
+#include "support/toast_recorder.h"
 
 #include <QList>
 #include <QPair>
@@ -28,18 +28,5 @@ inline void loadKeyTable(const QStringList& keys) {
     t.setCountryAndLanguage("CN", "zh");
     t.setTranslationString(csv);
 }
-
-// Every toast asked for while it lives.
-struct ToastLog {
-    struct Toast {
-        QString message;
-        bool success;
-    };
-    ToastLog() {
-        ToastUtil::setObserver([this](const QString& m, bool s) { toasts.append({m, s}); });
-    }
-    ~ToastLog() { ToastUtil::setObserver({}); }
-    QList<Toast> toasts;
-};
 
 }  // namespace testing_support

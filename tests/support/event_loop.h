@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <chrono>
 #include <functional>
 
 namespace testing_support {
@@ -29,6 +30,12 @@ inline void spin(int ms) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::usleep(500);
     }
+}
+
+// Milliseconds on the steady clock (the clock the fake display stamps its records with).
+inline qint64 steadyClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // One turn of the event loop (zero-delay timers run), without waiting.

@@ -2,6 +2,7 @@
 
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
+#include "common/utils/delay_scheduler.h"
 #include "common/utils/safe_path.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
@@ -392,7 +393,7 @@ void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int i
     auto vm = self();
     if (index >= run->files.size()) {
         BusyOverlay::dismiss();
-        QTimer::singleShot(refreshAfterUploadMs, QCoreApplication::instance(), [vm] { vm->refreshData(); });
+        DelayScheduler::after(refreshAfterUploadMs, QCoreApplication::instance(), [vm] { vm->refreshData(); });
         return;
     }
     const FileModel file = run->files.at(index);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override { loadKeyTable(screenKeys()); }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
 };
 
 const QStringList threeItems = {"a.mp4,1M,1", "b.mp4,2M,1", "c.mp4,3M,1"};

@@ -32,6 +32,18 @@ inline void spin(int ms) {
     }
 }
 
+// Runs what the event loop already has queued, and what that queues in turn, `rounds`
+// deep: each round posts a marker behind everything queued and waits for it. For
+// checking that a queued reaction (a redraw, a callback) did or did not come.
+inline bool drainQueued(int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+        bool reached = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        if (!waitUntil([&] { return reached; }, 5000)) return false;
+    }
+    return true;
+}
+
 // Milliseconds on the steady clock (the clock the fake display stamps its records with).
 inline qint64 steadyClockMs() {
     using namespace std::chrono;

@@ -75,7 +75,7 @@ protected:
         home->singleControlController()->_setExpanded(true);
         auto* tile = root->findChild<ExpandedTile*>("menu_singleControl");
         ASSERT_TRUE(waitUntil([&] { return !tile->isAnimating(); }, 3000));
-        spin(20);
+        drainQueued();
     }
     QWidget* pane() { return root->findChild<ListenWidget*>("homeRightPane")->child(); }
     QStringList highlighted() {
@@ -193,8 +193,7 @@ TEST_F(HomeTest, ChoosingTheShownEntryAgainMakesANewPageAndViewModel) {
     auto secondVm = findViewModel<SettingViewModel>();
     EXPECT_NE(second, first.data());
     EXPECT_NE(secondVm, firstVm);
-    spin(20);
-    EXPECT_TRUE(first.isNull()) << "the previous page is gone";
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 3000)) << "the previous page is gone";
 
     vm->setDevice(fakeDevice());
     vm->gotoPlayListPage();
@@ -212,9 +211,8 @@ TEST_F(HomeTest, TheGroupKeepsItsStateWhenTheMenuRedraws) {
     QTest::mouseClick(tile->header(), Qt::LeftButton);
     EXPECT_TRUE(home->singleControlController()->isExpanded());
     click("setting");  // redraws the menu
+    drainQueued();  // the old menu is deleted later
     auto* redrawn = root->findChild<ExpandedTile*>("menu_singleControl");
-    spin(20);
-    redrawn = root->findChild<ExpandedTile*>("menu_singleControl");
     ASSERT_NE(redrawn, nullptr);
     EXPECT_NE(redrawn, tile);
     EXPECT_TRUE(redrawn->isExpanded());

@@ -111,6 +111,9 @@ public:
             return device->pendingCommands().isEmpty() && device->waitingRequests() == 0;
         }, ms);
     }
+    // settle(), then lets every queued reaction run and settles again: whatever the
+    // screen sends in answer to what happened so far has been sent and answered.
+    bool quiet(int ms = 10000) { return settle(ms) && drainQueued() && settle(ms); }
     bool busy() const { return !device->pendingCommands().isEmpty() || device->waitingRequests() > 0; }
 
     template <class T = QWidget>

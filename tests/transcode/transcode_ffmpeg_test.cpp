@@ -290,7 +290,7 @@ TEST_F(TranscodeFfmpeg, ConversionsAtTheSameTimeDoNotMix) {
     TranscodeManager::transcode(video, [&](bool ok, std::optional<FileModel> f) { ++a.calls; a.ok = ok; a.file = f; }, d);
     TranscodeManager::transcode(gif, [&](bool ok, std::optional<FileModel> f) { ++b.calls; b.ok = ok; b.file = f; }, d);
     ASSERT_TRUE(testing_support::waitUntil([&] { return a.calls && b.calls; }, 90000));
-    testing_support::spin(50);
+    testing_support::drainQueued();
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 1);
     ASSERT_TRUE(a.ok && b.ok);

@@ -49,6 +49,8 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName("dialogTitle");
     titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    titleLabel->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
     titleLabel->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(20)));
     column->addWidget(titleLabel);
     column->addSpacing(ScreenUtil::w(12));
@@ -65,9 +67,10 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     message->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(17)));
     column->addWidget(message);
     column->addStretch(1);
+    column->addSpacing(ScreenUtil::w(12));
 
     auto* row = new QWidget;
-    row->setFixedSize(ScreenUtil::w(320), ScreenUtil::w(35));
+    row->setFixedSize(ScreenUtil::w(qMin(320.0, width)), ScreenUtil::w(35));
     auto* buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(ScreenUtil::w(20), 0, ScreenUtil::w(20), 0);
     buttons->setSpacing(ScreenUtil::w(20));
@@ -88,6 +91,9 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
         if (onSure) onSure();
     });
     column->addWidget(row, 0, Qt::AlignHCenter);
+    // A longer text (another language) makes the box taller rather than being cut.
+    box->ensurePolished();
+    box->setFixedHeight(qMax(box->height(), column->totalHeightForWidth(box->width())));
     std::function<void(QVariant)> onClosed;
     if (onDismissed) {
         onClosed = [onDismissed, answered](const QVariant&) {

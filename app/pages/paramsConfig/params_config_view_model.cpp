@@ -1,6 +1,7 @@
 #include "pages/paramsConfig/params_config_view_model.h"
 
 #include "common/translation/string_extension.h"
+#include "common/view/widget/time_of_day_picker.h"
 #include "config/cloud_server_config.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -513,18 +513,7 @@ void ParamsConfigViewModel::showTimePickerDialog(const QTime& initial, std::func
     column->setContentsMargins(ScreenUtil::w(24), ScreenUtil::w(24), ScreenUtil::w(24), ScreenUtil::w(20));
     column->setSpacing(ScreenUtil::w(16));
 
-    auto* picker = new QTimeEdit;
-    picker->setObjectName("timePicker");
-    picker->setDisplayFormat(QStringLiteral("HH:mm"));
-    picker->setTimeRange(QTime(0, 0), QTime(23, 59));
-    const QTime start = initial.isValid() ? initial : QTime(0, 0);
-    picker->setTime(QTime(start.hour(), start.minute(), 0));
-    picker->setAlignment(Qt::AlignCenter);
-    picker->setStyleSheet(QStringLiteral("QTimeEdit{background:#2e3a3d;color:#f4f4ef;border:none;border-radius:%1px;"
-                                         "font-size:%2px;font-weight:bold;padding:%3px;}")
-                              .arg(ScreenUtil::w(8))
-                              .arg(ScreenUtil::sp(40))
-                              .arg(ScreenUtil::w(8)));
+    auto* picker = new TimeOfDayPicker(initial);
     column->addWidget(picker, 1);
 
     auto* row = new QHBoxLayout;

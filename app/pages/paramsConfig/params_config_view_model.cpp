@@ -36,77 +36,61 @@ struct SettingSpec {
     const char* (*refusedKey)(int shown);
 };
 
+int same(int v) { return v; }
+int topAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::top, v); }
+int bottomAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::bottom, v); }
+int leftAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::left, v); }
+int rightAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::right, v); }
+
+using IntOp = void (CommonModel::*)(int, Callback, const Device&);
+using BoolOp = void (CommonModel::*)(bool, Callback, const Device&);
+
+// A setting whose setter takes (value, shouldSend) and whose value goes out encoded.
+template <void (VM::*set)(int, bool), IntOp op, int (*encode)(int) = same>
+SettingSpec number() {
+    return {[](VM& vm, int v) { (vm.*set)(v, false); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
+            settingFailed};
+}
+
+template <void (VM::*set)(bool, bool), BoolOp op>
+SettingSpec flag(const char* (*refusedKey)(int) = settingFailed) {
+    return {[](VM& vm, int v) { (vm.*set)(v != 0, false); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(v != 0, std::move(cb), d); }, refusedKey};
+}
+
+template <bool isX, IntOp op, int (*encode)(int)>
+SettingSpec offset() {
+    return {[](VM& vm, int v) { vm.setScreenXY(v, isX); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
+            settingFailed};
+}
+
+// In the order of Setting.
 const SettingSpec& specOf(Setting s) {
-    using Side = E::MaskSide;
+    using M = CommonModel;
     static const std::array<SettingSpec, size_t(Setting::count)> table{{
-        {[](VM& vm, int v) { vm.setLight(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setDeviceLight(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setVolume(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setVolume(v, std::move(cb), d); }, settingFailed},
-        {[](VM& vm, int v) { vm.setAngle(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setAngle(E::angleToDisplay(v), std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setScreenXY(v, true); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.moveX(E::screenXToDisplay(v), std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setScreenXY(v, false); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.moveY(E::screenYToDisplay(v), std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setRotateSpeed(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setRotateSpeed(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setPlayGapIndex(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setPlayGap(v, std::move(cb), d); }, settingFailed},
-        {[](VM& vm, int v) { vm.setMaskModeIndex(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setMaskMode(v, std::move(cb), d); }, settingFailed},
-        {[](VM& vm, int v) { vm.setPureWhiteBg(v != 0); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setPureWhiteBg(v != 0, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setInnerDiameterLength(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setInnerDiameterLength(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setBlurLength(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setBlurLength(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setTopMaskAngle(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) {
-             m.setTopMaskAngle(E::maskAngleToDisplay(Side::top, v), std::move(cb), d);
-         },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setTopMaskDistance(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setTopMaskDistance(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setBottomMaskAngle(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) {
-             m.setBottomMaskAngle(E::maskAngleToDisplay(Side::bottom, v), std::move(cb), d);
-         },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setBottomMaskDistance(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setBottomMaskDistance(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setLeftMaskAngle(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) {
-             m.setLeftMaskAngle(E::maskAngleToDisplay(Side::left, v), std::move(cb), d);
-         },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setLeftMaskDistance(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setLeftMaskDistance(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setRightMaskAngle(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) {
-             m.setRightMaskAngle(E::maskAngleToDisplay(Side::right, v), std::move(cb), d);
-         },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setRightMaskDistance(v); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.setRightMaskDistance(v, std::move(cb), d); },
-         settingFailed},
-        {[](VM& vm, int v) { vm.setHotSpot(v != 0); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.deviceSetHotspot(v != 0, std::move(cb), d); },
-         [](int v) { return v ? "openHotspotFail" : "closeHotspotFail"; }},
-        {[](VM& vm, int v) { vm.set4gState(v != 0); },
-         [](CommonModel& m, int v, Callback cb, const Device& d) { m.deviceSet4G(v != 0, std::move(cb), d); },
-         [](int v) { return v ? "open4gFail" : "close4gFail"; }},
+        number<&VM::setLight, &M::setDeviceLight>(),
+        number<&VM::setVolume, &M::setVolume>(),
+        number<&VM::setAngle, &M::setAngle, E::angleToDisplay>(),
+        offset<true, &M::moveX, E::screenXToDisplay>(),
+        offset<false, &M::moveY, E::screenYToDisplay>(),
+        number<&VM::setRotateSpeed, &M::setRotateSpeed>(),
+        number<&VM::setPlayGapIndex, &M::setPlayGap>(),
+        number<&VM::setMaskModeIndex, &M::setMaskMode>(),
+        flag<&VM::setPureWhiteBg, &M::setPureWhiteBg>(),
+        number<&VM::setInnerDiameterLength, &M::setInnerDiameterLength>(),
+        number<&VM::setBlurLength, &M::setBlurLength>(),
+        number<&VM::setTopMaskAngle, &M::setTopMaskAngle, topAngle>(),
+        number<&VM::setTopMaskDistance, &M::setTopMaskDistance>(),
+        number<&VM::setBottomMaskAngle, &M::setBottomMaskAngle, bottomAngle>(),
+        number<&VM::setBottomMaskDistance, &M::setBottomMaskDistance>(),
+        number<&VM::setLeftMaskAngle, &M::setLeftMaskAngle, leftAngle>(),
+        number<&VM::setLeftMaskDistance, &M::setLeftMaskDistance>(),
+        number<&VM::setRightMaskAngle, &M::setRightMaskAngle, rightAngle>(),
+        number<&VM::setRightMaskDistance, &M::setRightMaskDistance>(),
+        flag<&VM::setHotSpot, &M::deviceSetHotspot>([](int v) { return v ? "openHotspotFail" : "closeHotspotFail"; }),
+        flag<&VM::set4gState, &M::deviceSet4G>([](int v) { return v ? "open4gFail" : "close4gFail"; }),
     }};
     return table[size_t(s)];
 }
@@ -267,6 +251,12 @@ void ParamsConfigViewModel::_changed(Setting s, int shown, bool shouldSend, cons
     notifyDataChanged({id});
 }
 
+template <class T>
+void ParamsConfigViewModel::_set(Rx<T>& field, T value, Setting s, bool shouldSend, const QString& id) {
+    field = value;
+    _changed(s, int(value), shouldSend, id);
+}
+
 void ParamsConfigViewModel::_reported(Setting s, int shown) {
     CoalescedSend& queue = _queues[size_t(s)];
     queue.reported(shown);
@@ -302,15 +292,9 @@ void ParamsConfigViewModel::_answered(Setting s, bool ok) {
     }
 }
 
-void ParamsConfigViewModel::setLight(int value, bool shouldSend) {
-    light = value;
-    _changed(Setting::light, value, shouldSend, lightId);
-}
+void ParamsConfigViewModel::setLight(int value, bool shouldSend) { _set(light, value, Setting::light, shouldSend, lightId); }
 
-void ParamsConfigViewModel::setVolume(int value, bool shouldSend) {
-    volume = value;
-    _changed(Setting::volume, value, shouldSend, volumeId);
-}
+void ParamsConfigViewModel::setVolume(int value, bool shouldSend) { _set(volume, value, Setting::volume, shouldSend, volumeId); }
 
 void ParamsConfigViewModel::setAngle(int value, bool shouldSend) {
     angle = E::normalAngle(value);
@@ -343,60 +327,27 @@ void ParamsConfigViewModel::setMaskModeIndex(int index, bool shouldSend) {
     _changed(Setting::maskMode, index, shouldSend, maskModeIndexId);
 }
 
-void ParamsConfigViewModel::setPureWhiteBg(bool on, bool shouldSend) {
-    pureWhiteBg = on;
-    _changed(Setting::pureWhiteBg, on ? 1 : 0, shouldSend, pureWhiteBgId);
-}
+void ParamsConfigViewModel::setPureWhiteBg(bool on, bool shouldSend) { _set(pureWhiteBg, on, Setting::pureWhiteBg, shouldSend, pureWhiteBgId); }
 
-void ParamsConfigViewModel::setInnerDiameterLength(int value, bool shouldSend) {
-    innerDiameterLength = value;
-    _changed(Setting::innerDiameterLength, value, shouldSend, innerDiameterLengthId);
-}
+void ParamsConfigViewModel::setInnerDiameterLength(int value, bool shouldSend) { _set(innerDiameterLength, value, Setting::innerDiameterLength, shouldSend, innerDiameterLengthId); }
 
-void ParamsConfigViewModel::setBlurLength(int value, bool shouldSend) {
-    blurLength = value;
-    _changed(Setting::blurLength, value, shouldSend, blurLengthId);
-}
+void ParamsConfigViewModel::setBlurLength(int value, bool shouldSend) { _set(blurLength, value, Setting::blurLength, shouldSend, blurLengthId); }
 
-void ParamsConfigViewModel::setTopMaskAngle(int value, bool shouldSend) {
-    topMaskAngle = value;
-    _changed(Setting::topMaskAngle, value, shouldSend, topMaskAngleId);
-}
+void ParamsConfigViewModel::setTopMaskAngle(int value, bool shouldSend) { _set(topMaskAngle, value, Setting::topMaskAngle, shouldSend, topMaskAngleId); }
 
-void ParamsConfigViewModel::setTopMaskDistance(int value, bool shouldSend) {
-    topMaskDistance = value;
-    _changed(Setting::topMaskDistance, value, shouldSend, topMaskDistanceId);
-}
+void ParamsConfigViewModel::setTopMaskDistance(int value, bool shouldSend) { _set(topMaskDistance, value, Setting::topMaskDistance, shouldSend, topMaskDistanceId); }
 
-void ParamsConfigViewModel::setBottomMaskAngle(int value, bool shouldSend) {
-    bottomMaskAngle = value;
-    _changed(Setting::bottomMaskAngle, value, shouldSend, bottomMaskAngleId);
-}
+void ParamsConfigViewModel::setBottomMaskAngle(int value, bool shouldSend) { _set(bottomMaskAngle, value, Setting::bottomMaskAngle, shouldSend, bottomMaskAngleId); }
 
-void ParamsConfigViewModel::setBottomMaskDistance(int value, bool shouldSend) {
-    bottomMaskDistance = value;
-    _changed(Setting::bottomMaskDistance, value, shouldSend, bottomMaskDistanceId);
-}
+void ParamsConfigViewModel::setBottomMaskDistance(int value, bool shouldSend) { _set(bottomMaskDistance, value, Setting::bottomMaskDistance, shouldSend, bottomMaskDistanceId); }
 
-void ParamsConfigViewModel::setLeftMaskAngle(int value, bool shouldSend) {
-    leftMaskAngle = value;
-    _changed(Setting::leftMaskAngle, value, shouldSend, leftMaskAngleId);
-}
+void ParamsConfigViewModel::setLeftMaskAngle(int value, bool shouldSend) { _set(leftMaskAngle, value, Setting::leftMaskAngle, shouldSend, leftMaskAngleId); }
 
-void ParamsConfigViewModel::setLeftMaskDistance(int value, bool shouldSend) {
-    leftMaskDistance = value;
-    _changed(Setting::leftMaskDistance, value, shouldSend, leftMaskDistanceId);
-}
+void ParamsConfigViewModel::setLeftMaskDistance(int value, bool shouldSend) { _set(leftMaskDistance, value, Setting::leftMaskDistance, shouldSend, leftMaskDistanceId); }
 
-void ParamsConfigViewModel::setRightMaskAngle(int value, bool shouldSend) {
-    rightMaskAngle = value;
-    _changed(Setting::rightMaskAngle, value, shouldSend, rightMaskAngleId);
-}
+void ParamsConfigViewModel::setRightMaskAngle(int value, bool shouldSend) { _set(rightMaskAngle, value, Setting::rightMaskAngle, shouldSend, rightMaskAngleId); }
 
-void ParamsConfigViewModel::setRightMaskDistance(int value, bool shouldSend) {
-    rightMaskDistance = value;
-    _changed(Setting::rightMaskDistance, value, shouldSend, rightMaskDistanceId);
-}
+void ParamsConfigViewModel::setRightMaskDistance(int value, bool shouldSend) { _set(rightMaskDistance, value, Setting::rightMaskDistance, shouldSend, rightMaskDistanceId); }
 
 void ParamsConfigViewModel::_confirmThenSend(Setting s, int shown, const QString& messageKey, double height,
                                              std::function<void()> putBack) {
@@ -405,6 +356,8 @@ void ParamsConfigViewModel::_confirmThenSend(Setting s, int shown, const QString
         S::tr(messageKey), height,
         [vm, s, shown] {
             vm->back();
+            // A report may have moved the switch while the box was open: show what goes out.
+            specOf(s).store(*vm, shown);
             vm->_send(s, shown);
         },
         S::tr("tip"), *this, tipDialogWidth, putBack, true, putBack);

@@ -211,6 +211,8 @@ private:
     void _setTimeOpenOffTime(const QString& open, const QString& close);
 
     void _changed(Setting s, int shown, bool shouldSend, const QString& id);
+    template <class T>
+    void _set(Rx<T>& field, T value, Setting s, bool shouldSend, const QString& id);
     void _send(Setting s, int shown);
     void _transmit(Setting s, int shown);
     void _answered(Setting s, bool ok);

@@ -87,12 +87,12 @@ TEST_F(ParamsActionsTest, WifiSetUpDecisionTable) {
         if (c.refuseWifi) b.display->addFault(fake::FakeFault::silence(), 0x12);
         const int from = b.mark();
         b.vm->configWifi();
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         ASSERT_TRUE(b.settle());
         spin(50);
         EXPECT_EQ(b.codesFrom(from), c.codes);
-        EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
-        EXPECT_EQ(b.toasts.list.first().success, c.toast == "settingSuccess");
+        EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
+        EXPECT_EQ(b.toasts.toasts.first().success, c.toast == "settingSuccess");
         if (c.codes.contains(0x31)) {
             EXPECT_EQ(b.dataFrom(from, 0x31), QList<int>{c.cloudIndex});
         }
@@ -121,11 +121,11 @@ TEST_F(ParamsActionsTest, TheWifiPasswordStaysOutOfTheLog) {
     b.vm->wifiPasswordController.setText(password);
     b.display->addFault(fake::FakeFault::wrongCode(0x13), 0x12);
     b.vm->configWifi();
-    ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
     b.vm->wifiPasswordController.setText(password);
     b.vm->configWifi();
-    ASSERT_TRUE(waitUntil([&] { return b.toasts.list.size() == 2; }, 5000));
-    EXPECT_EQ(b.toasts.messages(), QStringList({"settingFailed", "settingSuccess"}));
+    ASSERT_TRUE(waitUntil([&] { return b.toasts.toasts.size() == 2; }, 5000));
+    EXPECT_EQ(messages(b.toasts), QStringList({"settingFailed", "settingSuccess"}));
     EXPECT_FALSE(log.mentions(password));
     for (const auto& f : b.display->framesWithCode(0x12)) EXPECT_FALSE(f.bytes.contains(password.toUtf8()));
 }
@@ -214,15 +214,13 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
             EXPECT_EQ(b.dialogButton("cancelButton") != nullptr, c.cancelButton);
             spin(50);
             EXPECT_TRUE(b.framesFrom(from).isEmpty()) << "nothing is sent before the answer";
-            if (c.answer == 's') b.press("sureButton");
-            else if (c.answer == 'c') b.press("cancelButton");
-            else b.clickOutside();
+            b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);
         } else {
             EXPECT_EQ(b.dialog(), nullptr);
         }
         if (c.toast) {
-            ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
         spin(50);
@@ -230,7 +228,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
         EXPECT_EQ(b.codesFrom(from).size(), c.sent.size()) << "nothing else is sent";
         EXPECT_EQ(shown(), c.after);
         EXPECT_EQ(notified.last(), c.after);
-        EXPECT_EQ(b.toasts.messages(), c.toast ? QStringList{c.toast} : QStringList{});
+        EXPECT_EQ(messages(b.toasts), c.toast ? QStringList{c.toast} : QStringList{});
     }
 }
 
@@ -261,17 +259,15 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
         turn();
         if (c.toast) {
             EXPECT_EQ(b.dialog(), nullptr);
-            EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
+            EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
         } else {
             ASSERT_NE(b.dialog(), nullptr);
             EXPECT_EQ(b.dialogText("dialogTitle"), "modifyHotspotPassword");
             EXPECT_EQ(b.dialogText("dialogContent"), "modifyHotspotPasswordTip");
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(320), ScreenUtil::w(230)));
-            if (c.answer == 's') b.press("sureButton");
-            else if (c.answer == 'c') b.press("cancelButton");
-            else b.clickOutside();
+            b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);
-            EXPECT_TRUE(b.toasts.list.isEmpty());
+            EXPECT_TRUE(b.toasts.toasts.isEmpty());
         }
         spin(2 * Bench::replyTimeoutMs);
         EXPECT_TRUE(b.framesFrom(from).isEmpty());
@@ -319,9 +315,9 @@ TEST_F(ParamsActionsTest, BluetoothIsChosenByPositionInTheCurrentList) {
         if (c.refuse) b.display->addFault(fake::FakeFault::silence(), 0x30);
         const int from = b.mark();
         b.vm->connectBluetooth();
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         ASSERT_TRUE(b.settle());
-        EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
+        EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
         EXPECT_EQ(b.display->state().bluetoothConnected, c.connected);
         EXPECT_EQ(b.codesFrom(from), c.connected.isEmpty() ? QList<quint8>{} : QList<quint8>{0x30});
     }
@@ -360,21 +356,19 @@ TEST_F(ParamsActionsTest, GeneralModeAndRebootAnswerWithTheirToasts) {
             EXPECT_EQ(b.dialogText("dialogTitle"), "rebootDevice");
             EXPECT_EQ(b.dialogText("dialogContent"), "rebootDeviceSure");
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(300), ScreenUtil::w(160)));
-            if (c.answer == 's') b.press("sureButton");
-            else if (c.answer == 'c') b.press("cancelButton");
-            else b.clickOutside();
+            b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr) << "closed before the display answers";
-            EXPECT_TRUE(b.toasts.list.isEmpty());
+            EXPECT_TRUE(b.toasts.toasts.isEmpty());
         }
         if (c.toast) {
-            ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
         spin(50);
         EXPECT_EQ(b.codesFrom(from), c.codes);
-        EXPECT_EQ(b.toasts.messages(), c.toast ? QStringList{c.toast} : QStringList{});
+        EXPECT_EQ(messages(b.toasts), c.toast ? QStringList{c.toast} : QStringList{});
         if (c.toast) {
-            EXPECT_EQ(b.toasts.list.first().success, !c.refuse);
+            EXPECT_EQ(b.toasts.toasts.first().success, !c.refuse);
         }
     }
 }
@@ -417,9 +411,7 @@ TEST_F(ParamsActionsTest, TheTimePickerHandsOverTodayAtThePickedMinute) {
             ASSERT_NE(arrow, nullptr) << name.toStdString();
             arrow->click();
         }
-        if (c.answer == 's') b.press("sureButton");
-        else if (c.answer == 'c') b.press("cancelButton");
-        else b.clickOutside();
+        b.answer(c.answer);
         EXPECT_EQ(b.dialog(), nullptr);
         EXPECT_EQ(got, c.picked);
     }

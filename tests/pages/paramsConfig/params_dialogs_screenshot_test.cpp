@@ -41,34 +41,24 @@ protected:
         auto params = std::make_shared<ParamsConfigViewModel>();
         const struct {
             const char* name;
+            int hotspotState;  // what the display last reported
             std::function<void(ParamsConfigViewModel&)> open;
         } dialogs[] = {
-            {"reboot", [](ParamsConfigViewModel& v) { v.reboot(); }},
-            {"close_hotspot", [](ParamsConfigViewModel& v) { v.setHotSpot(false, true); }},
-            {"open_hotspot",
-             [](ParamsConfigViewModel& v) {
-                 v.deviceConfig.value().hotspotState = 2;
-                 v.setHotSpot(true, true);
-             }},
-            {"close_4g",
-             [](ParamsConfigViewModel& v) {
-                 v.deviceConfig.value().hotspotState = 2;
-                 v.set4gState(false, true);
-             }},
-            {"cannot_close_4g",
-             [](ParamsConfigViewModel& v) {
-                 v.deviceConfig.value().hotspotState = 0;
-                 v.set4gState(false, true);
-             }},
-            {"hotspot_password",
+            {"reboot", 0, [](ParamsConfigViewModel& v) { v.reboot(); }},
+            {"close_hotspot", 0, [](ParamsConfigViewModel& v) { v.setHotSpot(false, true); }},
+            {"open_hotspot", 2, [](ParamsConfigViewModel& v) { v.setHotSpot(true, true); }},
+            {"close_4g", 2, [](ParamsConfigViewModel& v) { v.set4gState(false, true); }},
+            {"cannot_close_4g", 0, [](ParamsConfigViewModel& v) { v.set4gState(false, true); }},
+            {"hotspot_password", 0,
              [](ParamsConfigViewModel& v) {
                  v.hotspotPasswordController.setText("12345678");
                  v.modify4gSpotPassword();
              }},
-            {"time_picker", [](ParamsConfigViewModel& v) { v.showTimePickerDialog(QTime(7, 15), {}); }},
+            {"time_picker", 0, [](ParamsConfigViewModel& v) { v.showTimePickerDialog(QTime(7, 15), {}); }},
         };
         for (const auto& d : dialogs) {
             SCOPED_TRACE(d.name);
+            params->deviceConfig.value().hotspotState = d.hotspotState;
             d.open(*params);
             turn();
             QWidget* box = Navigator::instance().topDialog();

@@ -40,23 +40,12 @@ inline const QStringList& keys() {
     return k;
 }
 
-struct Toasts {
-    Toasts() {
-        ToastUtil::setObserver([this](const QString& m, bool s) { list.append({m, s}); });
-    }
-    ~Toasts() { ToastUtil::setObserver({}); }
-    QStringList messages() const {
-        QStringList out;
-        for (const auto& t : list) out.append(t.message);
-        return out;
-    }
-    bool has(const QString& m) const { return messages().contains(m); }
-    struct Toast {
-        QString message;
-        bool success;
-    };
-    QList<Toast> list;
-};
+// The messages of the toasts asked for so far.
+inline QStringList messages(const ToastLog& log) {
+    QStringList out;
+    for (const auto& t : log.toasts) out.append(t.message);
+    return out;
+}
 
 // One display and the view model bound to it.
 class Bench {
@@ -153,6 +142,12 @@ public:
         b->click();
         turn();
     }
+    // 's' presses "sure", 'c' "cancel", anything else clicks beside the dialog.
+    void answer(char how) {
+        if (how == 's') press("sureButton");
+        else if (how == 'c') press("cancelButton");
+        else clickOutside();
+    }
     // A click on the dimmed barrier beside the dialog.
     void clickOutside() {
         QWidget* d = dialog();
@@ -162,7 +157,7 @@ public:
     }
 
     FakePlatform platform;
-    Toasts toasts;
+    ToastLog toasts;
     std::unique_ptr<fake::FakeDisplay> display;
     std::shared_ptr<HoloDevice> device;
     QWidget window;

@@ -89,7 +89,7 @@ TEST_F(ParamsActionsTest, WifiSetUpDecisionTable) {
         b.vm->configWifi();
         ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         ASSERT_TRUE(b.settle());
-        spin(50);
+        turn();
         EXPECT_EQ(b.codesFrom(from), c.codes);
         EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
         EXPECT_EQ(b.toasts.toasts.first().success, c.toast == "settingSuccess");
@@ -212,8 +212,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
             EXPECT_EQ(b.dialogText("dialogContent"), c.dialog);
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(320), ScreenUtil::w(c.height)));
             EXPECT_EQ(b.dialogButton("cancelButton") != nullptr, c.cancelButton);
-            spin(50);
-            EXPECT_TRUE(b.framesFrom(from).isEmpty()) << "nothing is sent before the answer";
+            EXPECT_TRUE(b.idle()) << "nothing is sent before the answer";
             b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);
         } else {
@@ -223,7 +222,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
             ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
-        spin(50);
+        turn();
         EXPECT_EQ(b.dataFrom(from, code), c.sent);
         EXPECT_EQ(b.codesFrom(from).size(), c.sent.size()) << "nothing else is sent";
         EXPECT_EQ(shown(), c.after);
@@ -269,8 +268,9 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
             EXPECT_EQ(b.dialog(), nullptr);
             EXPECT_TRUE(b.toasts.toasts.isEmpty());
         }
-        spin(2 * Bench::replyTimeoutMs);
-        EXPECT_TRUE(b.framesFrom(from).isEmpty());
+        EXPECT_TRUE(b.idle());
+        ASSERT_TRUE(b.refresh());
+        EXPECT_EQ(b.codesFrom(from), b.readCodes()) << "only the refresh's reads";
         EXPECT_EQ(b.platform.secrets->writes, writes);
         EXPECT_EQ(b.platform.preferences->strings, prefs);
     }
@@ -364,7 +364,7 @@ TEST_F(ParamsActionsTest, GeneralModeAndRebootAnswerWithTheirToasts) {
             ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
-        spin(50);
+        turn();
         EXPECT_EQ(b.codesFrom(from), c.codes);
         EXPECT_EQ(messages(b.toasts), c.toast ? QStringList{c.toast} : QStringList{});
         if (c.toast) {

@@ -184,8 +184,9 @@ TEST_F(ParamsConfigTest, SettersWithoutSendingSendNothing) {
     vm.setRightMaskDistance(500);
     vm.setHotSpot(true);
     vm.set4gState(false);
-    spin(2 * Bench::replyTimeoutMs);
-    EXPECT_TRUE(b.framesFrom(from).isEmpty());
+    EXPECT_TRUE(b.idle());
+    ASSERT_TRUE(b.refresh());
+    EXPECT_EQ(b.codesFrom(from), b.readCodes()) << "only the refresh's reads";
     EXPECT_EQ(b.dialog(), nullptr);
     EXPECT_TRUE(b.toasts.toasts.isEmpty());
 }
@@ -333,8 +334,7 @@ TEST_F(ParamsConfigTest, PickerPositionsOutsideTheirListsAreIgnored) {
     b.vm->setCloudServerUrlIndex(3);
     b.vm->setCloudServerUrlIndex(-1);
     b.vm->setBtDeviceIndex(0);  // the list is empty
-    spin(2 * Bench::replyTimeoutMs);
-    EXPECT_TRUE(b.framesFrom(from).isEmpty());
+    EXPECT_TRUE(b.idle());
     EXPECT_EQ(b.vm->selectedPlayGapIndex.value(), 6);
     EXPECT_EQ(b.vm->rotateSpeed.value(), 0);
     EXPECT_EQ(b.vm->maskModeIndex.value(), 0);
@@ -342,23 +342,31 @@ TEST_F(ParamsConfigTest, PickerPositionsOutsideTheirListsAreIgnored) {
     EXPECT_EQ(b.vm->selectedBtDeviceIndex.value(), 0);
     // In range, the store-only pickers keep the choice and send nothing.
     b.vm->setCloudServerUrlIndex(2);
-    spin(2 * Bench::replyTimeoutMs);
     EXPECT_EQ(b.vm->selectedCloudServerUrlIndex.value(), 2);
-    EXPECT_TRUE(b.framesFrom(from).isEmpty());
+    EXPECT_TRUE(b.idle());
+    ASSERT_TRUE(b.refresh());
+    EXPECT_EQ(b.codesFrom(from), b.readCodes()) << "only the refresh's reads";
 }
 
 TEST_F(ParamsConfigTest, ARefreshRunsOnceAtATime) {
     Bench b;
     ASSERT_TRUE(b.open());
-    b.display->addFault(fake::FakeFault::late(150), 0x2F);
-    int from = b.mark();
+    const int from = b.mark();
+    // The mask answer ends the refresh while the Bluetooth list is still on its way:
+    // a refresh asked for right then starts at once.
+    bool btPending = false;
+    bool again = false;
+    b.vm->addListener(VM::isRefreshingDeviceId, [&] {
+        if (b.vm->isRefreshingDevice.value() || again) return;
+        again = true;
+        btPending = b.device->pendingCommands().contains(0x2F) || b.device->waitingRequests() > 0;
+        b.vm->refreshData();
+    });
     b.vm->refreshData();
     EXPECT_TRUE(b.vm->isRefreshingDevice.value());
     b.vm->refreshData();
-    // The mask answer ends the refresh while the Bluetooth list is still on its way.
-    ASSERT_TRUE(waitUntil([&] { return !b.vm->isRefreshingDevice.value(); }, 5000));
-    ASSERT_TRUE(b.device->pendingCommands().contains(0x2F) || b.device->waitingRequests() > 0);
-    b.vm->refreshData();
+    ASSERT_TRUE(waitUntil([&] { return again; }, 5000));
+    EXPECT_TRUE(btPending);
     EXPECT_TRUE(b.vm->isRefreshingDevice.value());
     ASSERT_TRUE(b.settle());
     EXPECT_EQ(b.codesFrom(from), (QList<quint8>{0x0A, 0x2E, 0x2F, 0x0A, 0x2E, 0x2F}));
@@ -420,7 +428,7 @@ TEST_F(ParamsConfigTest, TheDisplaysNameSetsItsRules) {
         // Rescanning asks only an Android-based display.
         b.vm->reScanBluetooth();
         ASSERT_TRUE(b.settle());
-        spin(50);
+        turn();
         EXPECT_EQ(b.display->framesWithCode(0x2F).size(), c.android ? 2 : 0);
         EXPECT_TRUE(b.toasts.toasts.isEmpty());
     }
@@ -506,7 +514,7 @@ TEST_F(ParamsConfigTest, ARefusedSwitchOnlySaysSo) {
     b.vm->setTimeOffTime(QDateTime(QDate(2024, 1, 1), QTime(22, 30)));
     ASSERT_TRUE(waitUntil([&] { return messages(b.toasts).contains("settingFailed"); }, 5000));
     ASSERT_TRUE(b.settle());
-    spin(50);
+    turn();
     EXPECT_EQ(b.codesFrom(from), QList<quint8>{0x0D}) << "nothing read again";
     EXPECT_EQ(b.vm->timeOffTime, "20:00:00");
     EXPECT_EQ(messages(b.toasts), QStringList{"settingFailed"});

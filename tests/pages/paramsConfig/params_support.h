@@ -109,6 +109,13 @@ public:
             return device->isConnected && device->pendingCommands().isEmpty() && device->waitingRequests() == 0;
         }, ms);
     }
+    // No request of this display is pending or waiting.
+    bool idle() const { return device->pendingCommands().isEmpty() && device->waitingRequests() == 0; }
+    // What a refresh reads. Requests go out in the order asked, so a refresh after an
+    // action shows everything the action sent before these.
+    QList<quint8> readCodes() const {
+        return device->isAndroidDevice() ? QList<quint8>{0x0A, 0x2E, 0x2F} : QList<quint8>{0x0A, 0x2E};
+    }
     int mark() const { return int(display->frames().size()); }
     QList<fake::ReceivedFrame> framesFrom(int from) const { return display->frames().mid(from); }
     QList<quint8> codesFrom(int from) const {

@@ -1,6 +1,7 @@
 #include "pages/paramsConfig/params_config_view_model.h"
 
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
 #include "config/cloud_server_config.h"
 #include "config/global_config.h"
@@ -463,16 +464,17 @@ void ParamsConfigViewModel::showTimePickerDialog(const QTime& initial, std::func
     auto* content = new QWidget;
     content->setObjectName("timePickerDialog");
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(ScreenUtil::w(24), ScreenUtil::w(24), ScreenUtil::w(24), ScreenUtil::w(20));
-    column->setSpacing(ScreenUtil::w(16));
+    const int margin = ScreenUtil::w(Theme::Size::dialogButtonGap);
+    column->setContentsMargins(margin, ScreenUtil::w(Theme::Size::dialogGap), margin, margin);
+    column->setSpacing(ScreenUtil::w(Theme::Size::dialogGap));
 
     auto* picker = new TimeOfDayPicker(initial);
     column->addWidget(picker, 1);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(ScreenUtil::w(20));
-    auto* cancel = DialogUtil::pillButton(S::tr("cancel"), "#2e3a3d", "cancelButton");
-    auto* sure = DialogUtil::pillButton(S::tr("sure"), "#e53935", "sureButton");
+    row->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
+    auto* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "cancelButton");
+    auto* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "sureButton");
     row->addWidget(cancel, 1);
     row->addWidget(sure, 1);
     column->addLayout(row);

@@ -6,9 +6,8 @@
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
 
+#include "common/view/widget/tap_area.h"
 #include "common/view/widget/time_of_day_picker.h"
-
-#include <QToolButton>
 
 using namespace params_test;
 
@@ -407,9 +406,9 @@ TEST_F(ParamsActionsTest, TheTimePickerHandsOverTodayAtThePickedMinute) {
         EXPECT_EQ(picker->time(), c.shown);
         EXPECT_EQ(b.dialog()->findChild<QLabel*>("hourValue")->text(), c.shown.toString("HH"));
         for (const QString& name : c.presses) {
-            auto* arrow = b.dialog()->findChild<QToolButton*>(name);
+            auto* arrow = b.dialog()->findChild<TapArea*>(name);
             ASSERT_NE(arrow, nullptr) << name.toStdString();
-            arrow->click();
+            arrow->tap();
         }
         b.answer(c.answer);
         EXPECT_EQ(b.dialog(), nullptr);

@@ -1,18 +1,22 @@
 #include "common/view/widget/time_of_day_picker.h"
 
+#include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
+#include "common/view/widget/tap_area.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <functional>
 
 namespace {
 
-const QColor kText(0xf4, 0xf4, 0xef);
+// The digits and the colon between them.
+constexpr Theme::TextStyle kDigits{40, true, Theme::Color::dialogText};
+constexpr double kArrowBox = 40;
+constexpr double kDigitsWidth = 80;
 
 int wrapped(int value, int count) { return ((value % count) + count) % count; }
 
@@ -32,19 +36,6 @@ private:
     std::function<void(int)> _step;
 };
 
-QToolButton* arrowButton(const QPixmap& icon, const QString& name) {
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(icon);
-    b->setIconSize(icon.size() / icon.devicePixelRatio());
-    b->setAutoRepeat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"
-                                    "QToolButton:hover{background:#2e3a3d;border-radius:%1px;}")
-                         .arg(ScreenUtil::w(6)));
-    return b;
-}
-
 }  // namespace
 
 TimeOfDayPicker::TimeOfDayPicker(const QTime& start, QWidget* parent) : QWidget(parent) {
@@ -54,9 +45,7 @@ TimeOfDayPicker::TimeOfDayPicker(const QTime& start, QWidget* parent) : QWidget(
     row->setSpacing(ScreenUtil::w(10));
     row->addStretch(1);
     row->addWidget(column("hour", _hourLabel, &TimeOfDayPicker::stepHour));
-    auto* colon = new QLabel(QStringLiteral(":"));
-    colon->setStyleSheet(QStringLiteral("color:#f4f4ef;font-size:%1px;font-weight:bold;").arg(ScreenUtil::sp(40)));
-    row->addWidget(colon);
+    row->addWidget(Theme::label(QStringLiteral(":"), kDigits));
     row->addWidget(column("minute", _minuteLabel, &TimeOfDayPicker::stepMinute));
     row->addStretch(1);
     setTime(start.isValid() ? start : QTime(0, 0));
@@ -67,23 +56,22 @@ QWidget* TimeOfDayPicker::column(const QString& name, QLabel*& value, void (Time
     auto* layout = new QVBoxLayout(col);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const int icon = ScreenUtil::w(28);
-    auto* up = arrowButton(Icons::arrowUp(icon, kText), name + "Up");
-    auto* down = arrowButton(Icons::arrowDown(icon, kText), name + "Down");
-    value = new QLabel;
-    value->setObjectName(name + "Value");
+    const int icon = ScreenUtil::w(Theme::Size::icon);
+    const QColor ink = Theme::Color::dialogText;
+    layout->addWidget(Theme::iconButton(name + "Up", Icons::arrowUp(icon, ink), [this, step] { (this->*step)(1); },
+                                        kArrowBox),
+                      0, Qt::AlignHCenter);
+    Panel* box = Theme::panel(name + "Box", Theme::Color::dialogCancel, Theme::Size::boxRadius);
+    auto* inBox = new QHBoxLayout(box);
+    inBox->setContentsMargins(0, ScreenUtil::w(4), 0, ScreenUtil::w(4));
+    value = Theme::label(QString(), kDigits, name + "Value");
     value->setAlignment(Qt::AlignCenter);
-    value->setMinimumWidth(ScreenUtil::w(70));
-    value->setStyleSheet(QStringLiteral("QLabel{background:#2e3a3d;color:#f4f4ef;border-radius:%1px;"
-                                        "font-size:%2px;font-weight:bold;padding:%3px;}")
-                             .arg(ScreenUtil::w(8))
-                             .arg(ScreenUtil::sp(40))
-                             .arg(ScreenUtil::w(4)));
-    layout->addWidget(up, 0, Qt::AlignHCenter);
-    layout->addWidget(value);
-    layout->addWidget(down, 0, Qt::AlignHCenter);
-    connect(up, &QToolButton::clicked, this, [this, step] { (this->*step)(1); });
-    connect(down, &QToolButton::clicked, this, [this, step] { (this->*step)(-1); });
+    value->setMinimumWidth(ScreenUtil::w(kDigitsWidth));
+    inBox->addWidget(value);
+    layout->addWidget(box);
+    layout->addWidget(Theme::iconButton(name + "Down", Icons::arrowDown(icon, ink),
+                                        [this, step] { (this->*step)(-1); }, kArrowBox),
+                      0, Qt::AlignHCenter);
     return col;
 }
 

@@ -364,31 +364,34 @@ void ParamsConfigViewModel::_confirmThenSend(Setting s, int shown, const QString
         S::tr("tip"), *this, tipDialogWidth, putBack, true, putBack);
 }
 
-void ParamsConfigViewModel::setHotSpot(bool on, bool shouldSend) {
-    const bool old = hotSpot.value();
-    hotSpot = on;
+void ParamsConfigViewModel::_setSwitch(Rx<bool>& field, bool on, bool shouldSend, void (VM::*setter)(bool, bool),
+                                       const std::function<void(const std::function<void()>& putBack)>& send) {
+    const bool old = field.value();
+    field = on;
     if (shouldSend) {
         auto vm = self();
-        auto putBack = [vm, old] { vm->setHotSpot(old); };
-        if (!on) _confirmThenSend(Setting::hotSpot, 0, "closeHotspotTip", 200, putBack);
-        else if (deviceConfig.value().hotspotState == 2) _confirmThenSend(Setting::hotSpot, 1, "openHotspotTip", 190, putBack);
-        else _send(Setting::hotSpot, 1);
+        send([vm, old, setter] { ((*vm).*setter)(old, false); });
     }
     notifyDataChanged({hotSpotId});
 }
 
+void ParamsConfigViewModel::setHotSpot(bool on, bool shouldSend) {
+    _setSwitch(hotSpot, on, shouldSend, &VM::setHotSpot, [this, on](const std::function<void()>& putBack) {
+        if (!on) _confirmThenSend(Setting::hotSpot, 0, "closeHotspotTip", 200, putBack);
+        else if (deviceConfig.value().hotspotState == 2) _confirmThenSend(Setting::hotSpot, 1, "openHotspotTip", 190, putBack);
+        else _send(Setting::hotSpot, 1);
+    });
+}
+
 void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
-    const bool old = g4State.value();
-    g4State = on;
-    if (shouldSend) {
-        auto vm = self();
-        auto putBack = [vm, old] { vm->set4gState(old); };
+    _setSwitch(g4State, on, shouldSend, &VM::set4gState, [this, on](const std::function<void()>& putBack) {
         if (on) {
             _send(Setting::g4State, 1);
         } else if (deviceConfig.value().hotspotState == 2) {
             _confirmThenSend(Setting::g4State, 0, "close4gTip", 170, putBack);
         } else {
             // Mobile data cannot be switched off in this state: say so and put the switch back.
+            auto vm = self();
             DialogUtil::showDialog(
                 S::tr("notCanClose4G"), 170,
                 [vm, putBack] {
@@ -397,8 +400,7 @@ void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
                 },
                 S::tr("tip"), *this, tipDialogWidth, {}, false, putBack);
         }
-    }
-    notifyDataChanged({hotSpotId});
+    });
 }
 
 // ---- store only ----

@@ -218,6 +218,9 @@ private:
     void _answered(Setting s, bool ok);
     // A value the display reported: known from now on, and shown unless a newer one is on its way.
     void _reported(Setting s, int shown);
+    // A switch of "HotSpot": stores `on`; with shouldSend, `send` gets what puts the old position back.
+    void _setSwitch(Rx<bool>& field, bool on, bool shouldSend, void (ParamsConfigViewModel::*setter)(bool, bool),
+                    const std::function<void(const std::function<void()>& putBack)>& send);
     // Asks with `messageKey`; "sure" sends, "cancel" or a click outside runs putBack.
     void _confirmThenSend(Setting s, int shown, const QString& messageKey, double height,
                           std::function<void()> putBack);

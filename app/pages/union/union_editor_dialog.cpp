@@ -33,21 +33,35 @@ const QColor kRule(0x80, 0x80, 0x80);
 const QColor kField(0x2E, 0x3A, 0x3D);
 const QColor kAccent(0x32, 0x9C, 0xFF);
 const QColor kDanger(0xE5, 0x39, 0x35);
+const QColor kScrollHandle(0x55, 0x5A, 0x72);
 
 // The look of every text, field and box inside the editor and the host choice.
 QString contentStyle() {
     return QStringLiteral(
                "QLabel{color:%1;font-size:%2px;background:transparent;}"
-               "QLabel#unionEditorTitle,QLabel#hostDialogText{font-weight:bold;font-size:%3px;}"
-               "QLineEdit{background:%4;color:%1;border:none;border-radius:%5px;padding:0 %6px;font-size:%2px;}"
-               "QCheckBox{color:%1;font-size:%2px;spacing:%6px;background:transparent;}"
-               "QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;border:none;}")
+               "QLabel#unionEditorTitle{font-weight:bold;font-size:%3px;}"
+               "QLabel#hostDialogText{font-weight:bold;font-size:%11px;}"
+               "QLineEdit{background:%4;color:%1;border:none;border-radius:%5px;padding:0 %5px;font-size:%2px;}"
+               "QCheckBox{color:%1;font-size:%2px;spacing:%5px;background:transparent;}"
+               "QCheckBox::indicator{width:%6px;height:%6px;border:1px solid %7;border-radius:%8px;background:%4;}"
+               "QCheckBox::indicator:checked{background:%9;border-color:%9;}"
+               "QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;border:none;}"
+               "QScrollBar{background:transparent;border:none;width:%5px;height:%5px;}"
+               "QScrollBar::handle{background:%10;border-radius:%8px;min-width:%6px;min-height:%6px;}"
+               "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
+               "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+               "QAbstractScrollArea::corner{background:transparent;}")
         .arg(kText.name())
-        .arg(ScreenUtil::sp(15))
-        .arg(ScreenUtil::sp(20))
+        .arg(ScreenUtil::sp(14))
+        .arg(ScreenUtil::sp(18))
         .arg(kField.name())
         .arg(ScreenUtil::w(6))
-        .arg(ScreenUtil::w(6));
+        .arg(ScreenUtil::w(16))
+        .arg(kRule.name())
+        .arg(ScreenUtil::w(3))
+        .arg(kAccent.name())
+        .arg(kScrollHandle.name())
+        .arg(ScreenUtil::sp(16));
 }
 
 QWidget* rule(Qt::Orientation orientation = Qt::Horizontal) {
@@ -63,6 +77,13 @@ QLabel* label(const QString& text, const QString& objectName = {}) {
     auto* l = new QLabel(text);
     if (!objectName.isEmpty()) l->setObjectName(objectName);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+// A label that keeps its whole text: the fields beside it give way.
+QLabel* fieldLabel(const QString& text) {
+    QLabel* l = label(text);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return l;
 }
 
@@ -95,9 +116,19 @@ protected:
     }
 };
 
-// A pill-shaped text button.
+// A pill-shaped text button, as wide as its text.
 QPushButton* pill(const QString& text, const QColor& color, const QString& objectName) {
-    return DialogUtil::pillButton(text, color.name(), objectName);
+    auto* b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(ScreenUtil::w(34));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
+                                    "font-size:%4px;font-weight:bold;padding:0 %5px;}")
+                         .arg(color.name(), kText.name())
+                         .arg(ScreenUtil::w(17))
+                         .arg(ScreenUtil::sp(16))
+                         .arg(ScreenUtil::w(16)));
+    return b;
 }
 
 QLineEdit* field(const QString& objectName, const QString& text, int widthUnits) {
@@ -129,20 +160,12 @@ QWidget* buildTopBar(const Editor& editor) {
     QLabel* title = label(S::tr("asc"), "unionEditorTitle");
     title->setAlignment(Qt::AlignCenter);
     QPushButton* save = pill(S::tr("save"), kAccent, "unionEditorSave");
-    save->setMinimumWidth(ScreenUtil::w(90));
+    save->setMinimumWidth(ScreenUtil::w(80));
     QObject::connect(save, &QPushButton::clicked, save, [editor] {
         // Only the topmost dialog takes clicks: it is the editor's.
         if (editor->checkSave()) UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
     });
-    // The title stays centred: the sides are equally wide.
-    const int side = qMax(save->sizeHint().width(), ScreenUtil::w(90));
-    save->setFixedWidth(side);
-    auto* left = new QWidget;
-    left->setFixedWidth(side);
-    auto* leftRow = new QHBoxLayout(left);
-    leftRow->setContentsMargins(0, 0, 0, 0);
-    leftRow->addWidget(close, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(left);
+    row->addWidget(close, 0, Qt::AlignVCenter);
     row->addWidget(title, 1);
     row->addWidget(save, 0, Qt::AlignVCenter);
     return bar;
@@ -153,27 +176,27 @@ QWidget* buildInputRow(const Editor& editor) {
     inputs->setObjectName("unionEditorInputs");
     auto* row = new QHBoxLayout(inputs);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ScreenUtil::w(8));
+    row->setSpacing(ScreenUtil::w(5));
 
     QLineEdit* name = field("unionNameField", editor->name, 0);
-    name->setMinimumWidth(ScreenUtil::w(90));
+    name->setMinimumWidth(ScreenUtil::w(60));
     QObject::connect(name, &QLineEdit::textChanged, name, [editor](const QString& t) { editor->setName(t); });
-    QLineEdit* rows = field("unionRowsField", sideText(editor->rows, editor->isEdit()), 46);
+    QLineEdit* rows = field("unionRowsField", sideText(editor->rows, editor->isEdit()), 40);
     QObject::connect(rows, &QLineEdit::textEdited, rows, [editor](const QString& t) { editor->setRowsText(t); });
-    QLineEdit* columns = field("unionColumnsField", sideText(editor->columns, editor->isEdit()), 46);
+    QLineEdit* columns = field("unionColumnsField", sideText(editor->columns, editor->isEdit()), 40);
     QObject::connect(columns, &QLineEdit::textEdited, columns,
                      [editor](const QString& t) { editor->setColumnsText(t); });
     for (QLineEdit* number : {rows, columns}) number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    row->addWidget(label(S::tr("scName") + QStringLiteral(" :")));
+    row->addWidget(fieldLabel(S::tr("scName") + QStringLiteral(" :")));
     row->addWidget(name, 1);
-    row->addSpacing(ScreenUtil::w(4));
-    row->addWidget(label(S::tr("row") + QStringLiteral(" :")));
+    row->addSpacing(ScreenUtil::w(3));
+    row->addWidget(fieldLabel(S::tr("row") + QStringLiteral(" :")));
     row->addWidget(rows);
-    row->addSpacing(ScreenUtil::w(4));
-    row->addWidget(label(S::tr("column") + QStringLiteral(" :")));
+    row->addSpacing(ScreenUtil::w(3));
+    row->addWidget(fieldLabel(S::tr("column") + QStringLiteral(" :")));
     row->addWidget(columns);
-    row->addSpacing(ScreenUtil::w(4));
+    row->addSpacing(ScreenUtil::w(3));
     row->addWidget(new ListenWidget(editor, UnionEditorViewModel::selectedHeightId, [editor] {
         auto* box = new QCheckBox(S::tr("height"));
         box->setObjectName("unionHeightBox");
@@ -288,6 +311,7 @@ void showHostDialog(const Editor& editor, QWidget* editorBox) {
     column->setSpacing(ScreenUtil::w(10));
     QLabel* text = label(S::tr("plzSelectHost"), "hostDialogText");
     text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new ListenWidget(editor, UnionEditorViewModel::hostChoiceId, [editor] {
         DropDownPicker::Style style;

@@ -64,6 +64,16 @@ QString contentStyle() {
         .arg(ScreenUtil::sp(16));
 }
 
+// Gives a dialog's content its name and look and a column with these margins (design units).
+QVBoxLayout* contentColumn(QWidget* content, const QString& objectName, double side, double top, double bottom) {
+    content->setObjectName(objectName);
+    content->setStyleSheet(contentStyle());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(ScreenUtil::w(side), ScreenUtil::w(top), ScreenUtil::w(side), ScreenUtil::w(bottom));
+    column->setSpacing(ScreenUtil::w(10));
+    return column;
+}
+
 QWidget* rule(Qt::Orientation orientation = Qt::Horizontal) {
     auto* line = new QFrame;
     line->setAttribute(Qt::WA_StyledBackground);
@@ -265,11 +275,7 @@ namespace UnionEditorDialog {
 
 QWidget* build(const Editor& editor) {
     auto* content = new QWidget;
-    content->setObjectName("unionEditor");
-    content->setStyleSheet(contentStyle());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(ScreenUtil::w(16), ScreenUtil::w(4), ScreenUtil::w(16), ScreenUtil::w(14));
-    column->setSpacing(ScreenUtil::w(10));
+    QVBoxLayout* column = contentColumn(content, "unionEditor", 16, 4, 14);
     column->addWidget(buildTopBar(editor));
     column->addWidget(rule());
     column->addWidget(buildInputRow(editor));
@@ -304,11 +310,7 @@ void show(const Editor& editor, ViewModelBase& owner) {
 void showHostDialog(const Editor& editor, QWidget* editorBox) {
     editor->hostChoice = 0;
     auto* content = new QWidget;
-    content->setObjectName("unionHostDialog");
-    content->setStyleSheet(contentStyle());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(ScreenUtil::w(20), ScreenUtil::w(12), ScreenUtil::w(20), ScreenUtil::w(12));
-    column->setSpacing(ScreenUtil::w(10));
+    QVBoxLayout* column = contentColumn(content, "unionHostDialog", 20, 12, 12);
     QLabel* text = label(S::tr("plzSelectHost"), "hostDialogText");
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

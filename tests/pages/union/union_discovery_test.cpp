@@ -2,27 +2,11 @@
 // search on loopback: the SSDP window, then the probe of 127.0.0.0/24.
 #include "union_support.h"
 
-#include <QTcpServer>
+#include "support/loopback_discovery.h"
 
 using namespace union_test;
 
 namespace {
-// A port free on every address used below.
-quint16 freePortOn(const QStringList& hosts) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer first;
-        if (!first.listen(QHostAddress(hosts.first()), 0)) continue;
-        const quint16 port = first.serverPort();
-        bool freeEverywhere = true;
-        for (const QString& h : hosts.mid(1)) {
-            QTcpServer other;
-            if (!other.listen(QHostAddress(h), port)) freeEverywhere = false;
-        }
-        if (freeEverywhere) return port;
-    }
-    return 0;
-}
-
 class UnionDiscoveryTest : public UnionFixture {
 protected:
     void SetUp() override {
@@ -47,17 +31,7 @@ protected:
             ASSERT_TRUE(probe->listen(QHostAddress(host), port));
             probes.push_back(std::move(probe));
         }
-        DiscoveryConfig discovery = saved;
-        discovery.ssdpGroupAddress = QHostAddress(QHostAddress::LocalHost);
-        discovery.ssdpGroupPort = 9;  // nothing answers SSDP here
-        discovery.ssdpLocalPort = 0;
-        discovery.ssdpWindowMs = 600;
-        discovery.ssdpSendIntervalMs = 150;
-        discovery.probePort = port;
-        discovery.probeConnectTimeoutMs = 2000;
-        discovery.probeReplyWaitMs = 800;
-        discovery.wifiIPv4 = [] { return QStringLiteral("127.0.0.1"); };
-        DeviceManager::instance().setDiscoveryConfig(discovery);
+        DeviceManager::instance().setDiscoveryConfig(loopbackDiscovery(saved, port));
     }
 
     DiscoveryConfig saved;

@@ -3,14 +3,13 @@
 #include "common/mvvm/listen_widget.h"
 #include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/drop_down_picker.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/ring_spinner.h"
 #include "common/view/widget/tap_area.h"
-#include "pages/union/union_colors.h"
 #include "pages/union/union_editor_grid.h"
 #include "pages/union/union_editor_view_model.h"
-#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QCheckBox>
@@ -21,78 +20,30 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
 using Editor = std::shared_ptr<UnionEditorViewModel>;
+namespace C = Theme::Color;
 
-const QColor kText(0xF4, 0xF4, 0xEF);
-const QColor kRule(0x80, 0x80, 0x80);
-const QColor kField(0x2E, 0x3A, 0x3D);
-const QColor kAccent(0x32, 0x9C, 0xFF);
-const QColor kDanger(0xE5, 0x39, 0x35);
-const QColor kScrollHandle(0x55, 0x5A, 0x72);
+// Texts of the editor: on the dialog's ground, a little smaller than a page's body.
+constexpr Theme::TextStyle kLabel{14, false, C::dialogText};
+constexpr Theme::TextStyle kButton{15, true, C::text};
+constexpr double kButtonHeight = 34;
 
-// The look of every text, field and box inside the editor and the host choice.
-QString contentStyle() {
-    return QStringLiteral(
-               "QLabel{color:%1;font-size:%2px;background:transparent;}"
-               "QLabel#unionEditorTitle{font-weight:bold;font-size:%3px;}"
-               "QLabel#hostDialogText{font-weight:bold;font-size:%11px;}"
-               "QLineEdit{background:%4;color:%1;border:none;border-radius:%5px;padding:0 %5px;font-size:%2px;}"
-               "QCheckBox{color:%1;font-size:%2px;spacing:%5px;background:transparent;}"
-               "QCheckBox::indicator{width:%6px;height:%6px;border:1px solid %7;border-radius:%8px;background:%4;}"
-               "QCheckBox::indicator:checked{background:%9;border-color:%9;}"
-               "QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;border:none;}"
-               "QScrollBar{background:transparent;border:none;width:%5px;height:%5px;}"
-               "QScrollBar::handle{background:%10;border-radius:%8px;min-width:%6px;min-height:%6px;}"
-               "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
-               "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
-               "QAbstractScrollArea::corner{background:transparent;}")
-        .arg(kText.name())
-        .arg(ScreenUtil::sp(14))
-        .arg(ScreenUtil::sp(18))
-        .arg(kField.name())
-        .arg(ScreenUtil::w(6))
-        .arg(ScreenUtil::w(16))
-        .arg(kRule.name())
-        .arg(ScreenUtil::w(3))
-        .arg(kAccent.name())
-        .arg(kScrollHandle.name())
-        .arg(ScreenUtil::sp(16));
-}
-
-// Gives a dialog's content its name and look and a column with these margins (design units).
+// Gives a dialog's content its name and a column with these margins (design units).
 QVBoxLayout* contentColumn(QWidget* content, const QString& objectName, double side, double top, double bottom) {
     content->setObjectName(objectName);
-    content->setStyleSheet(contentStyle());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(ScreenUtil::w(side), ScreenUtil::w(top), ScreenUtil::w(side), ScreenUtil::w(bottom));
     column->setSpacing(ScreenUtil::w(10));
     return column;
 }
 
-QWidget* rule(Qt::Orientation orientation = Qt::Horizontal) {
-    auto* line = new QFrame;
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(kRule.name()));
-    if (orientation == Qt::Horizontal) line->setFixedHeight(qMax(1, ScreenUtil::w(1)));
-    else line->setFixedWidth(qMax(1, ScreenUtil::w(1)));
-    return line;
-}
-
-QLabel* label(const QString& text, const QString& objectName = {}) {
-    auto* l = new QLabel(text);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
-
 // A label that keeps its whole text: the fields beside it give way.
 QLabel* fieldLabel(const QString& text) {
-    QLabel* l = label(text);
+    QLabel* l = Theme::label(text, kLabel);
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return l;
 }
@@ -108,17 +59,16 @@ public:
         setFixedHeight(ScreenUtil::w(34));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
-        QLabel* text = label(name, "unionDeviceName");
-        text->setStyleSheet(QStringLiteral("color:%1;").arg((selected ? UnionColors::front : UnionColors::name).name()));
-        row->addWidget(text);
+        row->addWidget(Theme::label(name, {Theme::Text::cell.sp, false, selected ? C::unionFront : C::text},
+                                    "unionDeviceName"));
     }
 
 protected:
     void enterEvent(QEnterEvent*) override {
-        QColor tint = UnionColors::front;
+        QColor tint = C::unionFront;
         tint.setAlpha(40);
         setBackground(tint);
-        setBorder(kRule, qMax(1, ScreenUtil::w(1)));
+        setBorder(C::dialogRule, qMax(1, ScreenUtil::w(1)));
     }
     void leaveEvent(QEvent*) override {
         setBackground(Qt::transparent);
@@ -126,27 +76,14 @@ protected:
     }
 };
 
-// A pill-shaped text button, as wide as its text.
-QPushButton* pill(const QString& text, const QColor& color, const QString& objectName) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(objectName);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedHeight(ScreenUtil::w(34));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
-                                    "font-size:%4px;font-weight:bold;padding:0 %5px;}")
-                         .arg(color.name(), kText.name())
-                         .arg(ScreenUtil::w(17))
-                         .arg(ScreenUtil::sp(16))
-                         .arg(ScreenUtil::w(16)));
-    return b;
-}
-
-QLineEdit* field(const QString& objectName, const QString& text, int widthUnits) {
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(objectName);
-    edit->setFixedHeight(ScreenUtil::w(32));
-    if (widthUnits > 0) edit->setFixedWidth(ScreenUtil::w(widthUnits));
-    return edit;
+// Shows `content` in a dialog box of the theme (widths and heights in design units).
+void showInBox(QWidget* content, double boxWidth, double boxHeight, ViewModelBase& owner,
+               std::function<void(QVariant)> onClosed) {
+    QFrame* box = Theme::dialogBox(boxWidth, boxHeight);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    owner.showCustomDialog(box, true, std::move(onClosed));
 }
 
 QString sideText(qint64 value, bool isEdit) { return isEdit ? QString::number(value) : QString(); }
@@ -154,27 +91,21 @@ QString sideText(qint64 value, bool isEdit) { return isEdit ? QString::number(va
 QWidget* buildTopBar(const Editor& editor) {
     auto* bar = new QWidget;
     bar->setObjectName("unionEditorTopBar");
-    bar->setFixedHeight(ScreenUtil::w(50));
+    bar->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* close = new TapArea([] { Navigator::instance().back(); });
-    close->setObjectName("unionEditorClose");
-    close->setFixedSize(ScreenUtil::w(36), ScreenUtil::w(36));
-    auto* icon = new QLabel;
-    icon->setPixmap(Icons::close(ScreenUtil::w(26), kText));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    (new QHBoxLayout(close))->addWidget(icon);
-    close->layout()->setContentsMargins(0, 0, 0, 0);
-
-    QLabel* title = label(S::tr("asc"), "unionEditorTitle");
+    TapArea* close = Theme::iconButton("unionEditorClose", Icons::close(ScreenUtil::w(26), C::dialogText),
+                                       [] { Navigator::instance().back(); }, 36);
+    QLabel* title = Theme::label(S::tr("asc"), {18, true, C::dialogText}, "unionEditorTitle");
     title->setAlignment(Qt::AlignCenter);
-    QPushButton* save = pill(S::tr("save"), kAccent, "unionEditorSave");
+    TapArea* save = Theme::pillButton(
+        "unionEditorSave", S::tr("save"),
+        [editor] {
+            // Only the topmost dialog takes clicks: it is the editor's.
+            if (editor->checkSave()) UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
+        },
+        {Theme::PillKind::primary, kButtonHeight, 0, kButton});
     save->setMinimumWidth(ScreenUtil::w(80));
-    QObject::connect(save, &QPushButton::clicked, save, [editor] {
-        // Only the topmost dialog takes clicks: it is the editor's.
-        if (editor->checkSave()) UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
-    });
     row->addWidget(close, 0, Qt::AlignVCenter);
     row->addWidget(title, 1);
     row->addWidget(save, 0, Qt::AlignVCenter);
@@ -188,14 +119,15 @@ QWidget* buildInputRow(const Editor& editor) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ScreenUtil::w(5));
 
-    QLineEdit* name = field("unionNameField", editor->name, 0);
+    QLineEdit* name = Theme::textField("unionNameField", editor->name);
     name->setMinimumWidth(ScreenUtil::w(60));
     QObject::connect(name, &QLineEdit::textChanged, name, [editor](const QString& t) { editor->setName(t); });
-    QLineEdit* rows = field("unionRowsField", sideText(editor->rows, editor->isEdit()), 40);
+    QLineEdit* rows = Theme::textField("unionRowsField", sideText(editor->rows, editor->isEdit()), 40);
     QObject::connect(rows, &QLineEdit::textEdited, rows, [editor](const QString& t) { editor->setRowsText(t); });
-    QLineEdit* columns = field("unionColumnsField", sideText(editor->columns, editor->isEdit()), 40);
+    QLineEdit* columns = Theme::textField("unionColumnsField", sideText(editor->columns, editor->isEdit()), 40);
     QObject::connect(columns, &QLineEdit::textEdited, columns,
                      [editor](const QString& t) { editor->setColumnsText(t); });
+    for (QLineEdit* field : {name, rows, columns}) field->setFont(Theme::font(kLabel));
     for (QLineEdit* number : {rows, columns}) number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
     row->addWidget(fieldLabel(S::tr("scName") + QStringLiteral(" :")));
@@ -208,8 +140,8 @@ QWidget* buildInputRow(const Editor& editor) {
     row->addWidget(columns);
     row->addSpacing(ScreenUtil::w(3));
     row->addWidget(new ListenWidget(editor, UnionEditorViewModel::selectedHeightId, [editor] {
-        auto* box = new QCheckBox(S::tr("height"));
-        box->setObjectName("unionHeightBox");
+        QCheckBox* box = Theme::checkBox(S::tr("height"), "unionHeightBox");
+        box->setFont(Theme::font(kLabel));
         box->setChecked(editor->heightFlag);
         QObject::connect(box, &QCheckBox::toggled, box, [editor](bool on) { editor->setHeightFlag(on); });
         return box;
@@ -227,31 +159,21 @@ QWidget* buildDeviceList(const Editor& editor) {
                                         [editor, device] { editor->selectDevice(device); }));
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("unionDeviceList");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-    return scroll;
+    return Theme::scrollArea(list, Qt::Vertical, "unionDeviceList");
 }
 
 QWidget* buildSearchControl(const Editor& editor) {
-    auto* button = new TapArea([editor] { editor->searchNetDevice(); });
-    button->setObjectName("unionSearchButton");
-    button->setBackground(kAccent);
-    button->setRadius(ScreenUtil::w(16));
-    button->setFixedHeight(ScreenUtil::w(32));
+    TapArea* button = Theme::pill("unionSearchButton", {Theme::PillKind::primary, kButtonHeight, 0, kButton});
+    button->setOnTap([editor] { editor->searchNetDevice(); });
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(ScreenUtil::w(10), 0, ScreenUtil::w(10), 0);
     if (editor->searching) {
-        auto* ring = new RingSpinner(ScreenUtil::w(18), kText);
+        auto* ring = new RingSpinner(ScreenUtil::w(18), kButton.color);
         ring->setObjectName("unionSearchRing");
         row->addWidget(ring, 0, Qt::AlignCenter);
     } else {
-        QLabel* text = label(S::tr("searchDevice1"), "unionSearchText");
+        QLabel* text = Theme::label(S::tr("searchDevice1"), kButton, "unionSearchText");
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet("font-weight:bold;");
         row->addWidget(text);
     }
     return button;
@@ -263,11 +185,12 @@ QWidget* buildGrid(const Editor& editor) {
         empty->setObjectName("unionGridEmpty");
         return empty;
     }
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("unionGridArea");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new UnionEditorGrid(editor));
-    return scroll;
+    QScrollArea* area = Theme::scrollArea(new UnionEditorGrid(editor), Qt::Horizontal, "unionGridArea");
+    // The grid keeps its size and scrolls both ways.
+    area->setWidgetResizable(false);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setCornerWidget(new QWidget);  // clear where the two bars meet
+    return area;
 }
 }  // namespace
 
@@ -277,9 +200,9 @@ QWidget* build(const Editor& editor) {
     auto* content = new QWidget;
     QVBoxLayout* column = contentColumn(content, "unionEditor", 16, 4, 14);
     column->addWidget(buildTopBar(editor));
-    column->addWidget(rule());
+    column->addWidget(Theme::rule(C::dialogRule));
     column->addWidget(buildInputRow(editor));
-    column->addWidget(rule());
+    column->addWidget(Theme::rule(C::dialogRule));
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(ScreenUtil::w(10));
@@ -292,7 +215,7 @@ QWidget* build(const Editor& editor) {
                         [editor] { return buildDeviceList(editor); }),
                     1);
     panes->addLayout(left, 4);
-    panes->addWidget(rule(Qt::Vertical));
+    panes->addWidget(Theme::rule(C::dialogRule, Qt::Vertical));
     panes->addWidget(new ListenWidget(editor,
                                       QStringList{UnionEditorViewModel::rowColumnId, UnionEditorViewModel::selectedHeightId},
                                       [editor] { return buildGrid(editor); }),
@@ -304,31 +227,29 @@ QWidget* build(const Editor& editor) {
 void show(const Editor& editor, ViewModelBase& owner) {
     // The dialog keeps the editor alive while it is open.
     QWidget* content = build(editor);
-    DialogUtil::showCustomDialog(content, height, owner, width, true, [editor](QVariant) {});
+    showInBox(content, width, height, owner, [editor](QVariant) {});
 }
 
 void showHostDialog(const Editor& editor, QWidget* editorBox) {
     editor->hostChoice = 0;
     auto* content = new QWidget;
     QVBoxLayout* column = contentColumn(content, "unionHostDialog", 20, 12, 12);
-    QLabel* text = label(S::tr("plzSelectHost"), "hostDialogText");
+    QLabel* text = Theme::paragraph(S::tr("plzSelectHost"), {16, true, C::dialogText}, "hostDialogText");
     text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new ListenWidget(editor, UnionEditorViewModel::hostChoiceId, [editor] {
-        DropDownPicker::Style style;
-        style.fontPx = ScreenUtil::sp(15);
-        style.height = ScreenUtil::w(32);
-        style.radius = ScreenUtil::w(6);
+        DropDownPicker::Style style = Theme::pickerStyle();
+        style.height = ScreenUtil::w(kButtonHeight);
         auto* picker = new DropDownPicker(editor->hostChoiceName(), editor->hostNames(), style);
         picker->setObjectName("hostPicker");
         picker->setOnChosen([editor](int, const QString& name) { editor->chooseHost(name); });
         return picker;
     }));
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(ScreenUtil::w(20));
-    QPushButton* cancel = pill(S::tr("cancel"), kField, "hostCancel");
-    QPushButton* sure = pill(S::tr("sure"), kDanger, "hostSure");
+    buttons->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
+    QPushButton* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "hostCancel");
+    QPushButton* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "hostSure");
+    sure->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(sure);
     column->addLayout(buttons);
@@ -339,7 +260,7 @@ void showHostDialog(const Editor& editor, QWidget* editorBox) {
     });
 
     QPointer<QWidget> guard(editorBox);
-    DialogUtil::showCustomDialog(content, hostHeight, *editor, hostWidth, true, [guard](QVariant) {
+    showInBox(content, hostWidth, hostHeight, *editor, [guard](QVariant) {
         // However the host choice closed, the editor closes with it.
         if (guard && Navigator::instance().topDialog() == guard) Navigator::instance().back();
     });

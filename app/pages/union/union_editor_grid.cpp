@@ -1,6 +1,6 @@
 #include "pages/union/union_editor_grid.h"
 
-#include "pages/union/union_colors.h"
+#include "common/view/theme/theme.h"
 #include "pages/union/union_editor_view_model.h"
 #include "utils/screen_util.h"
 
@@ -27,10 +27,7 @@ void UnionEditorGrid::paintEvent(QPaintEvent* event) {
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(ScreenUtil::sp(8));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(Theme::font(Theme::Text::unionCell));
     // Back layer first, then the front layer over it.
     for (const bool front : {false, true}) {
         for (int row = firstRow; row <= lastRow; ++row) {
@@ -39,12 +36,12 @@ void UnionEditorGrid::paintEvent(QPaintEvent* event) {
                 if (_editor->isTop(position) != front) continue;
                 const QRectF box = g.circle(position);
                 p.setPen(Qt::NoPen);
-                p.setBrush(front ? UnionColors::front : UnionColors::back);
+                p.setBrush(front ? Theme::Color::unionFront : Theme::Color::unionBack);
                 p.drawEllipse(box);
                 if (const DeviceInfo* device = _editor->deviceAt(position)) {
                     // The square inside the circle holds the wrapped name.
                     const double inset = box.width() * 0.15;
-                    p.setPen(UnionColors::name);
+                    p.setPen(Theme::Text::unionCell.color);
                     p.drawText(box.adjusted(inset, inset, -inset, -inset),
                                Qt::AlignCenter | Qt::TextWrapAnywhere, device->wifiName);
                 }

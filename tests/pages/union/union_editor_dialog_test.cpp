@@ -48,9 +48,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickPlace(dialog(), {1, 2}));
     }
     void pressSave() {
-        auto* save = find<QPushButton>("unionEditorSave");
+        auto* save = find<TapArea>("unionEditorSave");
         ASSERT_NE(save, nullptr);
-        save->click();
+        QTest::mouseClick(save, Qt::LeftButton);
         turn();
     }
 

@@ -66,9 +66,9 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(clickPlace(dialog, {row, column}));
             }
         }
-        auto* save = dialog->findChild<QPushButton*>("unionEditorSave");
+        auto* save = dialog->findChild<TapArea*>("unionEditorSave");
         ASSERT_NE(save, nullptr);
-        save->click();
+        QTest::mouseClick(save, Qt::LeftButton);
         ASSERT_EQ(Navigator::instance().dialogCount(), 2) << "the host choice is open";
         turn();
         spin(200);

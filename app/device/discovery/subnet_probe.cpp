@@ -1,6 +1,8 @@
 #include "device/discovery/subnet_probe.h"
 
+#include "device/discovery/discovery_log.h"
 #include "device/discovery/discovery_rules.h"
+#include "device/discovery/display_name_rule.h"
 
 #include <QPointer>
 #include <QStringDecoder>
@@ -42,8 +44,11 @@ ProbeReply parseReply(const QByteArray& received) {
     if (qint64(received.size()) < 4 + n) return {};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString name = decoder.decode(QByteArrayView(received).sliced(4, n));
-    if (decoder.hasError() || !DiscoveryRules::isAcceptableName(name)) return {ReplyState::rejected, {}};
-    return {ReplyState::name, name};
+    if (decoder.hasError()) return {ReplyState::rejected, {}, QStringLiteral("name not in UTF-8")};
+    const DisplayNameRule::Problem problem = DisplayNameRule::check(name);
+    if (problem != DisplayNameRule::Problem::none)
+        return {ReplyState::rejected, {}, DisplayNameRule::describe(problem)};
+    return {ReplyState::name, name, {}};
 }
 
 ConnectionBudget connectionBudget(int hosts, qint64 openFds, qint64 softLimit, qint64 hardLimit) {
@@ -186,6 +191,8 @@ void SubnetProber::judge(Probe* probe, bool connectionEnded) {
     if (reply.state == SubnetProbe::ReplyState::incomplete && !connectionEnded &&
         probe->socket->state() == QAbstractSocket::ConnectedState)
         return;
+    if (reply.state == SubnetProbe::ReplyState::rejected)
+        qCWarning(lcDiscovery).noquote() << "Probe of" << probe->host << "left out:" << reply.problem;
     if (reply.state == SubnetProbe::ReplyState::name && _running && _callbacks.onName) {
         const QPointer<SubnetProber> self(this);
         const auto onName = _callbacks.onName;

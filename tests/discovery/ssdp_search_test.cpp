@@ -170,6 +170,22 @@ TEST(SsdpSearch, FinishNowEndsTheWindowEarlyAndOnlyOnce) {
     EXPECT_EQ(responder.requests.size(), 1) << "no request after the window ended";
 }
 
+// Datagrams are read a few per turn of the event loop; a burst larger than that is still
+// read whole before the window ends.
+TEST(SsdpSearch, ABurstBeyondOneTurnOfReadsIsReadWhole) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    for (int i = 0; i < 150; ++i) responder.replies << FakeSsdpResponder::reply("10.0.0.1", "D" + QByteArray::number(i));
+    responder.answerFirstOnly = true;
+    SsdpSearch search(loopbackConfig(responder.port()));
+    Outcome out;
+    search.start(SsdpReplyParser::searchRequest(), out.recorder());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
+    ASSERT_EQ(out.calls[0].size(), 150);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(SsdpReplyParser::parseReply(out.calls[0][i])->wifiName, "D" + QString::number(i));
+}
+
 // A hostile host on its own thread: as fast as it can, a 60 KB answer and then small
 // answers under ever new names, over and over, until stopped.
 class Flooder : public QThread {

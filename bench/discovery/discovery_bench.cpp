@@ -2,7 +2,7 @@
 // at most 253) answer the probe on 127.0.0.2 upwards; when the /24 has room left, one more
 // host right after them accepts the probe and never answers; an SSDP responder on 127.0.0.1
 // answers for 8 further displays. The floor is the SSDP window (5 s) plus, with the silent
-// host, its probe wait (2 s). The fakes answer from threads of their own; everything stays
+// host, its probe wait (2 s). The fakes answer from a thread of their own; everything stays
 // on loopback.
 //
 //   discovery [--count N] [--runs R]
@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int ssdpOnlyCount = 8;
-constexpr size_t fakeThreads = 4;
 constexpr int firstDisplay = 2;
 constexpr int lastUsable = 254;
 const QString scanPrefix = QStringLiteral("Bench_ke51_");
@@ -61,8 +60,8 @@ bool parse(int argc, char** argv, Options& options) {
     return options.count >= 1 && options.count <= lastUsable - firstDisplay + 1 && options.runs >= 1;
 }
 
-// Fake hosts answering from a thread of their own, as real displays would from their own
-// machines: the search's event loop carries only the search.
+// The fake displays and the SSDP responder, answering from a thread of their own as real
+// displays would from their own machines: the search's event loop carries only the search.
 class FakeHosts : public QThread {
 public:
     struct Host {
@@ -70,11 +69,10 @@ public:
         FakeProbeServer::Script script;
     };
 
-    // `port` 0 = a free one (then read `probePort`); with `ssdp` the thread also runs the responder.
-    FakeHosts(std::vector<Host> hosts, quint16 port, bool ssdp) : _hosts(std::move(hosts)), _ssdp(ssdp) {
-        probePort = port;
-    }
-    ~FakeHosts() override {
+    explicit FakeHosts(std::vector<Host> hosts) : _hosts(std::move(hosts)) {}
+    ~FakeHosts() override { stop(); }
+
+    void stop() {
         quit();
         wait();
     }
@@ -86,7 +84,7 @@ public:
         return error.isEmpty();
     }
 
-    quint16 probePort = 0;
+    quint16 probePort = 0;  // shared by every fake display
     quint16 ssdpPort = 0;
     QString error;
 
@@ -110,7 +108,6 @@ private:
             probePort = server->port();
             servers.push_back(std::move(server));
         }
-        if (!_ssdp) return true;
         if (!responder.start()) {
             error = QStringLiteral("cannot start the SSDP responder");
             return false;
@@ -123,7 +120,6 @@ private:
     }
 
     std::vector<Host> _hosts;
-    bool _ssdp;
     QSemaphore _ready;
 };
 
@@ -178,28 +174,23 @@ int main(int argc, char** argv) {
     const int lastDisplay = firstDisplay + count - 1;
     const bool withSilentHost = lastDisplay < lastUsable;
 
-    // The hosts spread over a few threads, the first of which also answers SSDP.
-    std::vector<std::vector<FakeHosts::Host>> shares(fakeThreads);
+    std::vector<FakeHosts::Host> hosts;
     for (int last = firstDisplay; last <= lastDisplay + (withSilentHost ? 1 : 0); ++last) {
         FakeHosts::Host host{last, {}};
         if (last <= lastDisplay) host.script.name = (scanPrefix + QString::number(last)).toUtf8();
         else host.script.mode = FakeProbeServer::Mode::silent;
-        shares[size_t(last) % shares.size()].push_back(std::move(host));
+        hosts.push_back(std::move(host));
     }
-    std::vector<std::unique_ptr<FakeHosts>> fakes;
-    quint16 port = 0;
-    for (auto& share : shares) {
-        fakes.push_back(std::make_unique<FakeHosts>(std::move(share), port, fakes.empty()));
-        if (!fakes.back()->startAndWait()) {
-            std::fprintf(stderr, "%s\n", qPrintable(fakes.back()->error));
-            return 2;
-        }
-        port = fakes.back()->probePort;
+    FakeHosts fakes(std::move(hosts));
+    if (!fakes.startAndWait()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fakes.error));
+        return 2;
     }
+    const quint16 port = fakes.probePort;
 
     DiscoveryConfig config;  // the real waits: 5 s window, 1 s sends, 2 s probe wait, 8 s connect
     config.ssdpGroupAddress = QHostAddress(QHostAddress::LocalHost);
-    config.ssdpGroupPort = fakes.front()->ssdpPort;
+    config.ssdpGroupPort = fakes.ssdpPort;
     config.ssdpLocalAddress = QHostAddress(QHostAddress::LocalHost);
     config.ssdpLocalPort = 0;
     config.probePort = port;
@@ -245,7 +236,7 @@ int main(int argc, char** argv) {
     report("bounded to 64 open", boundedSearch);
 
     const int fdEnd = openDescriptors();
-    fakes.clear();
+    fakes.stop();
     std::printf("open file descriptors: %d at start, %d after the first search, %d at the end (%s)\n", fdStart,
                 fdAfterFirst, fdEnd, fdEnd <= fdAfterFirst ? "no leak" : "LEAK");
     ok = ok && fdEnd <= fdAfterFirst;

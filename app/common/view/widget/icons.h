@@ -21,4 +21,8 @@ QPixmap arrowUp(int size, const QColor& color);
 QPixmap arrowDown(int size, const QColor& color);
 QPixmap trash(int size, const QColor& color);
 QPixmap power(int size, const QColor& color);
+
+// Named play list and selection icons.
+QPixmap info(int size, const QColor& color);
+QPixmap checkBox(int size, const QColor& color, bool checked);
 }  // namespace Icons

@@ -1,0 +1,66 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+
+class MarqueeText;
+class QLabel;
+class QWidget;
+class TapArea;
+
+// The building blocks of the named play lists screen and its dialogs.
+namespace MultiPlayListWidgets {
+
+namespace Palette {
+inline constexpr const char* surface = "303344";
+inline constexpr const char* panel = "40445F";
+inline constexpr const char* alternateRow = "363A4F";
+inline constexpr const char* accent = "329CFF";
+inline constexpr const char* muted = "B8BCD0";
+inline constexpr const char* greyButton = "555A72";
+inline constexpr const char* greyText = "A6AABD";
+inline constexpr const char* danger = "E74C3C";
+inline constexpr const char* text = "FFFFFF";
+}  // namespace Palette
+
+QColor color(const char* hex);
+QLabel* text(const QString& value, int sp, const char* hex = Palette::text, bool bold = false);
+QLabel* text(const QString& value, int sp, const QColor& color, bool bold = false);
+// A one-line text that scrolls when it does not fit.
+MarqueeText* marquee(const QString& name, const QString& value, int sp, const QColor& color, bool bold = false);
+// A plain widget with a background, and rounded corners when radius > 0.
+QWidget* styled(const QString& name, const QString& hex, int radius = 0);
+// A square icon that runs `onTap`.
+TapArea* iconButton(const QString& name, const QPixmap& icon, int box, std::function<void()> onTap);
+// A pill with a text: light blue when highlighted, grey otherwise.
+TapArea* textButton(const QString& name, const QString& label, bool highlighted, std::function<void()> onTap);
+// A table cell `widthUnits` wide (0: the rest of the row).
+QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment = Qt::AlignCenter);
+QWidget* rule();
+
+struct Column {
+    QString key;  // translation key of the head
+    QString name;
+    int widthUnits = 0;  // 0: the rest
+    Qt::Alignment alignment = Qt::AlignCenter;
+};
+// The row of column heads.
+QWidget* columnHeads(const QString& name, const QList<Column>& columns);
+// The rows' scrolling area below the heads.
+QWidget* scrollingRows(const QString& name, QWidget* rows);
+// A row body `heightUnits` high, striped by its position.
+QWidget* tableRow(const QString& name, int row, int heightUnits = 50);
+// A bar with widgets at the left, a title in the middle and widgets at the right.
+QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int heightUnits = 50);
+QLabel* title(const QString& name, const QString& value);
+
+// A row's play count: minus box, count, plus box (names prefix + "Minus_" + row ...).
+QWidget* countCell(const QString& prefix, int row, const QString& count, std::function<void()> onMinus,
+                   std::function<void()> onPlus);
+// A row's up and down arrows and red delete icon.
+QWidget* orderCell(const QString& prefix, int row, std::function<void()> onUp, std::function<void()> onDown,
+                   std::function<void()> onDelete);
+
+}  // namespace MultiPlayListWidgets

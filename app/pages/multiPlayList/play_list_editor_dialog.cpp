@@ -1,0 +1,175 @@
+#include "pages/multiPlayList/play_list_editor_dialog.h"
+
+#include "common/mvvm/listen_widget.h"
+#include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
+#include "common/view/widget/marquee_text.h"
+#include "common/view/widget/tap_area.h"
+#include "pages/multiPlayList/multi_play_list_dialogs.h"
+#include "pages/multiPlayList/multi_play_list_view_model.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/multiPlayList/play_list_editor.h"
+#include "utils/dialog_util.h"
+#include "utils/screen_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+using S = StringExtension;
+namespace W = MultiPlayListWidgets;
+
+constexpr int kMargin = 16;
+constexpr int kSizeColumn = 100;
+constexpr int kCountColumn = 110;
+constexpr int kOperateColumn = 100;
+// The add dialog's question before clearing, in design units.
+constexpr double kClearBoxWidth = 300;
+constexpr double kClearBoxHeight = 210;
+}  // namespace
+
+namespace MultiPlayListDialogs {
+void showEditor(const std::shared_ptr<PlayListEditor>& editor) {
+    const bool add = editor->kind() == PlayListEditor::Kind::add;
+    auto* dialog = new PlayListEditorDialog(editor);
+    const QSize size = PlayListEditorDialog::designSize(add);
+    DialogUtil::showCustomDialog(dialog, size.height(), editor->owner(), size.width());
+}
+}  // namespace MultiPlayListDialogs
+
+PlayListEditorDialog::PlayListEditorDialog(std::shared_ptr<PlayListEditor> editor, QWidget* parent)
+    : QWidget(parent), _editor(std::move(editor)) {
+    const bool add = _editor->kind() == PlayListEditor::Kind::add;
+    setObjectName(add ? "addPlayListDialog" : "editPlayListDialog");
+    _nameWidth = designSize(add).width() - 2 * kMargin - kSizeColumn - kCountColumn - kOperateColumn;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(ScreenUtil::w(kMargin), ScreenUtil::w(8), ScreenUtil::w(kMargin), ScreenUtil::w(kMargin));
+    column->setSpacing(ScreenUtil::w(8));
+    column->addWidget(buildHeader());
+    column->addWidget(W::columnHeads("editorHeads", {{"fileName", "headFileName", _nameWidth, Qt::AlignLeft | Qt::AlignVCenter},
+                                                     {"size", "headSize", kSizeColumn},
+                                                     {"count", "headCount", kCountColumn},
+                                                     {"operate", "headOperate", 0}}));
+    auto vm = _editor->ownerPtr();
+    auto* rows = new ListenWidget(vm, _editor->rowsId(), [this] { return buildRows(); });
+    rows->setObjectName("editorRows");
+    column->addWidget(W::scrollingRows("editorRowsScroll", rows), 1);
+    if (add) column->addWidget(buildNameField());
+
+    // A successful upload closes this dialog, wherever it is in the stack.
+    QPointer<QWidget> self(this);
+    _editor->onSaved = [self] {
+        if (self) Navigator::instance().closeDialog(self);
+    };
+}
+
+void PlayListEditorDialog::close() { Navigator::instance().closeDialog(this); }
+
+QWidget* PlayListEditorDialog::buildHeader() {
+    auto editor = _editor;
+    const bool add = editor->kind() == PlayListEditor::Kind::add;
+    QWidget* back = W::textButton("editorBack", S::tr("back"), true, [this] { close(); });
+    QWidget* save = nullptr;
+    if (add) {
+        save = W::textButton("editorSave", S::tr("save"), true, [editor] { editor->saveChanges(); });
+    } else {
+        // Grey until the rows change, and pressable in both states.
+        save = new ListenWidget(editor->ownerPtr(), PlayListEditor::enableSaveButtonId, [editor] {
+            return W::textButton("editorSave", S::tr("save"), editor->enableSaveButton.value(),
+                                 [editor] { editor->saveChanges(); });
+        });
+    }
+    QWidget* clear = W::textButton("editorClear", S::tr("clearVideos"), true, [this, editor, add] {
+        if (add) askClear();
+        else editor->clearAllVideo();
+    });
+    QWidget* addVideo = W::textButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
+    QLabel* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
+    return W::titleBar({back, save}, title, {clear, addVideo});
+}
+
+void PlayListEditorDialog::askClear() {
+    auto editor = _editor;
+    DialogUtil::showDialog(
+        S::tr("clearVideosSure"), kClearBoxHeight,
+        [editor] {
+            editor->clearAllVideo();
+            editor->owner().back();
+        },
+        S::tr("clearVideos"), editor->owner(), kClearBoxWidth);
+}
+
+QWidget* PlayListEditorDialog::buildRows() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const int count = int(_editor->playList.value().size());
+    for (int row = 0; row < count; ++row) {
+        column->addWidget(buildRow(row, _nameWidth));
+        column->addWidget(W::rule());
+    }
+    column->addStretch(1);
+    return body;
+}
+
+QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {
+    auto editor = _editor;
+    const PlayListItem item = editor->playList.value().at(row);
+    QWidget* line = W::tableRow(QStringLiteral("editorRow_%1").arg(row), row);
+    auto* layout = static_cast<QHBoxLayout*>(line->layout());
+
+    auto* first = new QWidget;
+    auto* firstRow = new QHBoxLayout(first);
+    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->setSpacing(ScreenUtil::w(6));
+    QLabel* number = W::text(QString::number(row + 1), 15, W::Palette::muted);
+    number->setFixedWidth(ScreenUtil::w(28));
+    firstRow->addWidget(number);
+    firstRow->addWidget(W::marquee(QStringLiteral("editorName_%1").arg(row), item.fileName, 16, Qt::white), 1);
+    layout->addWidget(W::cell(first, nameWidth, Qt::AlignVCenter));
+    layout->addWidget(W::cell(W::marquee(QStringLiteral("editorSize_%1").arg(row), item.size, 15, Qt::white),
+                              kSizeColumn, Qt::AlignVCenter));
+    layout->addWidget(W::cell(W::countCell("editor", row, item.playTimes, [editor, row] { editor->modifyPlayTimes(row, false); },
+                                           [editor, row] { editor->modifyPlayTimes(row, true); }),
+                              kCountColumn));
+    layout->addWidget(W::cell(W::orderCell("editor", row, [editor, row] { editor->moveUpPlayItem(row); },
+                                           [editor, row] { editor->moveDownPlayItem(row); },
+                                           [editor, row] { editor->deleteVideo(row); }),
+                              0));
+    return line;
+}
+
+QWidget* PlayListEditorDialog::buildNameField() {
+    auto* bar = new QWidget;
+    bar->setObjectName("playListNameBar");
+    bar->setFixedHeight(ScreenUtil::w(50));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
+    row->setSpacing(ScreenUtil::w(12));
+    QLabel* label = W::text(S::tr("playListName"), 16, W::Palette::text, true);
+    label->setObjectName("playListNameLabel");
+    row->addWidget(label);
+    auto* field = new QLineEdit;
+    field->setObjectName("playListNameField");
+    field->setPlaceholderText(S::tr("plzInputPlayListName"));
+    field->setAlignment(Qt::AlignCenter);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setFixedHeight(ScreenUtil::w(36));
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:#%1;color:#%2;border:none;border-radius:%3px;"
+                                        "font-size:%4px;padding:0 %5px;}")
+                             .arg(W::Palette::panel, W::Palette::text)
+                             .arg(ScreenUtil::w(8))
+                             .arg(ScreenUtil::sp(16))
+                             .arg(ScreenUtil::w(10)));
+    field->setText(_editor->name);
+    auto editor = _editor;
+    QObject::connect(field, &QLineEdit::textChanged, field, [editor](const QString& text) { editor->name = text; });
+    row->addWidget(field, 1);
+    return bar;
+}

@@ -63,7 +63,8 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     column->addStretch(1);
 
     auto* row = new QWidget;
-    row->setFixedSize(ScreenUtil::w(320), ScreenUtil::w(35));
+    // The buttons stay inside a box narrower than their usual row.
+    row->setFixedSize(ScreenUtil::w(qMin(320.0, width)), ScreenUtil::w(35));
     auto* buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(ScreenUtil::w(20), 0, ScreenUtil::w(20), 0);
     buttons->setSpacing(ScreenUtil::w(20));

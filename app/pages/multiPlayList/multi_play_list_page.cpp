@@ -17,6 +17,18 @@ using S = StringExtension;
 namespace W = MultiPlayListWidgets;
 
 constexpr int kOperateColumn = 190;
+constexpr int kActionIcon = 22;
+constexpr int kActionBox = 28;
+constexpr int kActionGap = 8;
+
+// Wide enough for "apply" in the current language and both icons.
+int operateWidth() {
+    QWidget* apply = W::textButton("applyProbe", S::tr("apply"), true, {});
+    const int needed = apply->sizeHint().width() + 2 * ScreenUtil::w(kActionBox) + 2 * ScreenUtil::w(kActionGap) +
+                       ScreenUtil::w(8);
+    delete apply;
+    return qMax(ScreenUtil::w(kOperateColumn), needed);
+}
 
 // Keeps its place in the row while hidden, so the columns stay aligned.
 QWidget* hiddenWhen(QWidget* w, bool hidden) {
@@ -60,7 +72,7 @@ QWidget* MultiPlayListPage::build() {
     column->addWidget(tools);
 
     column->addWidget(W::columnHeads("multiHeads", {{"name", "headName", 0, Qt::AlignLeft | Qt::AlignVCenter},
-                                                    {"operate", "headOperate", kOperateColumn}}));
+                                                    {"operate", "headOperate", 0, Qt::AlignCenter, operateWidth()}}));
     auto* rows = new ListenWidget(vm, MultiPlayListViewModel::multiPlayListId, [this] { return buildRows(); });
     rows->setObjectName("multiRows");
     column->addWidget(W::scrollingRows("multiRowsScroll", rows), 1);
@@ -76,15 +88,16 @@ QWidget* MultiPlayListPage::buildRows() {
     // Only rows of the stored list; an index in use outside it marks none.
     const int inUse = vm->usingRow();
     const int count = int(vm->multiPlayList.value().size());
+    const int operate = operateWidth();
     for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row, row == inUse));
+        column->addWidget(buildRow(row, row == inUse, operate));
         column->addWidget(W::rule());
     }
     column->addStretch(1);
     return body;
 }
 
-QWidget* MultiPlayListPage::buildRow(int row, bool inUse) {
+QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {
     auto vm = viewModelPtr();
     const QString name = vm->multiPlayList.value().at(row).name;
     QWidget* line = W::tableRow(QStringLiteral("multiRow_%1").arg(row), row);
@@ -106,9 +119,9 @@ QWidget* MultiPlayListPage::buildRow(int row, bool inUse) {
     auto* actions = new QWidget;
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(ScreenUtil::w(8));
-    const int icon = ScreenUtil::w(22);
-    const int box = ScreenUtil::w(28);
+    actionRow->setSpacing(ScreenUtil::w(kActionGap));
+    const int icon = ScreenUtil::w(kActionIcon);
+    const int box = ScreenUtil::w(kActionBox);
     actionRow->addWidget(hiddenWhen(
         W::textButton(QStringLiteral("multiApply_%1").arg(row), S::tr("apply"), true, [vm, row] { vm->useThisPlayList(row); }),
         inUse));
@@ -118,6 +131,8 @@ QWidget* MultiPlayListPage::buildRow(int row, bool inUse) {
                                                   Icons::trash(icon, W::color(W::Palette::danger)), box,
                                                   [vm, row] { vm->askDeletePlayList(row); }),
                                     inUse));
-    layout->addWidget(W::cell(actions, kOperateColumn));
+    QWidget* operate = W::cell(actions, 0);
+    operate->setFixedWidth(operateWidthPx);
+    layout->addWidget(operate);
     return line;
 }

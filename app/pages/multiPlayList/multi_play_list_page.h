@@ -22,7 +22,7 @@ protected:
 
 private:
     QWidget* buildRows();
-    QWidget* buildRow(int row, bool inUse);
+    QWidget* buildRow(int row, bool inUse, int operateWidthPx);
 
     std::shared_ptr<HoloDevice> _device;
     bool _embedded;

@@ -58,6 +58,11 @@ MarqueeText* marquee(const QString& name, const QString& value, int sp, const QC
     return m;
 }
 
+MarqueeText* centred(MarqueeText* text) {
+    text->setAlignment(Qt::AlignCenter);
+    return text;
+}
+
 QWidget* styled(const QString& name, const QString& hex, int radius) {
     auto* w = new QWidget;
     w->setObjectName(name);
@@ -122,7 +127,9 @@ QWidget* columnHeads(const QString& name, const QList<Column>& columns) {
     for (const Column& column : columns) {
         QLabel* head = text(S::tr(column.key), 16, Palette::muted, true);
         head->setObjectName(column.name);
-        layout->addWidget(cell(head, column.widthUnits, column.alignment));
+        QWidget* c = cell(head, column.widthUnits, column.alignment);
+        if (column.widthPx > 0) c->setFixedWidth(column.widthPx);
+        layout->addWidget(c);
     }
     return heads;
 }
@@ -154,18 +161,14 @@ QWidget* tableRow(const QString& name, int row, int heightUnits) {
     return line;
 }
 
-QLabel* title(const QString& name, const QString& value) {
-    QLabel* t = text(value, 20, Palette::text, true);
-    t->setObjectName(name);
+MarqueeText* title(const QString& name, const QString& value) {
+    MarqueeText* t = marquee(name, value, 20, Qt::white, true);
     t->setAlignment(Qt::AlignCenter);
     return t;
 }
 
-QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int heightUnits) {
-    auto* bar = new QWidget;
-    bar->setFixedHeight(ScreenUtil::w(heightUnits));
-    QHBoxLayout* layout = bareRow(bar, 8);
-    // Both sides as wide as the wider one, so the title sits in the middle.
+QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int widthPx) {
+    const int gap = ScreenUtil::w(8);
     auto* leftSide = new QWidget;
     auto* rightSide = new QWidget;
     QHBoxLayout* l = bareRow(leftSide, 8);
@@ -175,10 +178,31 @@ QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidg
     r->addStretch(1);
     for (QWidget* w : right) r->addWidget(w);
     const int side = qMax(leftSide->sizeHint().width(), rightSide->sizeHint().width());
+    const int barHeight = ScreenUtil::w(50);
+
+    auto* bar = new QWidget;
+    if (widthPx > 0 && 2 * side + title->sizeHint().width() + 2 * gap > widthPx) {
+        // Too narrow for one line: the title above, the buttons below.
+        auto* column = new QVBoxLayout(bar);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(ScreenUtil::w(4));
+        title->setFixedHeight(ScreenUtil::w(40));
+        column->addWidget(title);
+        auto* buttons = new QWidget;
+        buttons->setFixedHeight(barHeight);
+        QHBoxLayout* row = bareRow(buttons, 8);
+        row->addWidget(leftSide);
+        row->addStretch(1);
+        row->addWidget(rightSide);
+        column->addWidget(buttons);
+        return bar;
+    }
+    bar->setFixedHeight(barHeight);
+    QHBoxLayout* layout = bareRow(bar, 8);
+    // Both sides as wide as the wider one, so the title sits in the middle.
     leftSide->setMinimumWidth(side);
     rightSide->setMinimumWidth(side);
     layout->addWidget(leftSide);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);
     layout->addWidget(rightSide);
     return bar;

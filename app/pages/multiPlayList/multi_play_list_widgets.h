@@ -30,6 +30,8 @@ QLabel* text(const QString& value, int sp, const char* hex = Palette::text, bool
 QLabel* text(const QString& value, int sp, const QColor& color, bool bold = false);
 // A one-line text that scrolls when it does not fit.
 MarqueeText* marquee(const QString& name, const QString& value, int sp, const QColor& color, bool bold = false);
+// The marquee with its text centred.
+MarqueeText* centred(MarqueeText* text);
 // A plain widget with a background, and rounded corners when radius > 0.
 QWidget* styled(const QString& name, const QString& hex, int radius = 0);
 // A square icon that runs `onTap`.
@@ -45,6 +47,7 @@ struct Column {
     QString name;
     int widthUnits = 0;  // 0: the rest
     Qt::Alignment alignment = Qt::AlignCenter;
+    int widthPx = 0;  // instead of widthUnits, when set
 };
 // The row of column heads.
 QWidget* columnHeads(const QString& name, const QList<Column>& columns);
@@ -53,8 +56,10 @@ QWidget* scrollingRows(const QString& name, QWidget* rows);
 // A row body `heightUnits` high, striped by its position.
 QWidget* tableRow(const QString& name, int row, int heightUnits = 50);
 // A bar with widgets at the left, a title in the middle and widgets at the right.
-QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int heightUnits = 50);
-QLabel* title(const QString& name, const QString& value);
+// When all of it is wider than `widthPx`, the title takes a line of its own above.
+QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int widthPx = 0);
+// A bold centred title that scrolls when it does not fit.
+MarqueeText* title(const QString& name, const QString& value);
 
 // A row's play count: minus box, count, plus box (names prefix + "Minus_" + row ...).
 QWidget* countCell(const QString& prefix, int row, const QString& count, std::function<void()> onMinus,

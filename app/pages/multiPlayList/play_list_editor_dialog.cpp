@@ -89,8 +89,8 @@ QWidget* PlayListEditorDialog::buildHeader() {
         else editor->clearAllVideo();
     });
     QWidget* addVideo = W::textButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
-    QLabel* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
-    return W::titleBar({back, save}, title, {clear, addVideo});
+    QWidget* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
+    return W::titleBar({back, save}, title, {clear, addVideo}, ScreenUtil::w(designSize(add).width() - 2 * kMargin));
 }
 
 void PlayListEditorDialog::askClear() {
@@ -133,7 +133,7 @@ QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {
     firstRow->addWidget(number);
     firstRow->addWidget(W::marquee(QStringLiteral("editorName_%1").arg(row), item.fileName, 16, Qt::white), 1);
     layout->addWidget(W::cell(first, nameWidth, Qt::AlignVCenter));
-    layout->addWidget(W::cell(W::marquee(QStringLiteral("editorSize_%1").arg(row), item.size, 15, Qt::white),
+    layout->addWidget(W::cell(W::centred(W::marquee(QStringLiteral("editorSize_%1").arg(row), item.size, 15, Qt::white)),
                               kSizeColumn, Qt::AlignVCenter));
     layout->addWidget(W::cell(W::countCell("editor", row, item.playTimes, [editor, row] { editor->modifyPlayTimes(row, false); },
                                            [editor, row] { editor->modifyPlayTimes(row, true); }),

@@ -46,7 +46,8 @@ VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QW
          W::textButton("libraryRefresh", S::tr("refresh"), true, [state] { state->refreshVideoList(); })},
         W::title("libraryTitle", S::tr("videoList")),
         {W::textButton("libraryClear", S::tr("clearVideos"), true, [state] { state->clearAllVideoList(); }),
-         W::textButton("libraryAdd", S::tr("addVideo"), true, [state] { state->addFiles(); })}));
+         W::textButton("libraryAdd", S::tr("addVideo"), true, [state] { state->addFiles(); })},
+        ScreenUtil::w(designSize().width() - 2 * kMargin)));
     column->addWidget(W::columnHeads("libraryHeads", {{"fileName", "headFileName", kNameColumn, Qt::AlignLeft | Qt::AlignVCenter},
                                                       {"size", "headSize", kSizeColumn},
                                                       {"operate", "headOperate", 0}}));

@@ -60,7 +60,8 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
                                   [this] { Navigator::instance().closeDialog(this); }));
     }
     column->addWidget(W::titleBar(left, W::title("selectionTitle", S::tr("addVideo")),
-                                  {W::textButton("selectionSure", S::tr("sure"), true, [this] { sure(); })}));
+                                  {W::textButton("selectionSure", S::tr("sure"), true, [this] { sure(); })},
+                                  ScreenUtil::w(designSize().width() - 2 * kMargin)));
 
     // Head row: the select-all box with its label over the first column.
     QWidget* heads = W::columnHeads("selectionHeads", {{"fileName", "headFileName", 0, Qt::AlignLeft | Qt::AlignVCenter},
@@ -139,7 +140,7 @@ QWidget* VideoSelectionDialog::buildRow(int row) {
     nameRow->addWidget(icon);
     nameRow->addWidget(W::marquee(QStringLiteral("selectionName_%1").arg(row), item.fileName, 16, Qt::white), 1);
     layout->addWidget(W::cell(name, 0, Qt::AlignVCenter));
-    layout->addWidget(W::cell(W::marquee(QStringLiteral("selectionSize_%1").arg(row), item.size, 15, Qt::white),
+    layout->addWidget(W::cell(W::centred(W::marquee(QStringLiteral("selectionSize_%1").arg(row), item.size, 15, Qt::white)),
                               kSizeColumn, Qt::AlignVCenter));
     return line;
 }

@@ -5,7 +5,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
-#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/playList/play_list_widgets.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
@@ -14,12 +14,11 @@
 
 namespace {
 using S = StringExtension;
-namespace W = MultiPlayListWidgets;
+namespace W = PlayListWidgets;
 
 constexpr int kOperateColumn = 190;
-constexpr int kActionIcon = 22;
-constexpr int kActionBox = 28;
-constexpr int kActionGap = 8;
+// A row's icons, the boxes that take their clicks and the space between them.
+constexpr int kActionIcon = 22, kActionBox = 28, kActionGap = 8;
 
 // Wide enough for "apply" in the current language and both icons.
 int operateWidth() {
@@ -81,20 +80,11 @@ QWidget* MultiPlayListPage::build() {
 
 QWidget* MultiPlayListPage::buildRows() {
     auto vm = viewModelPtr();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     // Only rows of the stored list; an index in use outside it marks none.
     const int inUse = vm->usingRow();
-    const int count = int(vm->multiPlayList.value().size());
     const int operate = operateWidth();
-    for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row, row == inUse, operate));
-        column->addWidget(W::rule());
-    }
-    column->addStretch(1);
-    return body;
+    return W::rowList(int(vm->multiPlayList.value().size()),
+                      [this, inUse, operate](int row) { return buildRow(row, row == inUse, operate); });
 }
 
 QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {

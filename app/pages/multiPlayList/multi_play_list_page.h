@@ -13,9 +13,6 @@ class MultiPlayListPage : public CommonWidget<MultiPlayListViewModel> {
 public:
     MultiPlayListPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent = nullptr);
 
-    const std::shared_ptr<HoloDevice>& device() const { return _device; }
-    bool embedded() const { return _embedded; }
-
 protected:
     void initState() override;
     QWidget* build() override;

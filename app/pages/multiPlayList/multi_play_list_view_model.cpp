@@ -91,7 +91,7 @@ void MultiPlayListViewModel::askDeletePlayList(int index) {
     const QString name = multiPlayList.value().at(index).name;
     auto vm = self();
     DialogUtil::showDialog(
-        S::tr("deleteFileTip1") + " " + name + "?", deleteBoxHeight,
+        S::tr("deleteFileTip1") + " " + name + "?", confirmBoxHeight,
         [vm, index, name] {
             // The lists may have been read again while the box was open.
             const int target = findPressedItem(vm->multiPlayList.value(), index, name,
@@ -100,7 +100,7 @@ void MultiPlayListViewModel::askDeletePlayList(int index) {
             else errorToast("deleteFailed");
             vm->back();
         },
-        S::tr("deletePlayList"), *this, deleteBoxWidth);
+        S::tr("deletePlayList"), *this, confirmBoxWidth);
 }
 
 void MultiPlayListViewModel::deletePlayList(int index) {

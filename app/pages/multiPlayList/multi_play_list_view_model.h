@@ -20,9 +20,9 @@ public:
 
     // The re-read after a list was added, and the library's re-reads.
     static constexpr int rereadDelayMs = 1000;
-    // Confirmation box of a list's deletion, in design units.
-    static constexpr double deleteBoxWidth = 300;
-    static constexpr double deleteBoxHeight = 210;
+    // The questions of the screen and its editor, in design units.
+    static constexpr double confirmBoxWidth = 300;
+    static constexpr double confirmBoxHeight = 210;
 
     // The named lists as the display last reported them; a row's position is the
     // index every command about that list carries.

@@ -7,7 +7,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/playList/play_list_widgets.h"
 #include "pages/multiPlayList/play_list_editor.h"
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
@@ -21,15 +21,11 @@
 
 namespace {
 using S = StringExtension;
-namespace W = MultiPlayListWidgets;
+namespace W = PlayListWidgets;
 
-constexpr int kMargin = 16;
-constexpr int kSizeColumn = 100;
-constexpr int kCountColumn = 110;
+constexpr int kSizeColumn = W::sizeColumn;
+constexpr int kCountColumn = W::countColumn;
 constexpr int kOperateColumn = 100;
-// The add dialog's question before clearing, in design units.
-constexpr double kClearBoxWidth = 300;
-constexpr double kClearBoxHeight = 210;
 }  // namespace
 
 namespace MultiPlayListDialogs {
@@ -45,18 +41,18 @@ PlayListEditorDialog::PlayListEditorDialog(std::shared_ptr<PlayListEditor> edito
     : QWidget(parent), _editor(std::move(editor)) {
     const bool add = _editor->kind() == PlayListEditor::Kind::add;
     setObjectName(add ? "addPlayListDialog" : "editPlayListDialog");
-    _nameWidth = designSize(add).width() - 2 * kMargin - kSizeColumn - kCountColumn - kOperateColumn;
+    _nameWidth = designSize(add).width() - 2 * W::dialogMargin - kSizeColumn - kCountColumn - kOperateColumn;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ScreenUtil::w(kMargin), ScreenUtil::w(8), ScreenUtil::w(kMargin), ScreenUtil::w(kMargin));
-    column->setSpacing(ScreenUtil::w(8));
+    QVBoxLayout* column = W::dialogColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(W::columnHeads("editorHeads", {{"fileName", "headFileName", _nameWidth, Qt::AlignLeft | Qt::AlignVCenter},
                                                      {"size", "headSize", kSizeColumn},
                                                      {"count", "headCount", kCountColumn},
                                                      {"operate", "headOperate", 0}}));
     auto vm = _editor->ownerPtr();
-    auto* rows = new ListenWidget(vm, _editor->rowsId(), [this] { return buildRows(); });
+    auto* rows = new ListenWidget(vm, _editor->rowsId(), [this] {
+        return W::rowList(int(_editor->playList.value().size()), [this](int row) { return buildRow(row, _nameWidth); });
+    });
     rows->setObjectName("editorRows");
     column->addWidget(W::scrollingRows("editorRowsScroll", rows), 1);
     if (add) column->addWidget(buildNameField());
@@ -90,32 +86,18 @@ QWidget* PlayListEditorDialog::buildHeader() {
     });
     QWidget* addVideo = W::textButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
     QWidget* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
-    return W::titleBar({back, save}, title, {clear, addVideo}, ScreenUtil::w(designSize(add).width() - 2 * kMargin));
+    return W::titleBar({back, save}, title, {clear, addVideo}, ScreenUtil::w(designSize(add).width() - 2 * W::dialogMargin));
 }
 
 void PlayListEditorDialog::askClear() {
     auto editor = _editor;
     DialogUtil::showDialog(
-        S::tr("clearVideosSure"), kClearBoxHeight,
+        S::tr("clearVideosSure"), MultiPlayListViewModel::confirmBoxHeight,
         [editor] {
             editor->clearAllVideo();
             editor->owner().back();
         },
-        S::tr("clearVideos"), editor->owner(), kClearBoxWidth);
-}
-
-QWidget* PlayListEditorDialog::buildRows() {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const int count = int(_editor->playList.value().size());
-    for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row, _nameWidth));
-        column->addWidget(W::rule());
-    }
-    column->addStretch(1);
-    return body;
+        S::tr("clearVideos"), editor->owner(), MultiPlayListViewModel::confirmBoxWidth);
 }
 
 QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {
@@ -124,14 +106,7 @@ QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {
     QWidget* line = W::tableRow(QStringLiteral("editorRow_%1").arg(row), row);
     auto* layout = static_cast<QHBoxLayout*>(line->layout());
 
-    auto* first = new QWidget;
-    auto* firstRow = new QHBoxLayout(first);
-    firstRow->setContentsMargins(0, 0, 0, 0);
-    firstRow->setSpacing(ScreenUtil::w(6));
-    QLabel* number = W::text(QString::number(row + 1), 15, W::Palette::muted);
-    number->setFixedWidth(ScreenUtil::w(28));
-    firstRow->addWidget(number);
-    firstRow->addWidget(W::marquee(QStringLiteral("editorName_%1").arg(row), item.fileName, 16, Qt::white), 1);
+    QWidget* first = W::numbered(row, W::marquee(QStringLiteral("editorName_%1").arg(row), item.fileName, 16, Qt::white));
     layout->addWidget(W::cell(first, nameWidth, Qt::AlignVCenter));
     layout->addWidget(W::cell(W::centred(W::marquee(QStringLiteral("editorSize_%1").arg(row), item.size, 15, Qt::white)),
                               kSizeColumn, Qt::AlignVCenter));

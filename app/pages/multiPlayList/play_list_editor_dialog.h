@@ -16,7 +16,6 @@ public:
 
 private:
     QWidget* buildHeader();
-    QWidget* buildRows();
     QWidget* buildRow(int row, int nameWidth);
     QWidget* buildNameField();
     void askClear();

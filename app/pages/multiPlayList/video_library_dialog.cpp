@@ -8,7 +8,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/playList/play_list_widgets.h"
 #include "pages/multiPlayList/video_library.h"
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
@@ -19,9 +19,8 @@
 
 namespace {
 using S = StringExtension;
-namespace W = MultiPlayListWidgets;
+namespace W = PlayListWidgets;
 
-constexpr int kMargin = 16;
 constexpr int kNameColumn = 350;
 constexpr int kSizeColumn = 130;
 }  // namespace
@@ -36,9 +35,7 @@ void showLibrary(const std::shared_ptr<VideoLibrary>& library) {
 VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QWidget* parent)
     : QWidget(parent), _library(std::move(library)) {
     setObjectName("videoLibraryDialog");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ScreenUtil::w(kMargin), ScreenUtil::w(8), ScreenUtil::w(kMargin), ScreenUtil::w(kMargin));
-    column->setSpacing(ScreenUtil::w(8));
+    QVBoxLayout* column = W::dialogColumn(this);
 
     auto state = _library;
     column->addWidget(W::titleBar(
@@ -47,27 +44,15 @@ VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QW
         W::title("libraryTitle", S::tr("videoList")),
         {W::textButton("libraryClear", S::tr("clearVideos"), true, [state] { state->clearAllVideoList(); }),
          W::textButton("libraryAdd", S::tr("addVideo"), true, [state] { state->addFiles(); })},
-        ScreenUtil::w(designSize().width() - 2 * kMargin)));
+        ScreenUtil::w(designSize().width() - 2 * W::dialogMargin)));
     column->addWidget(W::columnHeads("libraryHeads", {{"fileName", "headFileName", kNameColumn, Qt::AlignLeft | Qt::AlignVCenter},
                                                       {"size", "headSize", kSizeColumn},
                                                       {"operate", "headOperate", 0}}));
-    auto* rows = new ListenWidget(_library->ownerPtr(), VideoLibrary::videoListId, [this] { return buildRows(); });
+    auto* rows = new ListenWidget(_library->ownerPtr(), VideoLibrary::videoListId, [this, state] {
+        return W::rowList(int(state->videoList.value().size()), [this](int row) { return buildRow(row); });
+    });
     rows->setObjectName("libraryRows");
     column->addWidget(W::scrollingRows("libraryRowsScroll", rows), 1);
-}
-
-QWidget* VideoLibraryDialog::buildRows() {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const int count = int(_library->videoList.value().size());
-    for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row));
-        column->addWidget(W::rule());
-    }
-    column->addStretch(1);
-    return body;
 }
 
 QWidget* VideoLibraryDialog::buildRow(int row) {
@@ -76,18 +61,8 @@ QWidget* VideoLibraryDialog::buildRow(int row) {
     QWidget* line = W::tableRow(QStringLiteral("libraryRow_%1").arg(row), row);
     auto* layout = static_cast<QHBoxLayout*>(line->layout());
 
-    auto* first = new QWidget;
-    auto* firstRow = new QHBoxLayout(first);
-    firstRow->setContentsMargins(0, 0, 0, 0);
-    firstRow->setSpacing(ScreenUtil::w(6));
-    QLabel* number = W::text(QString::number(row + 1), 15, W::Palette::muted);
-    number->setFixedWidth(ScreenUtil::w(28));
-    firstRow->addWidget(number);
-    auto* icon = new QLabel;
-    icon->setPixmap(Icons::video(ScreenUtil::w(20), Qt::white));
-    icon->setStyleSheet("background:transparent;");
-    firstRow->addWidget(icon);
-    firstRow->addWidget(W::marquee(QStringLiteral("libraryName_%1").arg(row), item.fileName, 16, Qt::white), 1);
+    QWidget* first =
+        W::numbered(row, W::marquee(QStringLiteral("libraryName_%1").arg(row), item.fileName, 16, Qt::white), true);
     layout->addWidget(W::cell(first, kNameColumn, Qt::AlignVCenter));
 
     QLabel* size = W::text(item.size, 15);

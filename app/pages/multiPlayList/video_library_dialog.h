@@ -14,7 +14,6 @@ public:
     static QSize designSize() { return QSize(650, 500); }
 
 private:
-    QWidget* buildRows();
     QWidget* buildRow(int row);
 
     std::shared_ptr<VideoLibrary> _library;

@@ -8,7 +8,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/playList/play_list_widgets.h"
 #include "pages/multiPlayList/play_list_editor.h"
 #include "pages/multiPlayList/video_selection.h"
 #include "utils/dialog_util.h"
@@ -20,13 +20,12 @@
 
 namespace {
 using S = StringExtension;
-namespace W = MultiPlayListWidgets;
+namespace W = PlayListWidgets;
 
-constexpr int kMargin = 16;
 constexpr int kTickColumn = 150;
-constexpr int kSizeColumn = 110;
-constexpr int kTickIcon = 24;
-constexpr int kTickBox = 30;
+constexpr int kSizeColumn = W::sizeColumn;
+// A tick icon and the box that takes its clicks.
+constexpr int kTickIcon = 24, kTickBox = 30;
 
 TapArea* tickBox(const QString& name, bool checked, std::function<void()> onTap) {
     TapArea* box = W::iconButton(name, Icons::checkBox(ScreenUtil::w(kTickIcon), W::color(W::Palette::accent), checked),
@@ -49,9 +48,7 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     : QWidget(parent), _selection(std::move(selection)), _editor(std::move(editor)) {
     setObjectName("videoSelectionDialog");
     auto vm = _editor->ownerPtr();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ScreenUtil::w(kMargin), ScreenUtil::w(8), ScreenUtil::w(kMargin), ScreenUtil::w(kMargin));
-    column->setSpacing(ScreenUtil::w(8));
+    QVBoxLayout* column = W::dialogColumn(this);
 
     // Only the edit dialog's variant has "back"; a click outside closes both.
     QList<QWidget*> left;
@@ -61,7 +58,7 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     }
     column->addWidget(W::titleBar(left, W::title("selectionTitle", S::tr("addVideo")),
                                   {W::textButton("selectionSure", S::tr("sure"), true, [this] { sure(); })},
-                                  ScreenUtil::w(designSize().width() - 2 * kMargin)));
+                                  ScreenUtil::w(designSize().width() - 2 * W::dialogMargin)));
 
     // Head row: the select-all box with its label over the first column.
     QWidget* heads = W::columnHeads("selectionHeads", {{"fileName", "headFileName", 0, Qt::AlignLeft | Qt::AlignVCenter},
@@ -83,7 +80,9 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     static_cast<QHBoxLayout*>(heads->layout())->insertWidget(0, selectAll);
     column->addWidget(heads);
 
-    auto* rows = new ListenWidget(vm, VideoSelection::videoListId, [this] { return buildRows(); });
+    auto* rows = new ListenWidget(vm, VideoSelection::videoListId, [this, selectionState] {
+        return W::rowList(int(selectionState->videoList.value().size()), [this](int row) { return buildRow(row); });
+    });
     rows->setObjectName("selectionRows");
     column->addWidget(W::scrollingRows("selectionRowsScroll", rows), 1);
 }
@@ -91,20 +90,6 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
 void VideoSelectionDialog::sure() {
     for (const PlayListItem& item : _selection->selectedItems()) _editor->addPlayListItem(item);
     Navigator::instance().closeDialog(this);
-}
-
-QWidget* VideoSelectionDialog::buildRows() {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const int count = int(_selection->videoList.value().size());
-    for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row));
-        column->addWidget(W::rule());
-    }
-    column->addStretch(1);
-    return body;
 }
 
 QWidget* VideoSelectionDialog::tick(int row) {

@@ -16,7 +16,6 @@ public:
     static QSize designSize() { return QSize(600, 500); }
 
 private:
-    QWidget* buildRows();
     QWidget* buildRow(int row);
     QWidget* tick(int row);
     void sure();

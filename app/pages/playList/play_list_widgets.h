@@ -7,11 +7,18 @@
 
 class MarqueeText;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 class TapArea;
 
-// The building blocks of the named play lists screen and its dialogs.
-namespace MultiPlayListWidgets {
+// The building blocks of the play list screens and their dialogs.
+namespace PlayListWidgets {
+
+// Space around a dialog's content, and the widths of the size and count columns
+// of the play list tables, in design units.
+inline constexpr int dialogMargin = 16;
+inline constexpr int sizeColumn = 100;
+inline constexpr int countColumn = 100;
 
 namespace Palette {
 inline constexpr const char* surface = "303344";
@@ -41,6 +48,10 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
 // A table cell `widthUnits` wide (0: the rest of the row).
 QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment = Qt::AlignCenter);
 QWidget* rule();
+// The column of a dialog's content, with the dialogs' margins.
+QVBoxLayout* dialogColumn(QWidget* dialog);
+// One row per position from `buildRow`, each with a rule below, top-aligned.
+QWidget* rowList(int count, const std::function<QWidget*(int row)>& buildRow);
 
 struct Column {
     QString key;  // translation key of the head
@@ -55,6 +66,9 @@ QWidget* columnHeads(const QString& name, const QList<Column>& columns);
 QWidget* scrollingRows(const QString& name, QWidget* rows);
 // A row body `heightUnits` high, striped by its position.
 QWidget* tableRow(const QString& name, int row, int heightUnits = 50);
+// A row's first cell: its number (row + 1), a video icon when asked, and `name`
+// taking the rest.
+QWidget* numbered(int row, QWidget* name, bool videoIcon = false);
 // A bar with widgets at the left, a title in the middle and widgets at the right.
 // When all of it is wider than `widthPx`, the title takes a line of its own above.
 QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int widthPx = 0);
@@ -68,4 +82,4 @@ QWidget* countCell(const QString& prefix, int row, const QString& count, std::fu
 QWidget* orderCell(const QString& prefix, int row, std::function<void()> onUp, std::function<void()> onDown,
                    std::function<void()> onDelete);
 
-}  // namespace MultiPlayListWidgets
+}  // namespace PlayListWidgets

@@ -1,4 +1,4 @@
-#include "pages/multiPlayList/multi_play_list_widgets.h"
+#include "pages/playList/play_list_widgets.h"
 
 #include "common/translation/string_extension.h"
 #include "common/view/widget/icons.h"
@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace MultiPlayListWidgets {
+namespace PlayListWidgets {
 
 namespace {
 using S = StringExtension;
@@ -93,6 +93,8 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
     button->setRadius(ScreenUtil::w(17));
     button->setFixedHeight(ScreenUtil::w(34));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Grey ones keep their action to the caller.
+    button->setCursor(highlighted ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto* layout = bareRow(button);
     layout->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
     QLabel* t = text(label, 15, highlighted ? Palette::text : Palette::greyText, true);
@@ -107,7 +109,7 @@ QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment) {
     if (widthUnits > 0) box->setFixedWidth(ScreenUtil::w(widthUnits));
     else box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = bareRow(box);
-    layout->setContentsMargins(ScreenUtil::w(4), 0, ScreenUtil::w(4), 0);
+    layout->setContentsMargins(ScreenUtil::w(2), 0, ScreenUtil::w(2), 0);
     layout->addWidget(content, 0, alignment);
     return box;
 }
@@ -118,6 +120,27 @@ QWidget* rule() {
     line->setFixedHeight(qMax(1, ScreenUtil::w(1)));
     line->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", 35).name(QColor::HexArgb)));
     return line;
+}
+
+QVBoxLayout* dialogColumn(QWidget* dialog) {
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(ScreenUtil::w(dialogMargin), ScreenUtil::w(8), ScreenUtil::w(dialogMargin),
+                               ScreenUtil::w(dialogMargin));
+    column->setSpacing(ScreenUtil::w(8));
+    return column;
+}
+
+QWidget* rowList(int count, const std::function<QWidget*(int row)>& buildRow) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int row = 0; row < count; ++row) {
+        column->addWidget(buildRow(row));
+        column->addWidget(rule());
+    }
+    column->addStretch(1);
+    return body;
 }
 
 QWidget* columnHeads(const QString& name, const QList<Column>& columns) {
@@ -159,6 +182,23 @@ QWidget* tableRow(const QString& name, int row, int heightUnits) {
     line->setFixedHeight(ScreenUtil::w(heightUnits));
     bareRow(line);
     return line;
+}
+
+QWidget* numbered(int row, QWidget* name, bool videoIcon) {
+    auto* first = new QWidget;
+    QHBoxLayout* layout = bareRow(first, 6);
+    QLabel* number = text(QString::number(row + 1), 15, Palette::muted);
+    number->setFixedWidth(ScreenUtil::w(28));
+    layout->addWidget(number);
+    if (videoIcon) {
+        auto* icon = new QLabel;
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setPixmap(Icons::video(ScreenUtil::w(kRowIcon), Qt::white));
+        icon->setStyleSheet("background:transparent;");
+        layout->addWidget(icon);
+    }
+    layout->addWidget(name, 1);
+    return first;
 }
 
 MarqueeText* title(const QString& name, const QString& value) {
@@ -241,4 +281,4 @@ QWidget* orderCell(const QString& prefix, int row, std::function<void()> onUp, s
     return actions;
 }
 
-}  // namespace MultiPlayListWidgets
+}  // namespace PlayListWidgets

@@ -31,7 +31,8 @@ protected:
         }, 10000);
     }
     void shoot(const QString& name) {
-        spin(300);
+        turn();
+        turn();
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
     }

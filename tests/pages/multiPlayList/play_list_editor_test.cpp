@@ -136,17 +136,16 @@ TEST_F(PlayListEditorTest, AddRefusesAnEmptyNameAndNamesThatCannotBeFileNames) {
         EXPECT_EQ(toasts.messages(), QStringList{c.toast});
         EXPECT_FALSE(toasts.list.first().success);
     }
-    EXPECT_TRUE(m.s.settle());
-    spin(200);
-    EXPECT_TRUE(m.s.upload.uploads().isEmpty());
-    EXPECT_EQ(m.s.upload.connectionCount(), 0);
     EXPECT_FALSE(QDir(GlobalConfig::playListPath).exists()) << "nothing is written";
     EXPECT_NE(m.dialog<PlayListEditorDialog>(), nullptr) << "the dialog stays";
 
-    // The name as typed, not trimmed and not compared with the listed names.
+    // The name as typed, not trimmed and not compared with the listed names; it is
+    // the one upload of the test.
     typeName(" List A");
     m.tapInDialog("editorSave");
     ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+    EXPECT_EQ(m.s.upload.connectionCount(), 1);
+    ASSERT_EQ(m.s.upload.uploads().size(), 1);
     EXPECT_EQ(m.s.upload.uploads().first().name, " List A.txt");
 }
 
@@ -171,9 +170,14 @@ TEST_F(PlayListEditorTest, EditOpensTheReadListAndSavesItUnderItsListedName) {
     EXPECT_EQ(m.s.upload.uploads()[0].data, asRead);
     turn();
     EXPECT_EQ(m.dialog<PlayListEditorDialog>(), nullptr);
-    EXPECT_TRUE(m.s.settle());
-    spin(1200);
-    EXPECT_EQ(m.nameReads(), 1) << "an edited list does not read the lists again";
+
+    // An edited list does not read the lists again: a list added after it is read
+    // again a second after its own save, and that is the only re-read.
+    openAdd(m);
+    typeName("Later");
+    m.tapInDialog("editorSave");
+    ASSERT_TRUE(waitUntil([&] { return m.rows() == 3 && m.idle(); }, 15000));
+    EXPECT_EQ(m.nameReads(), 2);
 
     // The read fails: "dataAqFailed" and no dialog.
     m.s.display->addFault(fake::FakeFault::silence(), 0x0B);
@@ -244,9 +248,10 @@ TEST_F(PlayListEditorTest, ClearingEmptiesTheRowsAndBackDropsTheEdits) {
         EXPECT_TRUE(saveHighlighted());
         m.tapInDialog("editorBack");
         EXPECT_EQ(Navigator::instance().dialogCount(), 0);
-        EXPECT_TRUE(m.s.settle());
-        spin(200);
-        EXPECT_EQ(m.s.frameCount(), frames);
+        // What follows on the display is only the refresh asked for now.
+        m.s.tap("multiRefresh");
+        ASSERT_TRUE(waitUntil([&] { return m.indexReads() == 2 && m.idle(); }, 10000));
+        EXPECT_EQ(m.s.codesFrom(frames), QList<quint8>({0x0B, 0x0C}));
         EXPECT_EQ(m.s.upload.connectionCount(), 0);
         EXPECT_FALSE(QDir(GlobalConfig::playListPath).exists());
     }
@@ -305,15 +310,27 @@ TEST_F(PlayListEditorTest, SelectionKeepsTheTickOrderAndSelectAllTicksInLibraryO
     EXPECT_FALSE(selectAllTicked());
     EXPECT_TRUE(ticked(m).isEmpty());
 
-    // After select-all the videos come in library order; b.mp4 is already a row.
-    m.tapInDialog("selectAllBox");
+    auto lines = [&] {
+        QStringList out;
+        for (const PlayListItem& item : editor->playList.value())
+            out.append(QStringList{item.fileName, item.size, item.playTimes, item.extra}.join(","));
+        return out;
+    };
+    // Ticked by hand d, c, b, a: appended in that order; b.mp4 is already a row.
+    for (int row : {3, 2, 1, 0}) m.tapInDialog(QStringLiteral("selectionTick_%1").arg(row));
     m.tapInDialog("selectionSure");
     turn();
     EXPECT_EQ(m.dialog<VideoSelectionDialog>(), nullptr);
-    QStringList lines;
-    for (const PlayListItem& item : editor->playList.value())
-        lines.append(QStringList{item.fileName, item.size, item.playTimes, item.extra}.join(","));
-    EXPECT_EQ(lines, QStringList({"b.mp4,3M,2,", "a.mp4,12M,1,", "c.mp4,,1,", "d.mp4,1M,1,"}));
+    EXPECT_EQ(lines(), QStringList({"b.mp4,3M,2,", "d.mp4,1M,1,", "c.mp4,,1,", "a.mp4,12M,1,"}));
+
+    // After select-all they come in library order.
+    editor->clearAllVideo();
+    openSelection(m);
+    m.tapInDialog("selectionTick_2");
+    m.tapInDialog("selectAllBox");
+    m.tapInDialog("selectionSure");
+    turn();
+    EXPECT_EQ(lines(), QStringList({"a.mp4,12M,1,", "b.mp4,3M,1,", "c.mp4,,1,", "d.mp4,1M,1,"}));
 }
 
 // A second opening reads the library again and starts with nothing ticked; "back"

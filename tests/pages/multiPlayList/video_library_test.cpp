@@ -102,10 +102,13 @@ TEST_F(VideoLibraryTest, DeleteOneAsksWithItsNameThenReadsAgainAfterASecond) {
     m.tapInDialog("libraryDelete_0");
     m.s.pressDialogButton("sureButton");
     ASSERT_TRUE(waitUntil([&] { return toasts.has("deleteVideoFail"); }, 10000));
-    EXPECT_TRUE(m.idle());
-    spin(1200);
-    EXPECT_EQ(m.libraryReads(), reads + 1);
-    EXPECT_EQ(m.dialogTexts("libraryName_%1"), QStringList({"intro.mp4", "logo.mp4"}));
+    EXPECT_FALSE(BusyOverlay::isShowing());
+    // Only the refresh asked for now reads the library again.
+    m.tapInDialog("libraryRefresh");
+    ASSERT_TRUE(reread(m, reads + 1));
+    EXPECT_EQ(m.libraryReads(), reads + 2);
+    // The display that did not answer may still have deleted it: the list is its own.
+    EXPECT_EQ(m.dialogTexts("libraryName_%1").size(), m.s.display->state().library.size());
 }
 
 TEST_F(VideoLibraryTest, ClearAllAsksWithItsOwnMessageAndEmptiesTheLibrary) {

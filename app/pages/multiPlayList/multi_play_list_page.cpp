@@ -2,23 +2,25 @@
 
 #include "common/mvvm/listen_widget.h"
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
-#include "pages/playList/play_list_widgets.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
-namespace W = PlayListWidgets;
+namespace W = MultiPlayListWidgets;
 
 constexpr int kOperateColumn = 190;
 // A row's icons, the boxes that take their clicks and the space between them.
-constexpr int kActionIcon = 22, kActionBox = 28, kActionGap = 8;
+constexpr double kActionIcon = 22, kActionBox = 28, kActionGap = 8;
 
 // Wide enough for "apply" in the current language and both icons.
 int operateWidth() {
@@ -51,16 +53,18 @@ void MultiPlayListPage::initState() {
 
 QWidget* MultiPlayListPage::build() {
     auto vm = viewModelPtr();
-    QWidget* page = W::styled("multiPlayListSurface", W::Palette::surface);
+    Panel* page = Theme::surface("multiPlayListSurface");
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(ScreenUtil::w(12), ScreenUtil::w(4), ScreenUtil::w(12), ScreenUtil::w(4));
     column->setSpacing(ScreenUtil::w(6));
 
-    column->addWidget(W::titleBar({W::textButton("multiBack", S::tr("back"), true, [vm] { vm->backToPre(); })},
-                                  W::title("multiTitle", S::tr("multiList")), {}));
+    MarqueeText* title = Theme::marquee(S::tr("multiList"), Theme::Text::title, "multiTitle");
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(W::titleBar({Theme::backButton([vm] { vm->backToPre(); })}, title, {}));
 
     auto* tools = new QWidget;
-    tools->setFixedHeight(ScreenUtil::w(50));
+    tools->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
     auto* toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(ScreenUtil::w(8));
@@ -74,7 +78,7 @@ QWidget* MultiPlayListPage::build() {
                                                     {"operate", "headOperate", 0, Qt::AlignCenter, operateWidth()}}));
     auto* rows = new ListenWidget(vm, MultiPlayListViewModel::multiPlayListId, [this] { return buildRows(); });
     rows->setObjectName("multiRows");
-    column->addWidget(W::scrollingRows("multiRowsScroll", rows), 1);
+    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "multiRowsScroll"), 1);
     return page;
 }
 
@@ -90,20 +94,26 @@ QWidget* MultiPlayListPage::buildRows() {
 QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {
     auto vm = viewModelPtr();
     const QString name = vm->multiPlayList.value().at(row).name;
-    QWidget* line = W::tableRow(QStringLiteral("multiRow_%1").arg(row), row);
+    Panel* line = W::tableRow(QStringLiteral("multiRow_%1").arg(row), row);
     line->setProperty("inUse", inUse);
     auto* layout = static_cast<QHBoxLayout*>(line->layout());
-    const QColor color = inUse ? W::color(W::Palette::accent) : S::colorAlpha(W::Palette::text, 90);
+    // The list in use in the accent colour, the others in the text colour at 90 %.
+    QColor color = Theme::Color::text;
+    color.setAlphaF(0.9);
+    Theme::TextStyle look = Theme::Text::body;
+    look.bold = inUse;
+    look.color = inUse ? Theme::Color::accent : color;
 
     auto* first = new QWidget;
     auto* firstRow = new QHBoxLayout(first);
     firstRow->setContentsMargins(ScreenUtil::w(6), 0, 0, 0);
     firstRow->setSpacing(ScreenUtil::w(8));
-    QLabel* number = W::text(QString::number(row + 1), 16, color, inUse);
-    number->setObjectName(QStringLiteral("multiNumber_%1").arg(row));
+    QLabel* number = Theme::label(QString::number(row + 1), look, QStringLiteral("multiNumber_%1").arg(row));
     number->setFixedWidth(ScreenUtil::w(30));
     firstRow->addWidget(number);
-    firstRow->addWidget(W::marquee(QStringLiteral("multiName_%1").arg(row), name, 17, color, inUse), 1);
+    MarqueeText* listName = Theme::marquee(name, look, QStringLiteral("multiName_%1").arg(row));
+    listName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    firstRow->addWidget(listName, 1);
     layout->addWidget(W::cell(first, 0, Qt::AlignVCenter));
 
     auto* actions = new QWidget;
@@ -111,15 +121,14 @@ QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(ScreenUtil::w(kActionGap));
     const int icon = ScreenUtil::w(kActionIcon);
-    const int box = ScreenUtil::w(kActionBox);
     actionRow->addWidget(hiddenWhen(
         W::textButton(QStringLiteral("multiApply_%1").arg(row), S::tr("apply"), true, [vm, row] { vm->useThisPlayList(row); }),
         inUse));
-    actionRow->addWidget(W::iconButton(QStringLiteral("multiInfo_%1").arg(row), Icons::info(icon, Qt::white), box,
-                                       [vm, row] { vm->editPlayList(row); }));
-    actionRow->addWidget(hiddenWhen(W::iconButton(QStringLiteral("multiDelete_%1").arg(row),
-                                                  Icons::trash(icon, W::color(W::Palette::danger)), box,
-                                                  [vm, row] { vm->askDeletePlayList(row); }),
+    actionRow->addWidget(Theme::iconButton(QStringLiteral("multiInfo_%1").arg(row), Icons::info(icon, Theme::Color::text),
+                                           [vm, row] { vm->editPlayList(row); }, kActionBox));
+    actionRow->addWidget(hiddenWhen(Theme::iconButton(QStringLiteral("multiDelete_%1").arg(row),
+                                                      Icons::trash(icon, Theme::Color::danger),
+                                                      [vm, row] { vm->askDeletePlayList(row); }, kActionBox),
                                     inUse));
     QWidget* operate = W::cell(actions, 0);
     operate->setFixedWidth(operateWidthPx);

@@ -7,12 +7,13 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/playList/play_list_widgets.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "pages/multiPlayList/play_list_editor.h"
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -21,7 +22,7 @@
 
 namespace {
 using S = StringExtension;
-namespace W = PlayListWidgets;
+namespace W = MultiPlayListWidgets;
 
 constexpr int kSizeColumn = W::sizeColumn;
 constexpr int kCountColumn = W::countColumn;
@@ -33,7 +34,7 @@ void showEditor(const std::shared_ptr<PlayListEditor>& editor) {
     const bool add = editor->kind() == PlayListEditor::Kind::add;
     auto* dialog = new PlayListEditorDialog(editor);
     const QSize size = PlayListEditorDialog::designSize(add);
-    DialogUtil::showCustomDialog(dialog, size.height(), editor->owner(), size.width());
+    W::showDialog(dialog, size, editor->owner());
 }
 }  // namespace MultiPlayListDialogs
 
@@ -54,7 +55,7 @@ PlayListEditorDialog::PlayListEditorDialog(std::shared_ptr<PlayListEditor> edito
         return W::rowList(int(_editor->playList.value().size()), [this](int row) { return buildRow(row, _nameWidth); });
     });
     rows->setObjectName("editorRows");
-    column->addWidget(W::scrollingRows("editorRowsScroll", rows), 1);
+    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "editorRowsScroll"), 1);
     if (add) column->addWidget(buildNameField());
 
     // A successful upload closes this dialog, wherever it is in the stack.
@@ -69,22 +70,22 @@ void PlayListEditorDialog::close() { Navigator::instance().closeDialog(this); }
 QWidget* PlayListEditorDialog::buildHeader() {
     auto editor = _editor;
     const bool add = editor->kind() == PlayListEditor::Kind::add;
-    QWidget* back = W::textButton("editorBack", S::tr("back"), true, [this] { close(); });
+    QWidget* back = W::headerButton("editorBack", S::tr("back"), true, [this] { close(); });
     QWidget* save = nullptr;
     if (add) {
-        save = W::textButton("editorSave", S::tr("save"), true, [editor] { editor->saveChanges(); });
+        save = W::headerButton("editorSave", S::tr("save"), true, [editor] { editor->saveChanges(); });
     } else {
         // Grey until the rows change, and pressable in both states.
         save = new ListenWidget(editor->ownerPtr(), PlayListEditor::enableSaveButtonId, [editor] {
-            return W::textButton("editorSave", S::tr("save"), editor->enableSaveButton.value(),
+            return W::headerButton("editorSave", S::tr("save"), editor->enableSaveButton.value(),
                                  [editor] { editor->saveChanges(); });
         });
     }
-    QWidget* clear = W::textButton("editorClear", S::tr("clearVideos"), true, [this, editor, add] {
+    QWidget* clear = W::headerButton("editorClear", S::tr("clearVideos"), true, [this, editor, add] {
         if (add) askClear();
         else editor->clearAllVideo();
     });
-    QWidget* addVideo = W::textButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
+    QWidget* addVideo = W::headerButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
     QWidget* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
     return W::titleBar({back, save}, title, {clear, addVideo}, ScreenUtil::w(designSize(add).width() - 2 * W::dialogMargin));
 }
@@ -106,9 +107,9 @@ QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {
     QWidget* line = W::tableRow(QStringLiteral("editorRow_%1").arg(row), row);
     auto* layout = static_cast<QHBoxLayout*>(line->layout());
 
-    QWidget* first = W::numbered(row, W::marquee(QStringLiteral("editorName_%1").arg(row), item.fileName, 16, Qt::white));
+    QWidget* first = W::numbered(row, W::cellText(QStringLiteral("editorName_%1").arg(row), item.fileName));
     layout->addWidget(W::cell(first, nameWidth, Qt::AlignVCenter));
-    layout->addWidget(W::cell(W::centred(W::marquee(QStringLiteral("editorSize_%1").arg(row), item.size, 15, Qt::white)),
+    layout->addWidget(W::cell(W::cellText(QStringLiteral("editorSize_%1").arg(row), item.size, Qt::AlignHCenter),
                               kSizeColumn, Qt::AlignVCenter));
     layout->addWidget(W::cell(W::countCell("editor", row, item.playTimes, [editor, row] { editor->modifyPlayTimes(row, false); },
                                            [editor, row] { editor->modifyPlayTimes(row, true); }),
@@ -127,21 +128,18 @@ QWidget* PlayListEditorDialog::buildNameField() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
     row->setSpacing(ScreenUtil::w(12));
-    QLabel* label = W::text(S::tr("playListName"), 16, W::Palette::text, true);
-    label->setObjectName("playListNameLabel");
-    row->addWidget(label);
+    row->addWidget(Theme::sectionLabel(S::tr("playListName"), "playListNameLabel"));
     auto* field = new QLineEdit;
     field->setObjectName("playListNameField");
     field->setPlaceholderText(S::tr("plzInputPlayListName"));
     field->setAlignment(Qt::AlignCenter);
     field->setMaxLength(std::numeric_limits<int>::max());
-    field->setFixedHeight(ScreenUtil::w(36));
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:#%1;color:#%2;border:none;border-radius:%3px;"
-                                        "font-size:%4px;padding:0 %5px;}")
-                             .arg(W::Palette::panel, W::Palette::text)
-                             .arg(ScreenUtil::w(8))
-                             .arg(ScreenUtil::sp(16))
-                             .arg(ScreenUtil::w(10)));
+    field->setFixedHeight(ScreenUtil::w(Theme::Size::controlHeight));
+    field->setFont(Theme::font(Theme::Text::body));
+    field->setFrame(false);
+    QPalette palette = Theme::palette();
+    palette.setColor(QPalette::Base, Theme::Color::dialogCancel);
+    field->setPalette(palette);
     field->setText(_editor->name);
     auto editor = _editor;
     QObject::connect(field, &QLineEdit::textChanged, field, [editor](const QString& text) { editor->name = text; });

@@ -8,18 +8,19 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/playList/play_list_widgets.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "pages/multiPlayList/video_library.h"
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
-namespace W = PlayListWidgets;
+namespace W = MultiPlayListWidgets;
 
 constexpr int kNameColumn = 350;
 constexpr int kSizeColumn = 130;
@@ -28,7 +29,7 @@ constexpr int kSizeColumn = 130;
 namespace MultiPlayListDialogs {
 void showLibrary(const std::shared_ptr<VideoLibrary>& library) {
     const QSize size = VideoLibraryDialog::designSize();
-    DialogUtil::showCustomDialog(new VideoLibraryDialog(library), size.height(), library->owner(), size.width());
+    W::showDialog(new VideoLibraryDialog(library), size, library->owner());
 }
 }  // namespace MultiPlayListDialogs
 
@@ -39,11 +40,11 @@ VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QW
 
     auto state = _library;
     column->addWidget(W::titleBar(
-        {W::textButton("libraryBack", S::tr("back"), true, [this] { Navigator::instance().closeDialog(this); }),
-         W::textButton("libraryRefresh", S::tr("refresh"), true, [state] { state->refreshVideoList(); })},
+        {W::headerButton("libraryBack", S::tr("back"), true, [this] { Navigator::instance().closeDialog(this); }),
+         W::headerButton("libraryRefresh", S::tr("refresh"), true, [state] { state->refreshVideoList(); })},
         W::title("libraryTitle", S::tr("videoList")),
-        {W::textButton("libraryClear", S::tr("clearVideos"), true, [state] { state->clearAllVideoList(); }),
-         W::textButton("libraryAdd", S::tr("addVideo"), true, [state] { state->addFiles(); })},
+        {W::headerButton("libraryClear", S::tr("clearVideos"), true, [state] { state->clearAllVideoList(); }),
+         W::headerButton("libraryAdd", S::tr("addVideo"), true, [state] { state->addFiles(); })},
         ScreenUtil::w(designSize().width() - 2 * W::dialogMargin)));
     column->addWidget(W::columnHeads("libraryHeads", {{"fileName", "headFileName", kNameColumn, Qt::AlignLeft | Qt::AlignVCenter},
                                                       {"size", "headSize", kSizeColumn},
@@ -52,7 +53,7 @@ VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QW
         return W::rowList(int(state->videoList.value().size()), [this](int row) { return buildRow(row); });
     });
     rows->setObjectName("libraryRows");
-    column->addWidget(W::scrollingRows("libraryRowsScroll", rows), 1);
+    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "libraryRowsScroll"), 1);
 }
 
 QWidget* VideoLibraryDialog::buildRow(int row) {
@@ -62,15 +63,13 @@ QWidget* VideoLibraryDialog::buildRow(int row) {
     auto* layout = static_cast<QHBoxLayout*>(line->layout());
 
     QWidget* first =
-        W::numbered(row, W::marquee(QStringLiteral("libraryName_%1").arg(row), item.fileName, 16, Qt::white), true);
+        W::numbered(row, W::cellText(QStringLiteral("libraryName_%1").arg(row), item.fileName), true);
     layout->addWidget(W::cell(first, kNameColumn, Qt::AlignVCenter));
 
-    QLabel* size = W::text(item.size, 15);
-    size->setObjectName(QStringLiteral("librarySize_%1").arg(row));
-    layout->addWidget(W::cell(size, kSizeColumn));
-    layout->addWidget(W::cell(W::iconButton(QStringLiteral("libraryDelete_%1").arg(row),
-                                            Icons::trash(ScreenUtil::w(20), W::color(W::Palette::danger)),
-                                            ScreenUtil::w(24), [library, row] { library->deleteDeviceVideo(row); }),
+    layout->addWidget(W::cell(Theme::label(item.size, Theme::Text::cell, QStringLiteral("librarySize_%1").arg(row)),
+                              kSizeColumn));
+    layout->addWidget(W::cell(W::deleteIcon(QStringLiteral("libraryDelete_%1").arg(row),
+                                            [library, row] { library->deleteDeviceVideo(row); }),
                               0));
     return line;
 }

@@ -8,38 +8,29 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
-#include "pages/playList/play_list_widgets.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "pages/multiPlayList/play_list_editor.h"
 #include "pages/multiPlayList/video_selection.h"
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
-namespace W = PlayListWidgets;
+namespace W = MultiPlayListWidgets;
 
 constexpr int kTickColumn = 150;
 constexpr int kSizeColumn = W::sizeColumn;
-// A tick icon and the box that takes its clicks.
-constexpr int kTickIcon = 24, kTickBox = 30;
-
-TapArea* tickBox(const QString& name, bool checked, std::function<void()> onTap) {
-    TapArea* box = W::iconButton(name, Icons::checkBox(ScreenUtil::w(kTickIcon), W::color(W::Palette::accent), checked),
-                                 ScreenUtil::w(kTickBox), std::move(onTap));
-    box->setProperty("checked", checked);
-    return box;
-}
 }  // namespace
 
 namespace MultiPlayListDialogs {
 void showSelection(const std::shared_ptr<VideoSelection>& selection, const std::shared_ptr<PlayListEditor>& editor) {
     const QSize size = VideoSelectionDialog::designSize();
-    DialogUtil::showCustomDialog(new VideoSelectionDialog(selection, editor), size.height(), editor->owner(),
-                                 size.width());
+    W::showDialog(new VideoSelectionDialog(selection, editor), size, editor->owner());
 }
 }  // namespace MultiPlayListDialogs
 
@@ -53,11 +44,11 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     // Only the edit dialog's variant has "back"; a click outside closes both.
     QList<QWidget*> left;
     if (_editor->kind() == PlayListEditor::Kind::edit) {
-        left.append(W::textButton("selectionBack", S::tr("back"), true,
+        left.append(W::headerButton("selectionBack", S::tr("back"), true,
                                   [this] { Navigator::instance().closeDialog(this); }));
     }
     column->addWidget(W::titleBar(left, W::title("selectionTitle", S::tr("addVideo")),
-                                  {W::textButton("selectionSure", S::tr("sure"), true, [this] { sure(); })},
+                                  {W::headerButton("selectionSure", S::tr("sure"), true, [this] { sure(); })},
                                   ScreenUtil::w(designSize().width() - 2 * W::dialogMargin)));
 
     // Head row: the select-all box with its label over the first column.
@@ -70,11 +61,9 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     selectAllRow->setSpacing(ScreenUtil::w(4));
     selectAllRow->addWidget(new ListenWidget(vm, VideoSelection::allSelectedId, [selectionState] {
         const bool all = selectionState->allSelected.value();
-        return tickBox("selectAllBox", all, [selectionState, all] { selectionState->setAllSelected(!all); });
+        return W::tickBox("selectAllBox", all, [selectionState, all] { selectionState->setAllSelected(!all); });
     }));
-    QLabel* label = W::text(S::tr("selectAll"), 16, W::Palette::muted, true);
-    label->setObjectName("selectAllLabel");
-    selectAllRow->addWidget(label);
+    selectAllRow->addWidget(Theme::label(S::tr("selectAll"), Theme::Text::tableHeader, "selectAllLabel"));
     selectAllRow->addStretch(1);
     selectAll->setFixedWidth(ScreenUtil::w(kTickColumn));
     static_cast<QHBoxLayout*>(heads->layout())->insertWidget(0, selectAll);
@@ -84,7 +73,7 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
         return W::rowList(int(selectionState->videoList.value().size()), [this](int row) { return buildRow(row); });
     });
     rows->setObjectName("selectionRows");
-    column->addWidget(W::scrollingRows("selectionRowsScroll", rows), 1);
+    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "selectionRowsScroll"), 1);
 }
 
 void VideoSelectionDialog::sure() {
@@ -95,7 +84,7 @@ void VideoSelectionDialog::sure() {
 QWidget* VideoSelectionDialog::tick(int row) {
     auto selection = _selection;
     return new ListenWidget(_editor->ownerPtr(), VideoSelection::selectedListIndexId, [selection, row] {
-        return tickBox(QStringLiteral("selectionTick_%1").arg(row), selection->selectedListIndex.value().contains(row),
+        return W::tickBox(QStringLiteral("selectionTick_%1").arg(row), selection->selectedListIndex.value().contains(row),
                        [selection, row] { selection->setSelectedListIndex(row); });
     });
 }
@@ -110,8 +99,7 @@ QWidget* VideoSelectionDialog::buildRow(int row) {
     firstRow->setContentsMargins(0, 0, 0, 0);
     firstRow->setSpacing(ScreenUtil::w(8));
     firstRow->addWidget(tick(row));
-    QLabel* number = W::text(QString::number(row + 1), 15, W::Palette::muted);
-    firstRow->addWidget(number);
+    firstRow->addWidget(Theme::label(QString::number(row + 1), Theme::Text::hint));
     firstRow->addStretch(1);
     layout->addWidget(W::cell(first, kTickColumn, Qt::AlignLeft | Qt::AlignVCenter));
 
@@ -120,12 +108,12 @@ QWidget* VideoSelectionDialog::buildRow(int row) {
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(ScreenUtil::w(6));
     auto* icon = new QLabel;
-    icon->setPixmap(Icons::video(ScreenUtil::w(20), Qt::white));
-    icon->setStyleSheet("background:transparent;");
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setPixmap(Icons::video(ScreenUtil::w(20), Theme::Color::text));
     nameRow->addWidget(icon);
-    nameRow->addWidget(W::marquee(QStringLiteral("selectionName_%1").arg(row), item.fileName, 16, Qt::white), 1);
+    nameRow->addWidget(W::cellText(QStringLiteral("selectionName_%1").arg(row), item.fileName), 1);
     layout->addWidget(W::cell(name, 0, Qt::AlignVCenter));
-    layout->addWidget(W::cell(W::centred(W::marquee(QStringLiteral("selectionSize_%1").arg(row), item.size, 15, Qt::white)),
+    layout->addWidget(W::cell(W::cellText(QStringLiteral("selectionSize_%1").arg(row), item.size, Qt::AlignHCenter),
                               kSizeColumn, Qt::AlignVCenter));
     return line;
 }

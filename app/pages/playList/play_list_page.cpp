@@ -9,7 +9,6 @@
 #include "device/holo_device.h"
 #include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/playList/play_list_controls.h"
-#include "pages/playList/play_list_widgets.h"
 #include "pages/union/union_view_model.h"
 #include "utils/screen_util.h"
 
@@ -20,27 +19,95 @@
 
 namespace {
 using S = StringExtension;
-using PlayListWidgets::cell;
-using PlayListWidgets::iconButton;
-using PlayListWidgets::rule;
-using PlayListWidgets::styled;
-using PlayListWidgets::text;
-using PlayListWidgets::textButton;
-namespace Palette = PlayListWidgets::Palette;
 
-const char* kSurface = Palette::surface;
-const char* kPanel = Palette::panel;
-const char* kAccent = Palette::accent;
-const char* kMuted = Palette::muted;
-const char* kGreyButton = Palette::greyButton;
-const char* kDelete = Palette::danger;
+const char* kSurface = "303344";
+const char* kPanel = "40445F";
+const char* kAccent = "329CFF";
+const char* kMuted = "B8BCD0";
+const char* kGreyButton = "555A72";
+const char* kDelete = "E74C3C";
 
 // Table column widths in design units; the last column takes the rest.
 constexpr int kNameColumn = 270;
-constexpr int kSizeColumn = PlayListWidgets::sizeColumn;
-constexpr int kCountColumn = PlayListWidgets::countColumn;
+constexpr int kSizeColumn = 100;
+constexpr int kCountColumn = 100;
 constexpr int kBarHeight = 50;
 constexpr int kRowHeight = 50;
+
+QLabel* text(const QString& value, int sp, const QString& color = "FFFFFF", bool bold = false) {
+    auto* label = new QLabel(value);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color:#%1;font-size:%2px;%3background:transparent;")
+                             .arg(color)
+                             .arg(ScreenUtil::sp(sp))
+                             .arg(bold ? "font-weight:bold;" : ""));
+    return label;
+}
+
+QWidget* styled(const QString& name, const QString& background) {
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("QWidget#%1{background:#%2;}").arg(name, background));
+    return w;
+}
+
+// A square icon that runs `onTap`.
+TapArea* iconButton(const QString& name, const QPixmap& icon, int box, std::function<void()> onTap) {
+    auto* button = new TapArea(std::move(onTap));
+    button->setObjectName(name);
+    button->setRadius(ScreenUtil::w(6));
+    button->setFixedSize(box, box);
+    button->setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel;
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setPixmap(icon);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet("background:transparent;");
+    layout->addWidget(label);
+    return button;
+}
+
+// A toolbar button with a translated text; grey ones keep their action to the caller.
+TapArea* textButton(const QString& name, const QString& label, bool highlighted, std::function<void()> onTap) {
+    auto* button = new TapArea(std::move(onTap));
+    button->setObjectName(name);
+    button->setProperty("highlighted", highlighted);
+    button->setBackground(S::color(highlighted ? kAccent : kGreyButton));
+    button->setRadius(ScreenUtil::w(17));
+    button->setFixedHeight(ScreenUtil::w(34));
+    button->setCursor(highlighted ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
+    QLabel* t = text(label, 15, highlighted ? "FFFFFF" : "A6AABD", true);
+    t->setAlignment(Qt::AlignCenter);
+    layout->addWidget(t);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+// One cell of the table, of a fixed width in design units (0: the rest).
+QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment = Qt::AlignCenter) {
+    auto* box = new QWidget;
+    box->setAttribute(Qt::WA_TranslucentBackground);
+    if (widthUnits > 0) box->setFixedWidth(ScreenUtil::w(widthUnits));
+    else box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(ScreenUtil::w(2), 0, ScreenUtil::w(2), 0);
+    layout->setSpacing(0);
+    layout->addWidget(content, 0, alignment);
+    return box;
+}
+
+QWidget* rule() {
+    auto* line = new QWidget;
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setFixedHeight(qMax(1, ScreenUtil::w(1)));
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", 35).name(QColor::HexArgb)));
+    return line;
+}
 }  // namespace
 
 PlayListPage::PlayListPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent)

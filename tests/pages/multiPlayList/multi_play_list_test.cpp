@@ -197,7 +197,7 @@ TEST_F(MultiPlayListTest, BackLeadsToThePlayListInHomeOrInPlace) {
         auto home = std::make_shared<HomeViewModel>();
         ViewModelRegistry::instance().put(typeid(HomeViewModel), home);
         m.open();
-        m.s.tap("multiBack");
+        m.s.tap("backButton");
         EXPECT_EQ(home->pageJumpType.value().type, RightPageType::playList);
         EXPECT_EQ(home->pageJumpType.value().device(), m.s.device);
         EXPECT_FALSE(home->pageJumpType.value().embedded());
@@ -206,7 +206,7 @@ TEST_F(MultiPlayListTest, BackLeadsToThePlayListInHomeOrInPlace) {
         // Nothing registered to go back to: the screen stays.
         MultiScreen m;
         m.open();
-        m.s.tap("multiBack");
+        m.s.tap("backButton");
         EXPECT_NE(m.s.find("multiPlayListPage"), nullptr);
     }
     {
@@ -222,7 +222,7 @@ TEST_F(MultiPlayListTest, BackLeadsToThePlayListInHomeOrInPlace) {
         ASSERT_NE(multi, nullptr);
         EXPECT_TRUE(multi->embedded);
         EXPECT_TRUE(s.settle());
-        s.tap("multiBack");
+        s.tap("backButton");
         ASSERT_TRUE(waitUntil([&] { return s.find("playListTable") != nullptr; }, 10000));
         EXPECT_EQ(s.find("multiPlayListPage"), nullptr);
     }

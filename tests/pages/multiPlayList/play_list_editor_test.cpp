@@ -54,6 +54,11 @@ protected:
         ASSERT_NE(field, nullptr);
         field->setText(name);
     }
+    // The success toast has shown and the upload peer has seen the whole file (it
+    // may see the end of the connection after the program does).
+    bool saved(MultiScreen& m, int uploads = 1) {
+        return waitUntil([&] { return toasts.has("saveSuccess") && m.s.upload.uploads().size() >= uploads; }, 15000);
+    }
     static QString localFile(const QString& display, const QString& name) {
         return GlobalConfig::playListPath + "/" + display + "/" + name;
     }
@@ -94,7 +99,7 @@ TEST_F(PlayListEditorTest, AddSavesTheTickedVideosAsANewListFile) {
         typeName("Demo");
         const qint64 savedAt = fake::monotonicMs();
         m.tapInDialog("editorSave");
-        ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+        ASSERT_TRUE(saved(m));
         const QByteArray expected = "a.mp4,12M,1," + c.lineEnd + "b.mp4,3M,1," + c.lineEnd;
         EXPECT_EQ(readAll(localFile(c.display, "Demo.txt")), expected);
         ASSERT_EQ(m.s.upload.uploads().size(), 1);
@@ -143,7 +148,7 @@ TEST_F(PlayListEditorTest, AddRefusesAnEmptyNameAndNamesThatCannotBeFileNames) {
     // the one upload of the test.
     typeName(" List A");
     m.tapInDialog("editorSave");
-    ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+    ASSERT_TRUE(saved(m));
     EXPECT_EQ(m.s.upload.connectionCount(), 1);
     ASSERT_EQ(m.s.upload.uploads().size(), 1);
     EXPECT_EQ(m.s.upload.uploads().first().name, " List A.txt");
@@ -162,7 +167,7 @@ TEST_F(PlayListEditorTest, EditOpensTheReadListAndSavesItUnderItsListedName) {
 
     // "save" before any change uploads the list as read, the kept field included.
     m.tapInDialog("editorSave");
-    ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+    ASSERT_TRUE(saved(m));
     const QByteArray asRead = "a.mp4,12M,1,keep" + crlf + "b.mp4,3M,0," + crlf + "a.mp4,12M,2," + crlf;
     EXPECT_EQ(readAll(localFile("Orvanta_KE51_0001", "Evening")), asRead);
     ASSERT_EQ(m.s.upload.uploads().size(), 1);
@@ -230,7 +235,7 @@ TEST_F(PlayListEditorTest, RowEditsStayLocalUntilSaved) {
     EXPECT_EQ(m.s.frameCount(), frames) << "nothing reaches the display before save";
 
     m.tapInDialog("editorSave");
-    ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+    ASSERT_TRUE(saved(m));
     EXPECT_EQ(m.s.upload.uploads()[0].data, "a.mp4,12M,-1," + crlf + "c.mp4,1M,7," + crlf + "a.mp4,12M,x," + crlf);
 }
 
@@ -274,7 +279,7 @@ TEST_F(PlayListEditorTest, ClearingEmptiesTheRowsAndBackDropsTheEdits) {
         // An empty list saves as an empty file and is uploaded.
         typeName("Empty");
         m.tapInDialog("editorSave");
-        ASSERT_TRUE(waitUntil([&] { return toasts.has("saveSuccess"); }, 15000));
+        ASSERT_TRUE(saved(m));
         EXPECT_EQ(readAll(localFile("Orvanta_KE51_0001", "Empty.txt")), QByteArray());
         EXPECT_TRUE(m.s.upload.uploads()[0].complete());
         EXPECT_TRUE(m.s.upload.uploads()[0].data.isEmpty());

@@ -2,6 +2,7 @@
 // reading the lists and the one in use, apply, delete, and where "back" leads.
 #include "multi_play_list_support.h"
 
+#include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/playList/play_list_view_model.h"
 
@@ -226,4 +227,28 @@ TEST_F(MultiPlayListTest, BackLeadsToThePlayListInHomeOrInPlace) {
         ASSERT_TRUE(waitUntil([&] { return s.find("playListTable") != nullptr; }, 10000));
         EXPECT_EQ(s.find("multiPlayListPage"), nullptr);
     }
+}
+
+// Home's pane shows the screen for its page jump, and "back" there shows the play list
+// of the same display in the pane.
+TEST_F(MultiPlayListTest, HomeShowsTheScreenInItsPaneAndBackShowsThePlayList) {
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), threeLists, 2);
+    auto* home = new HomePage;
+    m.s.root = new CommonGetMaterialApp(home);
+    m.s.root->resize(1200, 1000);
+    m.s.root->show();
+    turn();
+    auto homeVm = findViewModel<HomeViewModel>();
+    ASSERT_NE(homeVm, nullptr);
+    homeVm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, m.s.device, false));
+    ASSERT_TRUE(waitUntil([&] { return m.rowsInUse() == QList<int>{2} && m.idle(); }, 10000));
+    auto multi = findViewModel<MultiPlayListViewModel>();
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->device(), m.s.device);
+    EXPECT_FALSE(multi->embedded);
+    m.s.tap("backButton");
+    ASSERT_TRUE(waitUntil([&] { return m.s.find("playListPage") != nullptr; }, 10000));
+    EXPECT_EQ(m.s.find("multiPlayListPage"), nullptr);
+    EXPECT_EQ(homeVm->pageJumpType.value().device(), m.s.device);
+    EXPECT_TRUE(m.s.settle());
 }

@@ -7,6 +7,7 @@
 #include "common/view/widget/tap_area.h"
 #include "utils/screen_util.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,6 @@ using S = StringExtension;
 
 // Icons of a row, and the boxes that take their clicks.
 constexpr double kRowIcon = 20, kRowIconBox = 24;
-constexpr double kTickIcon = 24, kTickBox = 30;
 constexpr double kHeaderButton = 34;
 
 QHBoxLayout* bareRow(QWidget* owner, int spacingUnits = 0) {
@@ -177,10 +177,13 @@ QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidg
     return bar;
 }
 
-TapArea* tickBox(const QString& name, bool checked, std::function<void()> onTap) {
-    TapArea* box = Theme::iconButton(name, Icons::checkBox(ScreenUtil::w(kTickIcon), Theme::Color::accent, checked),
-                                     std::move(onTap), kTickBox);
-    box->setProperty("checked", checked);
+QCheckBox* tickBox(const QString& name, const QString& text, bool checked, std::function<void()> onToggle) {
+    QCheckBox* box = Theme::checkBox(text, name);
+    box->setChecked(checked);
+    // Only a click changes the state; the box then shows it after the redraw.
+    QObject::connect(box, &QCheckBox::clicked, box, [onToggle = std::move(onToggle)] {
+        if (onToggle) onToggle();
+    });
     return box;
 }
 

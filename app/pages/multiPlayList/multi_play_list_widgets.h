@@ -6,6 +6,7 @@
 #include <functional>
 
 class MarqueeText;
+class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -57,8 +58,8 @@ MarqueeText* title(const QString& name, const QString& value);
 // When all of it is wider than `widthPx`, the title takes a line of its own above.
 QWidget* titleBar(const QList<QWidget*>& left, QWidget* title, const QList<QWidget*>& right, int widthPx = 0);
 
-// A tick box; its "checked" property tells its state.
-TapArea* tickBox(const QString& name, bool checked, std::function<void()> onTap);
+// A tick box with an optional text, showing `checked`; a click hands it to `onToggle`.
+QCheckBox* tickBox(const QString& name, const QString& text, bool checked, std::function<void()> onToggle);
 // A row's play count: minus box, count, plus box (names prefix + "Minus_" + row ...).
 QWidget* countCell(const QString& prefix, int row, const QString& count, std::function<void()> onMinus,
                    std::function<void()> onPlus);

@@ -14,6 +14,7 @@
 #include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QLabel>
@@ -61,9 +62,9 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     selectAllRow->setSpacing(ScreenUtil::w(4));
     selectAllRow->addWidget(new ListenWidget(vm, VideoSelection::allSelectedId, [selectionState] {
         const bool all = selectionState->allSelected.value();
-        return W::tickBox("selectAllBox", all, [selectionState, all] { selectionState->setAllSelected(!all); });
+        return W::tickBox("selectAllBox", S::tr("selectAll"), all,
+                          [selectionState, all] { selectionState->setAllSelected(!all); });
     }));
-    selectAllRow->addWidget(Theme::label(S::tr("selectAll"), Theme::Text::tableHeader, "selectAllLabel"));
     selectAllRow->addStretch(1);
     selectAll->setFixedWidth(ScreenUtil::w(kTickColumn));
     static_cast<QHBoxLayout*>(heads->layout())->insertWidget(0, selectAll);
@@ -84,8 +85,9 @@ void VideoSelectionDialog::sure() {
 QWidget* VideoSelectionDialog::tick(int row) {
     auto selection = _selection;
     return new ListenWidget(_editor->ownerPtr(), VideoSelection::selectedListIndexId, [selection, row] {
-        return W::tickBox(QStringLiteral("selectionTick_%1").arg(row), selection->selectedListIndex.value().contains(row),
-                       [selection, row] { selection->setSelectedListIndex(row); });
+        return W::tickBox(QStringLiteral("selectionTick_%1").arg(row), QString(),
+                          selection->selectedListIndex.value().contains(row),
+                          [selection, row] { selection->setSelectedListIndex(row); });
     });
 }
 

@@ -23,6 +23,12 @@ protected:
         area->tap();
         turn();
     }
+    void tick(const QString& name) {
+        auto* box = Navigator::instance().topDialog()->findChild<QCheckBox*>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        box->click();
+        turn();
+    }
     template <class T>
     bool waitForDialog() {
         return waitUntil([&] {
@@ -54,8 +60,8 @@ protected:
         shoot("multilist_edit_" + lang);
         tap("editorAddVideo");
         ASSERT_TRUE(waitForDialog<VideoSelectionDialog>());
-        tap("selectionTick_3");
-        tap("selectionTick_1");
+        tick("selectionTick_3");
+        tick("selectionTick_1");
         shoot("multilist_select_" + lang);
         Navigator::instance().back(true, true);
 
@@ -63,7 +69,7 @@ protected:
         ASSERT_TRUE(waitForDialog<PlayListEditorDialog>());
         tap("editorAddVideo");
         ASSERT_TRUE(waitForDialog<VideoSelectionDialog>());
-        tap("selectAllBox");
+        tick("selectAllBox");
         tap("selectionSure");
         shoot("multilist_add_" + lang);
         tap("editorClear");

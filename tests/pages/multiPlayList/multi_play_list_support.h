@@ -13,6 +13,7 @@
 #include "pages/multiPlayList/video_selection.h"
 #include "pages/multiPlayList/video_selection_dialog.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -143,6 +144,15 @@ public:
         }
         ASSERT_NE(area, nullptr) << name.toStdString();
         area->tap();
+        turn();
+    }
+    // Clicks a tick box of the topmost dialog.
+    void tickInDialog(const QString& name) {
+        QWidget* top = Navigator::instance().topDialog();
+        ASSERT_NE(top, nullptr) << "no dialog for " << name.toStdString();
+        auto* box = top->findChild<QCheckBox*>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        box->click();
         turn();
     }
     QStringList dialogTexts(const char* pattern) const {

@@ -36,14 +36,14 @@ protected:
         QList<int> out;
         for (int i = 0;; ++i) {
             QWidget* top = Navigator::instance().topDialog();
-            auto* tick = top->findChild<QWidget*>(QStringLiteral("selectionTick_%1").arg(i));
+            auto* tick = top->findChild<QCheckBox*>(QStringLiteral("selectionTick_%1").arg(i));
             if (!tick) return out;
-            if (tick->property("checked").toBool()) out.append(i);
+            if (tick->isChecked()) out.append(i);
         }
     }
     static bool selectAllTicked() {
-        auto* box = Navigator::instance().topDialog()->findChild<QWidget*>("selectAllBox");
-        return box && box->property("checked").toBool();
+        auto* box = Navigator::instance().topDialog()->findChild<QCheckBox*>("selectAllBox");
+        return box && box->isChecked();
     }
     static bool saveHighlighted() {
         auto* save = Navigator::instance().topDialog()->findChild<QWidget*>("editorSave");
@@ -89,8 +89,8 @@ TEST_F(PlayListEditorTest, AddSavesTheTickedVideosAsANewListFile) {
         EXPECT_EQ(m.dialogTexts("selectionName_%1"), QStringList({"a.mp4", "b.mp4"}));
         EXPECT_EQ(m.dialogTexts("selectionSize_%1"), QStringList({"12M", "3M"}));
         EXPECT_EQ(m.lastFrame(0x0B)->bytes, frame(0x0B, 0x0300));
-        m.tapInDialog("selectionTick_0");
-        m.tapInDialog("selectionTick_1");
+        m.tickInDialog("selectionTick_0");
+        m.tickInDialog("selectionTick_1");
         EXPECT_EQ(selection->selectedListIndex.value(), QList<int>({0, 1}));
         m.tapInDialog("selectionSure");
         EXPECT_EQ(m.dialog<VideoSelectionDialog>(), nullptr);
@@ -296,21 +296,21 @@ TEST_F(PlayListEditorTest, SelectionKeepsTheTickOrderAndSelectAllTicksInLibraryO
     EXPECT_EQ(m.dialogTexts("selectionSize_%1"), QStringList({"12M", "3M", "", "1M"}));
 
     // By hand: in the order ticked; unticking takes one out; select-all stays clear.
-    for (int row : {3, 0, 2, 1}) m.tapInDialog(QStringLiteral("selectionTick_%1").arg(row));
-    m.tapInDialog("selectionTick_0");
+    for (int row : {3, 0, 2, 1}) m.tickInDialog(QStringLiteral("selectionTick_%1").arg(row));
+    m.tickInDialog("selectionTick_0");
     turn();
     EXPECT_EQ(selection->selectedListIndex.value(), QList<int>({3, 2, 1}));
     EXPECT_EQ(ticked(m), QList<int>({1, 2, 3}));
-    m.tapInDialog("selectionTick_0");
+    m.tickInDialog("selectionTick_0");
     turn();
     EXPECT_EQ(ticked(m), QList<int>({0, 1, 2, 3}));
     EXPECT_FALSE(selectAllTicked());
     // Select-all, then clearing it, leaves nothing ticked.
-    m.tapInDialog("selectAllBox");
+    m.tickInDialog("selectAllBox");
     turn();
     EXPECT_TRUE(selectAllTicked());
     EXPECT_EQ(selection->selectedListIndex.value(), QList<int>({0, 1, 2, 3}));
-    m.tapInDialog("selectAllBox");
+    m.tickInDialog("selectAllBox");
     turn();
     EXPECT_FALSE(selectAllTicked());
     EXPECT_TRUE(ticked(m).isEmpty());
@@ -322,7 +322,7 @@ TEST_F(PlayListEditorTest, SelectionKeepsTheTickOrderAndSelectAllTicksInLibraryO
         return out;
     };
     // Ticked by hand d, c, b, a: appended in that order; b.mp4 is already a row.
-    for (int row : {3, 2, 1, 0}) m.tapInDialog(QStringLiteral("selectionTick_%1").arg(row));
+    for (int row : {3, 2, 1, 0}) m.tickInDialog(QStringLiteral("selectionTick_%1").arg(row));
     m.tapInDialog("selectionSure");
     turn();
     EXPECT_EQ(m.dialog<VideoSelectionDialog>(), nullptr);
@@ -331,8 +331,8 @@ TEST_F(PlayListEditorTest, SelectionKeepsTheTickOrderAndSelectAllTicksInLibraryO
     // After select-all they come in library order.
     editor->clearAllVideo();
     openSelection(m);
-    m.tapInDialog("selectionTick_2");
-    m.tapInDialog("selectAllBox");
+    m.tickInDialog("selectionTick_2");
+    m.tickInDialog("selectAllBox");
     m.tapInDialog("selectionSure");
     turn();
     EXPECT_EQ(lines(), QStringList({"a.mp4,12M,1,", "b.mp4,3M,1,", "c.mp4,,1,", "d.mp4,1M,1,"}));
@@ -346,13 +346,13 @@ TEST_F(PlayListEditorTest, EachSelectionStartsAfreshAndSkipsNamesAlreadyListed) 
     auto editor = openEditor(m, 0);
     const int libraryReads = m.libraryReads();
     openSelection(m);
-    m.tapInDialog("selectionTick_0");
+    m.tickInDialog("selectionTick_0");
     m.tapInDialog("selectionBack");
     EXPECT_NE(m.dialog<PlayListEditorDialog>(), nullptr);
     auto again = openSelection(m);
     EXPECT_EQ(m.libraryReads(), libraryReads + 2);
     EXPECT_TRUE(again->selectedListIndex.value().isEmpty());
-    m.tapInDialog("selectionTick_0");
+    m.tickInDialog("selectionTick_0");
     m.tapInDialog("selectionSure");
     turn();
     EXPECT_EQ(editor->playList.value().size(), 1) << "a file name is in a list at most once";

@@ -193,19 +193,11 @@ QPixmap info(int size, const QColor& color) {
     });
 }
 
-QPixmap checkBox(int size, const QColor& color, bool checked) {
+QPixmap close(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
-        const QRectF frame(s * 0.12, s * 0.12, s * 0.76, s * 0.76);
-        if (checked) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawRoundedRect(frame, s * 0.14, s * 0.14);
-            p.setPen(linePen(s, Qt::white, 9.0));
-            p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.5), QPointF(s * 0.44, s * 0.64), QPointF(s * 0.7, s * 0.36)}));
-            return;
-        }
-        p.setPen(linePen(s, color, 12.0));
-        p.drawRoundedRect(frame, s * 0.14, s * 0.14);
+        p.setPen(linePen(s, color, 9.0));
+        p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
+        p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
     });
 }
 

@@ -82,9 +82,11 @@ QString TranscodeManager::getFileType(const QString& fileName) {
 
 QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& inputPath, const QString& outputPath,
                                                           const QString& kind, const QString& bitRate,
-                                                          const QString& resolution) {
+                                                          const QString& resolution, const QString& prefilter) {
     const QString input = FfmpegPath::plainFile(inputPath);
     const QString output = FfmpegPath::plainFile(outputPath);
+    QStringList filter;
+    if (!prefilter.isEmpty()) filter << "-vf" << prefilter;
     QStringList size;
     if (!resolution.isEmpty()) size << "-s" << ffmpegSize(resolution);
     // Without a bit rate x264 picks its own; its buffer size alone would mean nothing.
@@ -92,25 +94,26 @@ QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& inputPa
     if (!bitRate.isEmpty()) rate << "-b:v" << bitRate << "-maxrate" << bitRate << "-bufsize" << "2M";
 
     if (kind == QLatin1String("video")) {
-        return QStringList{"-y", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30"}
-               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+        return QStringList{"-y", "-i", input} << filter
+               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
                << QStringList{"-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", output};
     }
     if (kind == QLatin1String("gif")) {
-        return QStringList{"-y", "-f", "gif", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30"}
-               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+        return QStringList{"-y", "-f", "gif", "-i", input} << filter
+               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
                << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", output};
     }
     if (kind == QLatin1String("image")) {
-        return QStringList{"-y", "-loop", "1", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "3"}
-               << size << QStringList{"-r", "30", "-refs", "1"} << rate
+        return QStringList{"-y", "-loop", "1", "-i", input} << filter
+               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "3"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
                << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", "-t", "5", output};
     }
     return {};
 }
 
 QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPath, const QString& outputPath,
-                                                         const QString& kind, const QString& bitRate, QSize source) {
+                                                         const QString& kind, const QString& bitRate, QSize source,
+                                                         const QString& prefilter) {
     const QString input = FfmpegPath::plainFile(inputPath);
     const QString output = FfmpegPath::plainFile(outputPath);
     const qint64 w = source.width();
@@ -123,14 +126,18 @@ QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPat
     else if (kind == QLatin1String("image")) inputs << "-y" << "-loop" << "1" << "-i" << input;
     else return {};
 
+    const QString before = prefilter.isEmpty() ? QString() : prefilter + QLatin1Char(',');
     QStringList picture;
     if (w == h) {
-        picture << "-i" << input << "-filter_complex" << kTwiceSideBySide;
+        QString graph = kTwiceSideBySide;
+        graph.replace(QLatin1String("[0:v]"), QLatin1String("[0:v]") + before)
+            .replace(QLatin1String("[1:v]"), QLatin1String("[1:v]") + before);
+        picture << "-i" << input << "-filter_complex" << graph;
     } else if (w * 512 >= h * 1300) {
         // As wide as the display or wider: the general list stretches it to 1300x512.
         return {};
     } else {
-        picture << "-vf" << kPadToWide;
+        picture << "-vf" << before + kPadToWide;
     }
 
     QStringList encode{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1"};
@@ -144,15 +151,21 @@ QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPat
 }
 
 void TranscodeManager::getVideoWidthHeight(const QString& path, std::function<void(QSize)> done) {
+    probeVideoSize(path, [done](QSize size, const FfmpegOutcome&) {
+        if (done) done(size);
+    });
+}
+
+void TranscodeManager::probeVideoSize(const QString& path, std::function<void(QSize, const FfmpegOutcome&)> done) {
     auto parser = std::make_shared<VideoSizeParser>();
     auto input = std::make_shared<FfmpegInput>(path, GlobalConfig::transcodePath);
     FfmpegProcess::run(
         GlobalConfig::ffmpegPath, {"-i", FfmpegPath::plainFile(input->path())}, stallTimeoutMs,
         [parser](const QByteArray& chunk) { parser->feed(chunk); },
-        [parser, input, done](const FfmpegOutcome&) {
+        [parser, input, done](const FfmpegOutcome& outcome) {
             // ffmpeg without an output always exits with an error; only its description counts.
             parser->finish();
-            if (done) done(parser->size());
+            if (done) done(parser->size(), outcome);
         });
 }
 

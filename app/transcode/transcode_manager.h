@@ -2,6 +2,8 @@
 #include "model/device_info.h"
 #include "model/file_model.h"
 
+#include <QMap>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <optional>
 
 class HoloDevice;
+struct FfmpegOutcome;
 
 // Turns a video, an animated GIF or a still picture into the H.264 MP4 a display
 // model plays, with the ffmpeg program at GlobalConfig::ffmpegPath. Outputs go to
@@ -44,9 +47,11 @@ public:
 
     // ffmpeg arguments for any display: scaled with "-s" to the resolution (when
     // given), at the bit rate (when given). Empty for an unknown kind. In these lists and
-    // in the probe every path goes in as a plain file ("file:" + path).
+    // in the probe every path goes in as a plain file ("file:" + path). A `prefilter`
+    // (a filter chain such as "crop=...") is applied to the picture before all else.
     static QStringList getGeneralFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
-                                                   const QString& bitRate, const QString& resolution);
+                                                   const QString& bitRate, const QString& resolution,
+                                                   const QString& prefilter = QString());
 
     // ffmpeg arguments for a 1300x512 display after probing the source's size: a
     // square source is shown twice side by side, a narrower one is scaled to a
@@ -55,13 +60,37 @@ public:
     // wider, or the kind is unknown.
     static void getJYFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
                                        const QString& bitRate, std::function<void(QStringList)> done);
-    // The same for a source size already known, without probe or toast.
+    // The same for a source size already known, without probe or toast. With a
+    // `prefilter`, `source` is the size of the picture that the prefilter gives.
     static QStringList jyFfmpegCommandListForSize(const QString& input, const QString& output, const QString& kind,
-                                                  const QString& bitRate, QSize source);
+                                                  const QString& bitRate, QSize source,
+                                                  const QString& prefilter = QString());
 
     // Width and height of the source's video stream as "ffmpeg -i" describes it;
     // 0 x 0 when none was found or ffmpeg could not run.
     static void getVideoWidthHeight(const QString& path, std::function<void(QSize)> done);
+    // The same, with how the probe's run ended (ffmpeg without an output always
+    // exits with an error; only a run that did not start or crashed tells something).
+    static void probeVideoSize(const QString& path, std::function<void(QSize, const FfmpegOutcome&)> done);
+
+    // The tiles of a union cut by (row, column), both from 1.
+    using TilePosition = QPair<int, int>;
+    using UnionTiles = QMap<TilePosition, FileModel>;
+    using UnionCutResult = std::function<void(bool ok, const QString& message, const UnionTiles& tiles)>;
+
+    // Cuts the picture at `path` into one square tile per display of a union of `rows`
+    // by `columns` displays whose host shows pictures of `side` pixels, and converts
+    // every tile for the host (its bit rate and resolution). Tiles go to the layout's
+    // work folder under internal names; tile (r, c) is sent as "<base>_r_c_result.mp4".
+    // Either `result` is called once, on a later turn of the event loop (tiles only on
+    // success), or a grid of one display or a source whose size cannot be read shows
+    // its fixed toast and nothing is called. `progress` never follows `result`.
+    static void unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
+                                  std::function<void(int percent)> progress, const QString& resolution,
+                                  UnionCutResult result, int rows, const QString& layoutName);
+    // GlobalConfig::transcodePath + "/union/<layout>_<rows>x<columns>"; "" when the
+    // layout name cannot be one folder name.
+    static QString unionWorkFolder(const QString& layoutName, int rows, int columns);
 
     // The text after the last "/" (the whole path when it holds none).
     static QString fileNameOf(const QString& path);

@@ -119,6 +119,28 @@ TEST(TranscodeArgumentLists, EveryKindForEveryKindOfDisplay) {
         {"1300x512 no size", [] { return jy("video", "2M", {0, 0}); }, {}},
         {"1300x512 no height", [] { return jy("video", "2M", {640, 0}); }, {}},
         {"1300x512 unknown kind", [] { return jy("", "2M", {512, 512}); }, {}},
+
+        // A filter in front of the display's own: first in the chain of every picture.
+        {"general video with a crop first", [] { return TranscodeManager::getGeneralFfmpegCommandList(
+                                                     IN_PATH, OUT_PATH, "video", "1M", "720x720", "crop=9:9:1:2"); },
+         {"-y", "-i", IN, "-vf", "crop=9:9:1:2", "-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-s",
+          "720x720", "-r", "30", "-refs", "1", "-b:v", "1M", "-maxrate", "1M", "-bufsize", "2M", "-c:a", "libmp3lame",
+          "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", OUT}},
+        {"general gif with a crop first", [] { return TranscodeManager::getGeneralFfmpegCommandList(
+                                                   IN_PATH, OUT_PATH, "gif", "", "", "crop=9:9:1:2"); },
+         {"-y", "-f", "gif", "-i", IN, "-vf", "crop=9:9:1:2", "-c:v", "libx264", "-vprofile", "baseline", "-level",
+          "30", "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", OUT}},
+        {"1300x512 square tile", [] { return TranscodeManager::jyFfmpegCommandListForSize(
+                                          IN_PATH, OUT_PATH, "image", "2M", {9, 9}, "pad=9:20:0:5:black,crop=9:9:0:0"); },
+         {"-y", "-loop", "1", "-i", IN, "-i", IN, "-filter_complex",
+          "[0:v]pad=9:20:0:5:black,crop=9:9:0:0,scale=512:512,pad=1300:512:69:0[a];"
+          "[1:v]pad=9:20:0:5:black,crop=9:9:0:0,scale=512:512[b];[a][b]overlay=719",
+          "-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1", "-b:v", "2M",
+          "-pix_fmt", "yuvj420p", "-t", "5", OUT}},
+        {"1300x512 narrow picture after a crop", [] { return TranscodeManager::jyFfmpegCommandListForSize(
+                                                          IN_PATH, OUT_PATH, "video", "", {9, 12}, "crop=9:12:0:0"); },
+         {"-y", "-i", IN, "-vf", "crop=9:12:0:0," + V, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30",
+          "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", OUT}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.build(), c.expected) << c.label;
 }

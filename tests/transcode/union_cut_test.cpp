@@ -1,0 +1,266 @@
+// Cutting one picture into a tile per display of a union wall, with Debian's ffmpeg
+// on small generated sources, and the ways a cut ends early (with stand-ins for ffmpeg).
+#include "transcode/transcode_manager.h"
+#include "transcode_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace transcode_testing;
+
+namespace {
+
+using Tiles = TranscodeManager::UnionTiles;
+
+struct CutOutcome {
+    int calls = 0;
+    bool ok = false;
+    QString message;
+    Tiles tiles;
+    QList<int> progress;
+    int progressAfterResult = 0;
+};
+
+class UnionCut : public TranscodeFixture {
+protected:
+    // Starts a cut and waits for its answer, or for a toast when `expectToast` says
+    // the cut ends with one; either way the event loop is drained before returning.
+    CutOutcome cut(const QString& path, int rows, int columns, const DeviceInfo& host,
+                   const QString& layout = QStringLiteral("hall"), bool expectToast = false) {
+        auto o = std::make_shared<CutOutcome>();
+        TranscodeManager::unionCutTransCode(
+            path, host.bitRate, columns, host.pixelSize,
+            [o](int p) {
+                o->progress.append(p);
+                if (o->calls > 0) ++o->progressAfterResult;
+            },
+            host.resolution,
+            [o](bool ok, const QString& message, const Tiles& tiles) {
+                ++o->calls;
+                o->ok = ok;
+                o->message = message;
+                o->tiles = tiles;
+            },
+            rows, layout);
+        EXPECT_EQ(o->calls, 0) << "answered inside the call";
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return expectToast ? !toasts.empty() : o->calls > 0; }, 240000));
+        testing_support::drainQueued();
+        return *o;
+    }
+
+    static DeviceInfo host(const QString& name) {
+        DeviceInfo d = DeviceInfo::getDeviceInfoByWifiName(name);
+        d.ip = QStringLiteral("127.0.0.1");
+        return d;
+    }
+    QString workFolder(const QString& layout, int rows, int columns) const {
+        return GlobalConfig::transcodePath + "/union/" + layout + QStringLiteral("_%1x%2").arg(rows).arg(columns);
+    }
+
+    // Mean luma of the seven pixels of row y around x in the first frame.
+    int lumaAt(const QString& path, int width, int height, int x, int y) {
+        const QByteArray row = lumaRow(path, width, height, y);
+        if (row.size() < x + 4) return -1;
+        int sum = 0;
+        for (int i = -3; i <= 3; ++i) sum += quint8(row.at(x + i));
+        return sum / 7;
+    }
+};
+
+// A source whose left half is white and right half black, so that the pad and every
+// crop offset show in the tiles.
+QStringList halfWhite(const QString& size, double seconds) {
+    return {QStringLiteral("color=c=white:size=%1:rate=10:duration=%2,drawbox=x=iw/2:y=0:w=iw/2:h=ih:color=black:t=fill")
+                .arg(size)
+                .arg(seconds)};
+}
+
+TEST_F(UnionCut, TwoByThreeWallOfAVideo) {
+    // A name ffmpeg would read as a pattern, and a file an earlier cut left.
+    const QString source = make("50% off.mp4", halfWhite("192x108", 0.5), {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_TRUE(QDir().mkpath(workFolder("hall", 2, 3)));
+    const QString stale = workFolder("hall", 2, 3) + "/earlier_1_1_result.mp4";
+    QFile earlier(stale);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("left over");
+    earlier.close();
+
+    const CutOutcome o = cut(source, 2, 3, host("Orvanta_ke54_a"));
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_EQ(o.message, "剪切转码完成");
+    EXPECT_EQ(o.progress, QList<int>({15, 30, 47, 64, 80, 97, 100}));
+    EXPECT_EQ(o.progressAfterResult, 0);
+    EXPECT_TRUE(toasts.empty());
+    EXPECT_FALSE(QFileInfo::exists(stale)) << "the folder is emptied first";
+
+    QList<TranscodeManager::TilePosition> keys;
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) keys.append({r, c});
+    EXPECT_EQ(o.tiles.keys(), keys);
+    for (auto it = o.tiles.cbegin(); it != o.tiles.cend(); ++it) {
+        const FileModel& f = it.value();
+        EXPECT_EQ(f.name, QStringLiteral("50% off_%1_%2_result.mp4").arg(it.key().first).arg(it.key().second));
+        EXPECT_EQ(QFileInfo(f.path).absolutePath(), workFolder("hall", 2, 3));
+        EXPECT_FALSE(QFileInfo(f.path).fileName().contains('%')) << f.path.toStdString();
+        EXPECT_EQ(f.extension, "mp4");
+        const Probe p = probe(f.path);
+        EXPECT_EQ(p.videoCodec, "h264") << f.path.toStdString();
+        EXPECT_EQ(QSize(p.width, p.height), QSize(512, 512)) << f.path.toStdString();
+    }
+
+    // Canvas 1236 x 874 for a 192 x 108 source: 13 black rows above it, tiles of 79
+    // source pixels, 56 apart. White is x < 96 of the source.
+    const auto tile = [&](int r, int c) { return o.tiles.value({r, c}).path; };
+    EXPECT_LT(lumaAt(tile(1, 1), 512, 512, 256, 20), 60) << "the pad above the picture";
+    EXPECT_GT(lumaAt(tile(1, 1), 512, 512, 256, 300), 200);
+    EXPECT_GT(lumaAt(tile(1, 2), 512, 512, 100, 300), 200) << "x 56 to 95 of the source is white";
+    EXPECT_LT(lumaAt(tile(1, 2), 512, 512, 450, 300), 60);
+    EXPECT_LT(lumaAt(tile(1, 3), 512, 512, 256, 300), 60) << "from x 112 on the source is black";
+    EXPECT_GT(lumaAt(tile(2, 1), 512, 512, 256, 300), 200);
+    EXPECT_LT(lumaAt(tile(2, 1), 512, 512, 256, 495), 60) << "the pad below the picture";
+}
+
+TEST_F(UnionCut, PictureTilesBecomeFiveSecondVideos) {
+    // One row of two: the tiles lie side by side.
+    // ffmpeg would write (and read) "poster_%d.png" as a numbered sequence.
+    const QString source = inputPath("poster_%d.png");
+    ASSERT_TRUE(QFile::rename(make("poster.png", halfWhite("160x90", 1), {"-frames:v", "1"}), source));
+    const CutOutcome o = cut(source, 1, 2, host("Orvanta_ke54_a"), "row");
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.progress, QList<int>({15, 30, 80, 100}));
+    ASSERT_EQ(o.tiles.size(), 2);
+    for (const FileModel& f : o.tiles) {
+        const Probe p = probe(f.path);
+        EXPECT_EQ(p.videoCodec, "h264");
+        EXPECT_EQ(QSize(p.width, p.height), QSize(512, 512));
+        EXPECT_NEAR(p.duration, 5.0, 0.5);
+    }
+    EXPECT_EQ(o.tiles.value({1, 1}).name, "poster_%d_1_1_result.mp4");
+    EXPECT_GT(lumaAt(o.tiles.value({1, 1}).path, 512, 512, 256, 256), 200);
+    EXPECT_LT(lumaAt(o.tiles.value({1, 2}).path, 512, 512, 400, 256), 60);
+}
+
+TEST_F(UnionCut, WideHostShowsEachSquareTileTwice) {
+    const QString source = makeVideo("square.mov", "96x96");
+    const CutOutcome o = cut(source, 2, 1, host("Orvanta_kj4_a"), "column");
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    ASSERT_EQ(o.tiles.size(), 2);
+    for (const FileModel& f : o.tiles) {
+        const Probe p = probe(f.path);
+        EXPECT_EQ(p.videoCodec, "h264");
+        EXPECT_EQ(QSize(p.width, p.height), QSize(1300, 512));
+    }
+}
+
+TEST(UnionCutFolder, OneFolderPerLayoutAndSizeInsideTheUnionFolder) {
+    testing_support::FakePlatform platform;
+    const QString root = GlobalConfig::transcodePath + "/union/";
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("hall", 2, 3), root + "hall_2x3");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("hall", 3, 2), root + "hall_3x2");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("50% .x", 1, 2), root + "50% .x_1x2");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("..", 2, 3), "");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("a/b", 2, 3), "");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("", 2, 3), "");
+}
+
+// Stand-ins for ffmpeg: the probe ("-i" and a path) describes a 1920x1080 video;
+// a conversion runs `convert` with $out set to its output file.
+QString standIn(const QString& convert, const QString& probeLine = "  Stream #0:0: Video: h264, yuv420p, 1920x1080") {
+    return QStringLiteral(
+               "echo \"$@\" >> \"$0.calls\"\n"
+               "if [ \"$#\" -eq 2 ]; then echo '%1' >&2; exit 1; fi\n"
+               "for a in \"$@\"; do out=\"$a\"; done\n"
+               "out=\"${out#file:}\"\n"
+               "%2")
+        .arg(probeLine, convert);
+}
+
+struct EarlyEnd {
+    const char* label;
+    const char* convert;     // what a conversion does
+    const char* sourceName;  // made as a small file
+    int rows, columns;
+    bool toast;               // ends with a toast and no answer
+    const char* expected;     // the toast, or a part of the answer's message
+    QList<int> progress;
+    int conversions;          // how many conversions ran
+};
+
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
+
+class UnionCutEnds : public UnionCut, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(UnionCutEnds, NothingIsSentAfterAFailedStep) {
+    const EarlyEnd e = GetParam();
+    const QString script = makeScript("ffmpeg", standIn(e.convert));
+    GlobalConfig::ffmpegPath = script;
+    const QString source = makeFile(e.sourceName, "x");
+    const CutOutcome o = cut(source, e.rows, e.columns, host("Orvanta_ke51_a"), "hall", e.toast);
+
+    QFile log(script + ".calls");
+    const QStringList calls =
+        log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    EXPECT_EQ(calls.filter(QRegularExpression("^-y ")).size(), e.conversions) << calls.join("\n").toStdString();
+    EXPECT_EQ(o.progress, e.progress);
+    if (e.toast) {
+        EXPECT_EQ(o.calls, 0);
+        EXPECT_EQ(toastTexts(), QStringList{QString::fromUtf8(e.expected)});
+        return;
+    }
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.tiles.isEmpty());
+    EXPECT_TRUE(o.message.contains(QString::fromUtf8(e.expected))) << o.message.toStdString();
+    EXPECT_TRUE(toasts.empty()) << "the caller shows the message";
+}
+
+const EarlyEnd kEnds[] = {
+    {"second tile fails", "case \"$out\" in *tile_1_2*) exit 1;; esac; echo data > \"$out\"", "clip.mp4", 2, 3,
+     false, "row 1, column 2 (exit code 1)", {15, 30, 47}, 2},
+    {"a tile that is written empty", "case \"$out\" in *tile_2_1*) : > \"$out\"; exit 0;; esac; echo data > \"$out\"",
+     "clip.mp4", 2, 2, false, "no tile for row 2, column 1", {15, 30, 55, 80}, 3},
+    {"a tile that is not written", "exit 0", "clip.mp4", 1, 2, false, "no tile for row 1, column 1", {15, 30}, 1},
+    {"ffmpeg crashes", "kill -SEGV $$", "clip.mp4", 1, 2, false, "stopped unexpectedly", {15, 30}, 1},
+    {"no argument list for the kind", "echo data > \"$out\"", "notes.txt", 2, 3, false, "参数错误", {15, 30}, 0},
+    {"one display", "echo data > \"$out\"", "clip.mp4", 1, 1, true, "行列数不能小于1", {}, 0},
+    {"no rows", "echo data > \"$out\"", "clip.mp4", 0, 3, true, "行列数不能小于1", {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, UnionCutEnds, ::testing::ValuesIn(kEnds),
+                         [](const ::testing::TestParamInfo<EarlyEnd>& info) {
+                             QString name = QString::fromUtf8(info.param.label);
+                             name.replace(' ', '_').remove('-');
+                             return name.toStdString();
+                         });
+
+TEST_F(UnionCut, ASourceWithoutASizeShowsItsToastAndAnswersNothing) {
+    GlobalConfig::ffmpegPath = makeScript("ffmpeg", standIn("echo data > \"$out\"", "no video here"));
+    const CutOutcome o = cut(makeFile("clip.mp4", "x"), 2, 3, host("Orvanta_ke51_a"), "hall", true);
+    EXPECT_EQ(toastTexts(), QStringList{"获取视频数据失败"});
+    EXPECT_EQ(o.calls, 0);
+    EXPECT_TRUE(o.progress.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(workFolder("hall", 2, 3))) << "nothing is prepared before the size is known";
+}
+
+TEST_F(UnionCut, AMissingSourceOrProgramIsAnswered) {
+    {
+        const CutOutcome o = cut(inputPath("gone.mp4"), 2, 3, host("Orvanta_ke51_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, "文件不存在");
+        EXPECT_TRUE(o.progress.isEmpty());
+    }
+    {
+        GlobalConfig::ffmpegPath = inputPath("no-such-ffmpeg");
+        const CutOutcome o = cut(makeFile("clip.mp4", "x"), 2, 3, host("Orvanta_ke51_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.contains("could not be started")) << o.message.toStdString();
+        EXPECT_TRUE(o.progress.isEmpty());
+    }
+    EXPECT_TRUE(toasts.empty());
+}
+
+}  // namespace

@@ -17,14 +17,15 @@ void HoloDevice::_command(quint8 code, std::optional<qint64> data, ResponseCallb
     request(std::move(r));
 }
 
-void HoloDevice::_textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback) {
+void HoloDevice::_textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback,
+                              bool carriesSecret) {
     DeviceRequest r = DeviceRequest::command(code, 0, std::move(callback));
     if (!frame) {
         _refuse(r, "its text does not fit the frame");
         return;
     }
     r.frame = [bytes = *frame] { return std::optional<QByteArray>(bytes); };
-    r.carriesSecret = code == C::configWifi;
+    r.carriesSecret = carriesSecret;
     request(std::move(r));
 }
 
@@ -110,7 +111,8 @@ void HoloDevice::openTime(const QString& startAndStop, ResponseCallback cb) {
 }
 
 void HoloDevice::configWifi(const QString& ssidAndPassword, ResponseCallback cb) {
-    _textCommand(C::configWifi, CommandFrames::configWifi(ssidAndPassword), std::move(cb));
+    // The frame carries the network's password.
+    _textCommand(C::configWifi, CommandFrames::configWifi(ssidAndPassword), std::move(cb), true);
 }
 
 void HoloDevice::connectBluetooth(const QString& address, ResponseCallback cb) {
@@ -141,7 +143,7 @@ void HoloDevice::readBluetoothList(ReplyHandler h) {
     // and only a failed connect answers.
     if (isConnected && hasSocket()) return;
     ensureConnected([h = std::move(h)](int code) {
-        if (code != connected) _callReply(h, DeviceResponse::failure());
+        if (code != connected) RequestEngine::callReply(h, DeviceResponse::failure());
     });
 }
 

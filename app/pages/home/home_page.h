@@ -38,6 +38,7 @@ private:
     QWidget* buildMenu();
 
     std::shared_ptr<ExpandedTileController> _singleControl;
+    std::shared_ptr<void> _passwordPrompt;  // the device link asks for passwords here
     QPointer<VideoPlay> _splash;
     QPointer<QWidget> _watchedWindow;
 };

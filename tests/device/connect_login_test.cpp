@@ -1,15 +1,15 @@
-#include "device_test_support.h"
 #include "common/translation/string_extension.h"
+#include "support/fake_devices.h"
 #include "support/fake_platform.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
 
+#include "support/manual_clock.h"
+
 #include <QMutex>
 
-using namespace device_test;
+using namespace testing_support;
 using fake::LoginAnswer;
-using testing_support::spin;
-using testing_support::waitUntil;
 
 namespace {
 
@@ -44,6 +44,32 @@ struct LoginCase {
 
 std::ostream& operator<<(std::ostream& os, const LoginCase& c) { return os << c.what; }
 
+// Runs a login on the hand-driven engine clock to its end: the silence after the
+// display's answer, or the time-out when it answers nothing. Connects and refusals
+// that need no login end without the clock.
+struct LoginDriver {
+    bool run(HoloDevice& device, fake::FakeDisplay& display, bool displayAnswers, const std::function<bool()>& done,
+             int timeoutMs) {
+        return waitUntil([&] {
+            if (done()) return true;
+            if (display.framesWithCode(0xFF).size() > loginsSeen && device.pendingCommands() == QList<quint8>{0xFF}) {
+                if (displayAnswers && device.receivedBytes() > 0) {
+                    ++loginsSeen;
+                    clock->advance(device.receiveGap());
+                } else if (!displayAnswers) {
+                    ++loginsSeen;
+                    clock->advance(timeoutMs - 1);
+                    EXPECT_FALSE(done()) << "the login ended before its time-out";
+                    clock->advance(1);
+                }
+            }
+            return done();
+        }, 10000);
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    qsizetype loginsSeen = 0;
+};
+
 class ConnectMatrix : public ::testing::TestWithParam<LoginCase> {
 protected:
     void SetUp() override {
@@ -53,7 +79,8 @@ protected:
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
     QtMessageHandler previousHandler = nullptr;
-    testing_support::FakePlatform platform;
+    FakePlatform platform;
+    LoginDriver driver;
 };
 
 TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
@@ -68,8 +95,7 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
 
     auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
     DeviceLinkConfig config = configFor(*display);
-    config.passwordReplyTimeoutMs = 1500;
-    config.connectTimeoutMs = 2000;
+    config.engineClock = driver.clock;
     if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
     if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
     if (c.display == Display::portClosed) {
@@ -91,12 +117,12 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     });
 
     std::vector<int> codes;
-    const qint64 start = fake::monotonicMs();
+    const qint64 clockAtStart = driver.clock->nowMs();
     device->connectDevice([&](int code) { codes.push_back(code); });
     EXPECT_TRUE(codes.empty()) << "the result comes on a later turn";
-    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }, 15000));
-    const qint64 took = fake::monotonicMs() - start;
-    spin(200);
+    ASSERT_TRUE(driver.run(*device, *display, c.display == Display::check, [&] { return !codes.empty(); },
+                           config.passwordReplyTimeoutMs));
+    turn();
 
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes.at(0), c.code);
@@ -104,7 +130,7 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     EXPECT_FALSE(device->isConnecting());
     EXPECT_EQ(prompts, c.prompt == Prompt::notExpected ? 0 : 1);
     if (c.display == Display::portClosed) {
-        EXPECT_LT(took, 1400) << "a closed port fails without waiting for a login";
+        EXPECT_EQ(driver.clock->nowMs(), clockAtStart) << "a closed port fails without waiting for a login";
     }
 
     // What the secret store holds afterwards: only the display's own entry, if any.
@@ -156,10 +182,16 @@ protected:
     void SetUp() override {
         display = startFake(kName, kSecret);
         config = configFor(*display);
-        config.passwordReplyTimeoutMs = 1500;
+        config.engineClock = driver.clock;
         device = std::make_shared<HoloDevice>(display->host(), true, kName, false, config);
     }
-    testing_support::FakePlatform platform;
+    // Drives the login until `done` holds.
+    bool finish(const std::function<bool()>& done, bool displayAnswers = true) {
+        return driver.run(*device, *display, displayAnswers, done, config.passwordReplyTimeoutMs);
+    }
+
+    FakePlatform platform;
+    LoginDriver driver;
     std::unique_ptr<fake::FakeDisplay> display;
     DeviceLinkConfig config;
     std::shared_ptr<HoloDevice> device;
@@ -178,19 +210,20 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
     EXPECT_EQ(device->password.size(), 7);  // taken, whatever its length
     EXPECT_TRUE(device->isConnecting());
-    spin(200);
-    EXPECT_EQ(display->connectionCount(), 0);
     EXPECT_TRUE(codes.empty());
 
     EXPECT_TRUE(open->submit(kSecret));
-    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+    ASSERT_TRUE(finish([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int>{HoloDevice::connected});
     EXPECT_TRUE(open->isSettled());
     EXPECT_TRUE(open->submit(kWrong)) << "a settled prompt only closes";
     open->cancel();
-    spin(200);
+    driver.clock->runAll();
+    turn();
     EXPECT_EQ(codes.size(), 1u);
+    // Only the eight characters opened a connection: the seven never did.
     EXPECT_EQ(display->connectionCount(), 1);
+    EXPECT_EQ(display->framesWithCode(0xFF).size(), 1);
     ToastUtil::setObserver({});
 }
 
@@ -203,7 +236,7 @@ TEST_F(Login, CallersOfOneAttemptShareItsResultInOrder) {
     std::vector<std::pair<int, int>> codes;
     device->connectDevice([&](int code) { codes.push_back({1, code}); });
     device->connectDevice([&](int code) { codes.push_back({2, code}); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
     EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(display->connectionCount(), 1);
@@ -237,12 +270,12 @@ TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
     });
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
     EXPECT_EQ(codes.at(0), HoloDevice::loginRefused);
     EXPECT_EQ(prompts, 0);
 
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
     EXPECT_EQ(codes.at(1), HoloDevice::connected);
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
@@ -254,21 +287,20 @@ TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
     platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kSecret;
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
     ASSERT_EQ(codes.at(0), HoloDevice::connected);
 
     display->setLoginAnswer(LoginAnswer::silent);
-    display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes: the silence timer runs
-    ASSERT_TRUE(waitUntil([&] { return !display->replies().isEmpty(); }));
-    spin(20);
+    display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes
+    ASSERT_TRUE(waitUntil([&] { return device->receivedBytes() > 0; }));
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }, 10000));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }, false));
     EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";
     EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
 }
 
-TEST_F(Login, PromptWithoutAHomeScreenCancels) {
-    // The built-in dialog needs the Home screen; without one the attempt ends.
+TEST_F(Login, NoPromptInstalledCancels) {
+    // Nothing installed a prompt (the Home screen does): the attempt ends.
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));

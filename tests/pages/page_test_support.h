@@ -1,5 +1,6 @@
 #pragma once
 #include "common/translation/translation_manager.h"
+#include "support/devices.h"
 #include "utils/toast_util.h"
 
 #include <QList>
@@ -7,15 +8,13 @@
 #include <QStringList>
 #include <memory>
 
-class HoloDevice;
-
 namespace testing_support {
 
-// A stand-in for a connected display: a distinct object that the screens only pass
-// on and compare, never look into.
+// A real display object for screens that only pass it on and compare it: never
+// connected (see idleDevice), each with a name of its own.
 inline std::shared_ptr<HoloDevice> fakeDevice() {
-    auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<HoloDevice>(owner, reinterpret_cast<HoloDevice*>(owner.get()));
+    static int made = 0;
+    return idleDevice(QStringLiteral("Orvanta_KE51_page%1").arg(++made));
 }
 
 // A table whose text for every key is the key itself, so a test sees which key a

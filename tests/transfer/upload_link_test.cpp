@@ -60,11 +60,13 @@ protected:
         return out;
     }
 
-    // Waits for the result, then a little longer so a second answer would show.
+    // Waits for the result and for the link to be gone, so a second answer would show.
     std::shared_ptr<UploadOutcome> run(const FileModel& f, int tag = 241) {
-        auto out = start(f, tag);
+        QPointer<FileUploadLink> link;
+        auto out = start(f, tag, &link);
         EXPECT_TRUE(waitUntil([&] { return out->results > 0; }, 30000));
-        spin(50);
+        EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+        turn();
         return out;
     }
 

@@ -5,6 +5,7 @@
 #include "device/command_frames.h"
 #include "utils/pc_sp_util.h"
 
+#include <QLoggingCategory>
 #include <stdexcept>
 
 using namespace commands_test;
@@ -154,6 +155,34 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
     EXPECT_TRUE(display->state().wifiPassword == QStringLiteral("test1234"));
     EXPECT_EQ(display->state().bluetoothConnected, QStringLiteral("AA:BB:CC:DD:EE:FF"));
     EXPECT_EQ(display->state().lastClock, QStringLiteral("2026-03-07 09:05:03"));
+}
+
+// Frames go to the debug log, except those that carry a password: the Wi-Fi frame.
+QStringList& loggedLines() {
+    static QStringList lines;
+    return lines;
+}
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& line) { loggedLines().append(line); }
+
+TEST_F(CommandSet, TheWifiPasswordNeverReachesTheLog) {
+    const Device device = connected();
+    loggedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.device.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    std::vector<bool> answers;
+    model.setVolume(7, ok([&](bool good) { answers.push_back(good); }), device);
+    model.configWifi("home:test1234", ok([&](bool good) { answers.push_back(good); }), device);
+    const bool done = drive(device, [&] { return answers.size() == 2; });
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+    const QString all = loggedLines().join('\n');
+    EXPECT_TRUE(all.contains(QString::fromLatin1(fixed(0x14, 0, 7).toHex(' ')))) << "frames are logged";
+    EXPECT_TRUE(all.contains(QStringLiteral("0x12"))) << "the Wi-Fi request is logged by its code";
+    EXPECT_FALSE(all.contains(QStringLiteral("test1234")));
+    EXPECT_FALSE(all.contains(QString::fromLatin1(QByteArray("test1234").toHex(' '))));
+    EXPECT_TRUE(display->state().wifiPassword == QStringLiteral("test1234"));
 }
 
 // The timer frame carries the time it is built at, not the time it was asked for.

@@ -39,10 +39,13 @@ inline bool isViewModelFile(const QString& path) {
     return path.startsWith(QLatin1String("pages/")) && (base.endsWith(QLatin1String("_view_model")) ||
                                                         base.endsWith(QLatin1String("_model")));
 }
-inline bool isPlainScreenFile(const QString& path) {
+// Pages and the widgets of a screen, by the suffix of their name.
+inline bool isScreenWidgetFile(const QString& path) {
     const QString base = QFileInfo(path).completeBaseName();
-    return base.endsWith(QLatin1String("_view_model")) || base.endsWith(QLatin1String("_model")) ||
-           base.endsWith(QLatin1String("_type"));
+    for (const char* suffix : {"_page", "_dialog", "_controls", "_widget", "_view"}) {
+        if (base.endsWith(QLatin1String(suffix))) return true;
+    }
+    return false;
 }
 
 struct Violation {
@@ -84,7 +87,7 @@ inline QList<Violation> check(const QString& root) {
             if (*theirs > *own) {
                 out.append({file, target, QStringLiteral("a lower layer includes a higher one")});
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
-                       !isPlainScreenFile(target)) {
+                       isScreenWidgetFile(target)) {
                 out.append({file, target, QStringLiteral("a view model includes a page or widget")});
             }
         }

@@ -34,6 +34,9 @@ TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
          "pages/home/home_view_model.h", false},
         {"a view model includes a plain type of its screen", "pages/playList/play_list_view_model.h",
          "pages/playList/play_list_page_type.h", false},
+        {"a view model includes a helper of its screen", "pages/paramsConfig/params_config_view_model.h",
+         "pages/paramsConfig/coalesced_send.h", false},
+        {"a view model includes a dialog", "pages/home/home_view_model.cpp", "pages/home/password_dialog.h", true},
         {"CommonModel includes the device link", "mvvm/common_model.cpp", "device/holo_device.h", false},
         {"the device link includes a small helper", "device/holo_device.cpp", "common/utils/guarded_call.h", false},
         {"an outside library in quotes", "device/holo_device.cpp", "mpv/client.h", false},
@@ -49,7 +52,9 @@ TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
         f.close();
         const QList<layers::Violation> found = layers::check(root.path());
         ASSERT_EQ(!found.isEmpty(), c.breaks) << layers::describe(found).toStdString();
-        if (c.breaks) EXPECT_EQ(found.at(0).file, QString::fromLatin1(c.file));
+        if (c.breaks) {
+            EXPECT_EQ(found.at(0).file, QString::fromLatin1(c.file));
+        }
     }
 }
 

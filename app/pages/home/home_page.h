@@ -25,6 +25,8 @@ public:
     static void resetRightPageBuilders();
 
     ExpandedTileController* singleControlController() const { return _singleControl.get(); }
+    // The splash video, held across redraws under this key.
+    static inline const QString splashVideoKey = QStringLiteral("splashVideo");
     VideoPlay* splashVideo() const;
 
 protected:
@@ -39,6 +41,5 @@ private:
 
     std::shared_ptr<ExpandedTileController> _singleControl;
     std::shared_ptr<void> _passwordPrompt;  // the device link asks for passwords here
-    QPointer<VideoPlay> _splash;
     QPointer<QWidget> _watchedWindow;
 };

@@ -89,6 +89,23 @@ TEST_F(Registry, ConnectDeviceReplacesTheRegisteredObject) {
     EXPECT_FALSE(old->hasSocket());
 }
 
+// Connecting one object twice before the first result: one attempt, one link, and
+// both callers get its result in call order.
+TEST_F(Registry, TwoConnectsOfOneObjectShareItsOneAttempt) {
+    const Device device = makeDevice();
+    std::vector<std::pair<int, int>> codes;
+    model.connectDevice([&](int c) { codes.push_back({1, c}); }, device);
+    model.connectDevice([&](int c) { codes.push_back({2, c}); }, device);
+    EXPECT_TRUE(codes.empty()) << "the first caller was answered before the attempt ended";
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{1, HoloDevice::connected}, {2, HoloDevice::connected}}));
+    EXPECT_TRUE(device->isConnected);
+    EXPECT_EQ(registry.deviceMap.value(kName), device);
+    testing_support::turn();
+    EXPECT_EQ(display->connectionCount(), 1);
+    EXPECT_EQ(display->openConnections(), 1);
+}
+
 // The replaced object lives on until its pending request has had its one answer,
 // although nobody else holds it.
 TEST_F(Registry, ReplacedObjectStillAnswersItsPendingRequest) {

@@ -31,6 +31,11 @@ std::optional<qint64> selectorAndIndex(int selector, int index) {
     return (qint64(selector) << 8) | index;
 }
 
+std::optional<qint64> wholeIndex(int index) {
+    if (index < 0 || index > 0xFFFF) return std::nullopt;
+    return index;
+}
+
 qint64 flag(bool on, bool inverted) { return on != inverted ? 1 : 0; }
 
 QString clockText(const QDateTime& now) { return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -66,6 +66,9 @@ constexpr int videoList = 0x03;
 
 // selector << 8 | index; nothing when the index does not fit in the low byte.
 std::optional<qint64> selectorAndIndex(int selector, int index);
+// An index sent as the whole 16-bit data; nothing outside 0..65535 (its low bits would
+// name another item).
+std::optional<qint64> wholeIndex(int index);
 
 // 0x0001 for true, 0x0000 for false; `inverted` swaps them (breathing light, remote).
 qint64 flag(bool on, bool inverted = false);

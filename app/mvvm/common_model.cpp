@@ -60,6 +60,7 @@ struct ReadSpec {
     ReadResult<T> (*reader)(const QByteArray&);
     std::optional<T> failValue;  // the data of a failure
     bool widenOnShort = true;    // a reply too short for the reader widens the gap
+    bool unreadableFailsAtOnce = false;  // a malformed reply fails now, not at the time-out
 };
 
 template <class T>
@@ -92,6 +93,10 @@ void read(const Device& device, CommonModel::Callback<T> cb, const Reading& star
             answer(failure());
             return true;
         case ReadStatus::unreadable:
+            if (spec.unreadableFailsAtOnce) {
+                answer(failure());
+                return true;
+            }
             break;
         }
         // Cut short or malformed: more bytes may still complete it, else its time-out
@@ -238,8 +243,11 @@ void CommonModel::readMaskConfig(Callback<DeviceMaskConfigModel> cb, const Devic
 }
 
 void CommonModel::readDevicePlayList(Callback<QList<PlayListItem>> cb, const Device& device) {
+    // The current play list alone fails at once on text it cannot read, without widening the gap.
+    ReadSpec<QList<PlayListItem>> spec = readWith(ReplyReader::playList);
+    spec.unreadableFailsAtOnce = true;
     read<QList<PlayListItem>>(device, std::move(cb), [](HoloDevice& d, auto h) { d.readDevicePlayList(std::move(h)); },
-                              readWith(ReplyReader::playList));
+                              spec);
 }
 
 void CommonModel::readDevicePlayListByIndex(int index, Callback<QList<PlayListItem>> cb, const Device& device) {

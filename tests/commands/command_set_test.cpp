@@ -604,6 +604,31 @@ TEST_F(ReadingOperations, UnreadableRepliesEndInOneFailure) {
     EXPECT_EQ(name.first().type, ResponseType::fail);
 }
 
+// The current play list in text that is not UTF-8 fails as soon as its reply is in,
+// and only it: the gap follows the reply like any other and is not widened.
+TEST_F(ReadingOperations, PlayListThatIsNotUtf8FailsAtOnceWithTheGapUnwidened) {
+    config.replyTimeoutMs = 700;
+    const Device device = connected();
+    display->addFault(FakeFault::malformedUtf8(), 0x0B);
+    Replies<QList<PlayListItem>> playList;
+    model.readDevicePlayList(playList.cb(), device);
+    ASSERT_TRUE(waitUntil([&] { return device->receivedBytes() == 11; }));
+    clock->advance(device->receiveGap());
+    ASSERT_EQ(playList.list.size(), 1u) << "not answered when its reply was in";
+    EXPECT_EQ(playList.first().type, ResponseType::fail);
+    EXPECT_FALSE(playList.first().data.has_value());
+    clock->runAll();
+    turn();
+    EXPECT_EQ(playList.list.size(), 1u);
+    EXPECT_EQ(device->receiveGap(), 200);
+
+    // The next request goes out at once after the gap, not after a time-out.
+    Replies<bool> next;
+    model.setVolume(4, next.cb(), device);
+    ASSERT_TRUE(drive(device, [&] { return !next.list.empty(); }));
+    EXPECT_TRUE(next.first().isSuccess());
+}
+
 // A display that is not Android-based is never asked for its Bluetooth list and never
 // answers it; only a failed connect does.
 TEST_F(ReadingOperations, BluetoothListOfOtherModelsSendsNothing) {

@@ -77,8 +77,8 @@ qint64 flag(bool on, bool inverted = false);
 QString clockText(const QDateTime& now);
 
 // 0x0D: L1+L2+L3+6, 35 A4 0D, L1 L2 L3, clock, start, stop. `startAndStop` is
-// "start,stop". Nothing when it has no "," or more than one, or a length does not
-// fit its byte.
+// "start,stop"; parts after the second are left out. Nothing when it has no ",", or
+// a length does not fit its byte.
 std::optional<QByteArray> openTime(const QString& startAndStop, const QDateTime& now);
 
 // 0x12: 6+L1+L2 (the whole frame, itself included), 35 A4 12, L1 L2, SSID, password.

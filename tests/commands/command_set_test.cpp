@@ -77,6 +77,8 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
          fixed(0x0C, 3, 0)},
         {"openTime", [](M& m, const D& d, Done f) { m.openTime("08:30:00,22:15:00", ok(f), d); },
          timer("2026-03-07 09:05:03", "08:30:00", "22:15:00")},
+        {"openTime with a third part", [](M& m, const D& d, Done f) { m.openTime("07:00:00,23:00:00,x", ok(f), d); },
+         timer("2026-03-07 09:05:03", "07:00:00", "23:00:00")},
         {"closeTime", [](M& m, const D& d, Done f) { m.closeTime(ok(f), d); }, fixed(0x0E, 0, 0)},
         {"setAngle 270", [](M& m, const D& d, Done f) { m.setAngle(270, ok(f), d); }, fixed(0x11, 0x01, 0x0E)},
         {"setAngle 0x12345", [](M& m, const D& d, Done f) { m.setAngle(0x12345, ok(f), d); }, fixed(0x11, 0x23, 0x45)},

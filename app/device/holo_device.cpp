@@ -151,6 +151,13 @@ void HoloDevice::_authPassword(const QString& secret, quint64 attempt, bool stor
 
 void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, bool stored) {
     if (!_isCurrentAttempt(attempt)) return;
+    if (response.ok && !_socket) {
+        // Answered, and the link closed right after: there is nothing to be connected on.
+        qCInfo(lcDevice).noquote() << "qemor:login answered on a closed link" << name;
+        isConnected = false;
+        _finishAttempt(noConnection);
+        return;
+    }
     if (response.ok && !response.bytes.isEmpty() && response.bytes.at(0) == '1') {
         if (!stored) PcSpUtil::saveDevicePassword(name, password);
         if (!password.isEmpty()) _engine->afterPasswordLogin();

@@ -191,7 +191,13 @@ void RequestEngine::_onTimeout(const PendingPtr& pending) {
     _endPending(pending);
 }
 
-void RequestEngine::onLinkLost() { failAll(); }
+void RequestEngine::onLinkLost() {
+    // The display may answer and close at once: a reply complete by its rule is not
+    // lost with the link; it is answered before what is left fails.
+    _silenceTimer->stop();
+    _complete(false);
+    failAll();
+}
 
 void RequestEngine::failAll() {
     _silenceTimer->stop();

@@ -9,6 +9,7 @@
 #include <QMutex>
 
 using namespace testing_support;
+using fake::FakeFault;
 using fake::LoginAnswer;
 
 namespace {
@@ -29,7 +30,7 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
 
 enum class Stored { none, empty, correct, wrong };
 enum class Prompt { notExpected, typeCorrect, typeWrong, cancel };
-enum class Display { check, silent, close, portClosed };
+enum class Display { check, silent, close, acceptThenClose, portClosed };
 enum class Left { nothing, empty, correct, wrong };
 
 struct LoginCase {
@@ -49,9 +50,9 @@ std::ostream& operator<<(std::ostream& os, const LoginCase& c) { return os << c.
 // that need no login end without the clock.
 struct LoginDriver {
     bool run(HoloDevice& device, fake::FakeDisplay& display, bool displayAnswers, const std::function<bool()>& done,
-             int timeoutMs) {
+             int timeoutMs, bool moveClock = true) {
         return waitUntil([&] {
-            if (done()) return true;
+            if (done() || !moveClock) return done();
             if (display.framesWithCode(0xFF).size() > loginsSeen && device.pendingCommands() == QList<quint8>{0xFF}) {
                 if (displayAnswers && device.receivedBytes() > 0) {
                     ++loginsSeen;
@@ -98,6 +99,11 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     config.engineClock = driver.clock;
     if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
     if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
+    if (c.display == Display::acceptThenClose) {
+        FakeFault closing;
+        closing.closeLink = true;
+        display->addFault(closing, 0xFF);
+    }
     if (c.display == Display::portClosed) {
         config.setPort(display->host(), DeviceLinkKind::command, closedPort(display->host()));
     }
@@ -120,8 +126,9 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     const qint64 clockAtStart = driver.clock->nowMs();
     device->connectDevice([&](int code) { codes.push_back(code); });
     EXPECT_TRUE(codes.empty()) << "the result comes on a later turn";
+    // A display that answers and closes at once ends the attempt without any clock.
     ASSERT_TRUE(driver.run(*device, *display, c.display == Display::check, [&] { return !codes.empty(); },
-                           config.passwordReplyTimeoutMs));
+                           config.passwordReplyTimeoutMs, c.display != Display::acceptThenClose));
     turn();
 
     ASSERT_EQ(codes.size(), 1u);
@@ -169,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"stored password refused is erased", true, Stored::wrong, Prompt::notExpected, Display::check, 1, Left::empty},
         LoginCase{"stored password, silent display", true, Stored::correct, Prompt::notExpected, Display::silent, 2, Left::correct},
         LoginCase{"stored password, display closes", true, Stored::correct, Prompt::notExpected, Display::close, 2, Left::correct},
+        LoginCase{"stored password accepted, then the link closes", true, Stored::correct, Prompt::notExpected,
+                  Display::acceptThenClose, 2, Left::correct},
+        LoginCase{"typed password accepted, then the link closes", true, Stored::none, Prompt::typeCorrect,
+                  Display::acceptThenClose, 2, Left::nothing},
         LoginCase{"stored password, port closed", true, Stored::correct, Prompt::notExpected, Display::portClosed, 2, Left::correct},
         LoginCase{"typed password accepted is stored", true, Stored::none, Prompt::typeCorrect, Display::check, 0, Left::correct},
         LoginCase{"empty entry counts as none", true, Stored::empty, Prompt::typeCorrect, Display::check, 0, Left::correct},

@@ -306,6 +306,61 @@ TEST_F(HoloDeviceLink, LinkLossFailsThePendingAndEveryWaitingRequestOnce) {
     EXPECT_EQ(display->connectionCount(), 2);
 }
 
+// The display answers and closes the link before the silence: a reply complete by
+// the rule of its code is that request's answer; what is left fails with the link.
+TEST_F(HoloDeviceLink, ReplyCompleteBeforeTheLinkClosesIsTheAnswer) {
+    struct Case {
+        const char* what;
+        quint8 code;
+        QByteArray reply;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"confirmation", 0x08, frames::confirmation(0x08, 1), true},
+        {"text list of all its bytes", 0x0B, frames::textReply(0x0B, "a.mp4,1M,1\r\n"), true},
+        {"text list short of its bytes", 0x0B, frames::textReply(0x0B, "a.mp4", 12), false},
+        {"configuration of 3 bytes", 0x0A, frames::replyHead(0x0A), false},
+        {"reply with another code", 0x08, frames::confirmation(0x09, 1), false},
+        {"nothing", 0x08, QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = connectedDevice();
+        FakeFault closing = c.reply.isEmpty() ? FakeFault::closeConnection() : FakeFault::customReply(c.reply);
+        closing.closeLink = true;
+        display->addFault(closing, c.code);
+        answers.list.clear();
+        device->request(c.code, 1, answers.to(1));
+        device->request(0x14, 2, answers.to(2));
+        ASSERT_TRUE(answers.waitFor(2));
+        EXPECT_EQ(answers.list.at(0).id, 1);
+        EXPECT_EQ(answers.list.at(0).ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(answers.list.at(0).bytes, c.reply);
+        }
+        EXPECT_FALSE(answers.find(2)->ok) << "the waiting request fails with the link";
+        EXPECT_FALSE(device->isConnected);
+        clock->runAll();
+        turn();
+        EXPECT_EQ(answers.list.size(), 2u);
+    }
+}
+
+// A reply a reader cannot read, then the link's end: one failure.
+TEST_F(HoloDeviceLink, UnreadableReplyBeforeTheLinkClosesFailsOnce) {
+    auto device = connectedDevice();
+    FakeFault closing = FakeFault::shortReply(30);
+    closing.closeLink = true;
+    display->addFault(closing, 0x0A);
+    std::vector<bool> results;
+    device->request(readRequest<DeviceConfigModel>(*device, 0x0A, 0, ReplyReader::deviceConfig,
+                                                   [&](bool ok, const DeviceConfigModel&) { results.push_back(ok); }));
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }));
+    clock->runAll();
+    turn();
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
 TEST_F(HoloDeviceLink, ReconnectClosesTheOldLinkFirst) {
     auto device = connectedDevice();
     device->request(0x03, 1, answers.to(1));

@@ -40,6 +40,9 @@ struct DeviceLinkConfig {
     int passwordFailureGapWidenMs = 500;
 
     int passwordLength = 8;
+    // Most bytes one reply may grow to; far above any real reply (the longest are
+    // play lists of some KiB). Past it the request fails.
+    qint64 maxReplyBytes = 4LL << 20;
 
     // File links (upload 8002, download 8006; their connect uses connectTimeoutMs).
     int uploadCloseTimeoutMs = 3000;  // wait for the upload link to close after its last byte

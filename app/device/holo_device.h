@@ -159,6 +159,7 @@ public:
     // Frames written on the link that is open now, and bytes received since the last one.
     int framesSent() const { return _engine->framesSent() - _framesBeforeLink; }
     qint64 bytesSinceLastFrame() const { return _engine->bytesSinceLastFrame(); }
+    qint64 droppedBytes() const { return _engine->droppedBytes(); }
 
 private:
     // connect and login

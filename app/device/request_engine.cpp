@@ -132,6 +132,25 @@ void RequestEngine::_endPending(const PendingPtr& pending) {
 
 void RequestEngine::onBytes(const QByteArray& bytes) {
     _bytesSinceFrame += bytes.size();
+    // With nothing asked the bytes can be no reply.
+    if (!_pending) {
+        _dropped += bytes.size();
+        return;
+    }
+    if (_buffer.size() + bytes.size() > _config.maxReplyBytes) {
+        qCInfo(lcDevice).noquote() << "reply to" << codeText(_pending->request.code) << "grew past"
+                                   << _config.maxReplyBytes << "bytes: the request fails";
+        _dropped += _buffer.size() + bytes.size();
+        _silenceTimer->stop();
+        _buffer.clear();
+        _chunkCount = 0;
+        PendingPtr p = _pending;
+        if (!p->inHandler) {
+            _answerFailure(p);
+            _endPending(p);
+        }
+        return;
+    }
     _addData(bytes);
 }
 

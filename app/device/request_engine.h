@@ -33,7 +33,7 @@ struct DeviceRequest {
 // each a gap after the previous one ended, collects what the display sends back, ends
 // a reply after a silence that adapts to the display, matches it to the request by the
 // code in byte 2, and answers every request exactly once: with the reply, or with the
-// failure (time-out, no link, full queue, link lost).
+// failure (time-out, no link, full queue, link lost, reply past its bound).
 class RequestEngine {
 public:
     // What the engine needs of the link it runs on.
@@ -59,7 +59,8 @@ public:
     void submit(DeviceRequest request);
     // Goes out now, ahead of the queue (the login); anything pending fails first.
     void startNow(DeviceRequest request);
-    // Bytes the link received.
+    // Bytes the link received. With nothing pending they are dropped (they can be no
+    // reply); a reply that grows past `maxReplyBytes` fails its request and is dropped.
     void onBytes(const QByteArray& bytes);
     // The link ended: a reply already complete in the buffer is answered, then
     // everything pending and waiting fails.
@@ -82,6 +83,8 @@ public:
     // Frames written so far, and bytes received since the last one (kept or not).
     int framesSent() const { return _framesSent; }
     qint64 bytesSinceLastFrame() const { return _bytesSinceFrame; }
+    // Bytes dropped: received with nothing pending, or past the bound of a reply.
+    qint64 droppedBytes() const { return _dropped; }
 
     // A caller's handler: nothing it throws leaves the engine; a throw leaves the
     // request waiting, like a reply it cannot read.
@@ -113,5 +116,6 @@ private:
     qint64 _firstChunkTime = 0;
     int _framesSent = 0;
     qint64 _bytesSinceFrame = 0;
+    qint64 _dropped = 0;
     ReceiveGap _gap;
 };

@@ -292,8 +292,8 @@ TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
     EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
 }
 
-// Bytes that arrived on the old link armed its silence; the login on the new link
-// must not be completed by that silence with an empty reply.
+// Bytes that arrived on the old link, unasked, must not complete the login on the
+// new link, nor may a silence they could have armed.
 TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
     platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kSecret;
     std::vector<int> codes;
@@ -303,7 +303,7 @@ TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
 
     display->setLoginAnswer(LoginAnswer::silent);
     display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes
-    ASSERT_TRUE(waitUntil([&] { return device->receivedBytes() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return device->bytesSinceLastFrame() >= 1 + 3; }));
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(finish([&] { return codes.size() == 2; }, false));
     EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";

@@ -141,6 +141,28 @@ void FakeDisplay::sendPiece(int connection, quint8 code, const QByteArray& piece
     _replies.append({monotonicMs(), connection, code, piece});
 }
 
+void FakeDisplay::flood(qint64 bytes) {
+    _floodLeft = bytes;
+    _floodConnection = _connectionCount;
+    pumpFlood(_floodConnection);
+}
+
+void FakeDisplay::pumpFlood(int connection) {
+    constexpr qint64 piece = 64 * 1024;
+    constexpr qint64 mostWaiting = 256 * 1024;
+    if (connection != _floodConnection) return;
+    auto it = _links.find(connection);
+    if (it == _links.end() || !it->second.socket) return;
+    QTcpSocket* socket = it->second.socket;
+    static const QByteArray junk(piece, char(0x5A));
+    while (_floodLeft > 0 && socket->bytesToWrite() < mostWaiting) {
+        const qint64 n = std::min(piece, _floodLeft);
+        socket->write(junk.constData(), n);
+        _floodLeft -= n;
+        _sentSinceFrame += n;
+    }
+}
+
 bool FakeDisplay::releasePiece() {
     if (_held.empty()) return false;
     const HeldPiece piece = _held.front();
@@ -161,6 +183,7 @@ void FakeDisplay::onConnection() {
             auto it = _links.find(number);
             if (it != _links.end()) onData(&it->second);
         });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, number] { pumpFlood(number); });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, number, socket] {
             _events.append({monotonicMs(), number, false});
             auto it = _links.find(number);

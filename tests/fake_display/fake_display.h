@@ -203,6 +203,10 @@ public:
     void closeConnections();
     // Sends bytes nobody asked for on every open connection.
     void push(const QByteArray& bytes);
+    // Sends `bytes` bytes nobody asked for on the latest connection, as fast as the
+    // computer takes them (the fake never holds more than a few hundred KiB of them).
+    void flood(qint64 bytes);
+    qint64 floodLeft() const { return _floodLeft; }
     // Sends the next held piece of a stepwise reply; false when none is held.
     bool releasePiece();
     int heldPieces() const { return int(_held.size()); }
@@ -229,6 +233,7 @@ private:
     void handleFrame(Link* link, const QByteArray& frame);
     void deliver(Link* link, quint8 code, std::optional<QByteArray> reply, std::optional<FakeFault> fault);
     void sendPiece(int connection, quint8 code, const QByteArray& piece);
+    void pumpFlood(int connection);
     std::optional<FakeFault> takeFault(quint8 code);
     bool lfLineEnds() const;
     QByteArray textReply(quint8 code, const QByteArray& text) const;
@@ -257,6 +262,8 @@ private:
     int _garbage = 0;
     qint64 _sentSinceFrame = 0;
     qint64 _received = 0;
+    qint64 _floodLeft = 0;
+    int _floodConnection = 0;
     QString _error;
 };
 

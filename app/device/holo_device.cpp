@@ -57,7 +57,9 @@ void HoloDevice::connectDevice(ConnectCallback callback) {
         return;
     }
     auto self = weak_from_this();
-    PcSpUtil::getDevicePassword(name, [this, self, attempt](const QString& stored) {
+    // Only a password accepted at this very address is sent: a host that claims the
+    // name elsewhere is asked for by the prompt, never given the stored one.
+    PcSpUtil::getDevicePassword(name, ip, [this, self, attempt](const QString& stored) {
         if (self.expired() || !_isCurrentAttempt(attempt)) return;
         _afterStoredPassword(attempt, stored);
     });
@@ -159,7 +161,7 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
         return;
     }
     if (response.ok && !response.bytes.isEmpty() && response.bytes.at(0) == '1') {
-        if (!stored) PcSpUtil::saveDevicePassword(name, password);
+        if (!stored) PcSpUtil::saveDevicePassword(name, ip, password);
         if (!password.isEmpty()) _engine->afterPasswordLogin();
         isConnected = true;
         qCInfo(lcDevice).noquote() << "qemor:login accepted" << name;
@@ -168,7 +170,7 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
     }
     isConnected = false;
     // A stored password the display refuses is erased, so the next attempt asks.
-    if (response.ok && stored) PcSpUtil::saveDevicePassword(name, QString());
+    if (response.ok && stored) PcSpUtil::saveDevicePassword(name, ip, QString());
     qCInfo(lcDevice).noquote() << (response.ok ? "qemor:login refused" : "qemor:login unanswered") << name;
     _closeLink();
     _finishAttempt(response.ok ? loginRefused : noConnection);

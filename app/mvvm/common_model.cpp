@@ -5,6 +5,7 @@
 #include "device/device_manager.h"
 #include "device/holo_device.h"
 #include "device/reply_readers.h"
+#include "utils/pc_sp_util.h"
 
 #include <QTimer>
 
@@ -293,6 +294,16 @@ void CommonModel::connectDevice(std::function<void(int code)> cb, const Device& 
         return;
     }
     DeviceManager::instance().getDevice(device, true)->connectDevice(std::move(cb));
+}
+
+void CommonModel::hasStoredPassword(std::function<void(bool stored)> cb, const Device& device) {
+    if (!device) {
+        QTimer::singleShot(0, [cb] {
+            if (cb) cb(false);
+        });
+        return;
+    }
+    PcSpUtil::hasDevicePassword(device->name, device->ip, [cb](bool stored) { guardedCall("password check", cb, stored); });
 }
 
 void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,

@@ -540,7 +540,7 @@ TEST_F(ReadingOperations, ShortConfigurationFailsAndWidensTheGap) {
         lanConfig.engineClock = clock;
         lanConfig.replyTimeoutMs = 800;
         lanConfig.passwordReplyTimeoutMs = 1200;
-        if (c.withPassword) platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = secret;
+        if (c.withPassword) platform.secrets->values[PcSpUtil::displayPasswordKey(kName, lan->host())] = secret;
         auto device = std::make_shared<HoloDevice>(lan->host(), c.withPassword, kName, false, lanConfig);
         int code = -1;
         model.connectDevice([&](int k) { code = k; }, device);

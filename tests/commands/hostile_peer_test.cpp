@@ -77,4 +77,70 @@ TEST_F(HostilePeer, ReplyPastItsBoundFailsAtOnce) {
     expectTheNextRequestWorks(device);
 }
 
+// Another host that answers with a real display's name: it is asked for nothing it
+// does not get from the user, and its refusal leaves the real display's password.
+TEST_F(HostilePeer, NameSquatterGetsNoStoredPassword) {
+    const QString name = QStringLiteral("Orvanta_KE51_0042");
+    const QString secret = QStringLiteral("13572468");
+    auto real = testing_support::startFake(name, secret, QStringLiteral("127.0.0.2"));
+    auto squatter = testing_support::startFake(name, QStringLiteral("00000000"), QStringLiteral("127.0.0.3"));
+    squatter->setLoginAnswer(fake::LoginAnswer::refuse);
+    QList<PasswordRequest> asked;
+    QString typed;  // what the user types when asked; empty: cancels
+    auto at = [&](const fake::FakeDisplay& display) {
+        DeviceLinkConfig c = testing_support::configFor(display);
+        c.engineClock = clock;
+        auto device = std::make_shared<HoloDevice>(display.host(), true, name, false, c);
+        device->setPasswordPrompt([&](PasswordRequest request) {
+            asked.append(request);
+            if (typed.isEmpty()) {
+                request.cancel();
+            } else {
+                request.submit(typed);
+            }
+        });
+        return device;
+    };
+    auto connect = [&](const Device& device, const fake::FakeDisplay& display) {
+        int code = -1;
+        model.connectDevice([&](int c) { code = c; }, device);
+        EXPECT_TRUE(driveUntil(*clock, *device, display, [&] { return code >= 0; }));
+        return code;
+    };
+
+    // The user logs in to the real display once: its password is kept.
+    typed = secret;
+    EXPECT_EQ(connect(at(*real), *real), HoloDevice::connected);
+    EXPECT_EQ(asked.size(), 1);
+
+    // The squatter: the user is asked (and cancels); nothing goes to the squatter.
+    typed.clear();
+    EXPECT_EQ(connect(at(*squatter), *squatter), HoloDevice::noConnection);
+    EXPECT_EQ(asked.size(), 2) << "the user was not asked at the new address";
+    EXPECT_TRUE(squatter->framesWithCode(0xFF).isEmpty()) << "the stored password went to the squatter";
+
+    // The user types something the squatter refuses: only that attempt fails.
+    typed = QStringLiteral("24682468");
+    EXPECT_EQ(connect(at(*squatter), *squatter), HoloDevice::loginRefused);
+    EXPECT_EQ(squatter->framesWithCode(0xFF).size(), 1);
+
+    // What the screens can ask before connecting: a password is kept for the real
+    // display's address only.
+    auto kept = [&](const Device& device) {
+        std::optional<bool> answer;
+        model.hasStoredPassword([&](bool stored) { answer = stored; }, device);
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+    EXPECT_TRUE(kept(at(*real)));
+    EXPECT_FALSE(kept(at(*squatter)));
+
+    // The real display still logs in with its kept password, without asking.
+    const qsizetype askedBefore = asked.size();
+    EXPECT_EQ(connect(at(*real), *real), HoloDevice::connected);
+    EXPECT_EQ(asked.size(), askedBefore);
+    EXPECT_EQ(real->framesWithCode(0xFF).size(), 2);
+    EXPECT_TRUE(real->framesWithCode(0xFF).last().accepted);
+}
+
 }  // namespace

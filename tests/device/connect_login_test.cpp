@@ -28,7 +28,9 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
     capturedMessages().append(message);
 }
 
-enum class Stored { none, empty, correct, wrong };
+// What the secret store holds for the display's name before: at its address, or kept
+// in a way that must never be sent (under the name alone, or for another address).
+enum class Stored { none, empty, correct, wrong, nameOnly, otherAddress, wrongHereRightElsewhere };
 enum class Prompt { notExpected, typeCorrect, typeWrong, cancel };
 enum class Display { check, silent, close, acceptThenClose, portClosed };
 enum class Left { nothing, empty, correct, wrong };
@@ -86,13 +88,21 @@ protected:
 
 TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     const LoginCase& c = GetParam();
-    const QString key = PcSpUtil::displayPasswordKey(kName);
+    const QString key = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.2"));
+    QString unsendable;  // an entry that stays as it is and is never sent
     switch (c.stored) {
     case Stored::none: break;
     case Stored::empty: platform.secrets->values[key] = QString(); break;
     case Stored::correct: platform.secrets->values[key] = kSecret; break;
     case Stored::wrong: platform.secrets->values[key] = kWrong; break;
+    case Stored::nameOnly: unsendable = QStringLiteral("display-password:") + kName; break;
+    case Stored::otherAddress: unsendable = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.9")); break;
+    case Stored::wrongHereRightElsewhere:
+        platform.secrets->values[key] = kWrong;
+        unsendable = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.9"));
+        break;
     }
+    if (!unsendable.isEmpty()) platform.secrets->values[unsendable] = kSecret;
 
     auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
     DeviceLinkConfig config = configFor(*display);
@@ -149,7 +159,14 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     case Left::correct: EXPECT_TRUE(present && value == kSecret) << "the accepted password is not what is stored"; break;
     case Left::wrong: EXPECT_TRUE(present && value == kWrong) << "the stored password changed"; break;
     }
-    for (const QString& other : platform.secrets->values.keys()) EXPECT_EQ(other, key);
+    for (const QString& other : platform.secrets->values.keys()) {
+        if (other != key) {
+            EXPECT_EQ(other, unsendable);
+        }
+    }
+    if (!unsendable.isEmpty()) {
+        EXPECT_TRUE(platform.secrets->values.value(unsendable) == kSecret) << "another entry changed";
+    }
 
     const auto logins = display->framesWithCode(0xFF);
     const bool triedLogin = c.isNet && c.display != Display::portClosed && c.prompt != Prompt::cancel;
@@ -186,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"typed password refused is not stored", true, Stored::none, Prompt::typeWrong, Display::check, 1, Left::nothing},
         LoginCase{"typed password, silent display", true, Stored::none, Prompt::typeCorrect, Display::silent, 2, Left::nothing},
         LoginCase{"typed password, port closed", true, Stored::none, Prompt::typeCorrect, Display::portClosed, 2, Left::nothing},
-        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing}));
+        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing},
+        LoginCase{"an entry under the name alone is not sent", true, Stored::nameOnly, Prompt::cancel, Display::check, 2,
+                  Left::nothing},
+        LoginCase{"an entry of another address is not sent", true, Stored::otherAddress, Prompt::typeCorrect,
+                  Display::check, 0, Left::correct},
+        LoginCase{"a refusal erases only this address's entry", true, Stored::wrongHereRightElsewhere,
+                  Prompt::notExpected, Display::check, 1, Left::empty}));
 
 class Login : public ::testing::Test {
 protected:
@@ -273,7 +296,7 @@ TEST_F(Login, CancelAnswersEveryWaitingCallerAndOnlyThem) {
 }
 
 TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
-    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kWrong;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, display->host())] = kWrong;
     int prompts = 0;
     device->setPasswordPrompt([&](PasswordRequest request) {
         ++prompts;
@@ -289,13 +312,13 @@ TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
     ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
     EXPECT_EQ(codes.at(1), HoloDevice::connected);
     EXPECT_EQ(prompts, 1);
-    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
 }
 
 // Bytes that arrived on the old link, unasked, must not complete the login on the
 // new link, nor may a silence they could have armed.
 TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
-    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kSecret;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, display->host())] = kSecret;
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
@@ -307,7 +330,7 @@ TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(finish([&] { return codes.size() == 2; }, false));
     EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";
-    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
 }
 
 TEST_F(Login, NoPromptInstalledCancels) {

@@ -572,7 +572,7 @@ TEST(HoloDeviceRecords, LogsInSetsValuesAndReadsEveryRecordKind) {
     s.namedPlayLists = {{"早上", {"a.mp4,1M,1"}}, {"evening", {"b.mp4,5M,2", "a.mp4,1M,1"}}};
     s.bluetooth = {{"Speaker", "AA:BB:CC:DD:EE:FF"}};
     s.configLevel = 25;
-    platform.secrets->values[PcSpUtil::displayPasswordKey(name)] = secret;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(name, lan->host())] = secret;
 
     // Short gaps: this test is about the records, not the timing.
     DeviceLinkConfig lanConfig = configFor(*lan);

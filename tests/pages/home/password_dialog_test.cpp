@@ -75,7 +75,7 @@ TEST_F(PasswordDialogTest, EightCharactersLogInAndCloseIt) {
     ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int>{HoloDevice::connected});
     EXPECT_EQ(Navigator::instance().dialogCount(), 0);
-    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
 }
 
 // Enter in the entry presses "sure", Escape presses "cancel": the same outcomes as

@@ -45,7 +45,7 @@ TransferConfig DeviceLinkConfig::transferConfig(const QString& host) const {
     transfer.uploadPort = port(host, DeviceLinkKind::upload);
     transfer.downloadPort = port(host, DeviceLinkKind::download);
     transfer.connectTimeoutMs = connectTimeoutMs;
-    transfer.closeTimeoutMs = uploadCloseTimeoutMs;
+    transfer.uploadStallMs = uploadStallMs;
     transfer.downloadSilenceMs = downloadSilenceMs;
     transfer.downloadStallMs = downloadStallMs;
     return transfer;

@@ -45,7 +45,7 @@ struct DeviceLinkConfig {
     qint64 maxReplyBytes = 4LL << 20;
 
     // File links (upload 8002, download 8006; their connect uses connectTimeoutMs).
-    int uploadCloseTimeoutMs = 3000;  // wait for the upload link to close after its last byte
+    int uploadStallMs = 30000;        // no byte leaving an upload for this long fails it
     int downloadSilenceMs = 1000;     // silence that completes a downloaded message
     int downloadStallMs = 30000;      // no byte at all for this long fails the download
 

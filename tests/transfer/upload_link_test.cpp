@@ -184,6 +184,45 @@ TEST_F(UploadLinkTest, ResetMidStreamFails) {
     EXPECT_TRUE(server.uploads()[0].resetByServer);
 }
 
+// Displays that stop taking the file, or go away, in each stage: every upload ends
+// with exactly one result, a failure, once no byte has left for the stall time or the
+// link has ended.
+TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
+    struct Case {
+        const char* what;
+        qint64 size;
+        std::function<void(FakeUploadServer&)> fault;
+    };
+    const Case cases[] = {
+        {"never reads", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(0); }},
+        {"freezes after the header", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(100); }},
+        {"slow reader killed at 47 %", 8LL << 20,
+         [](FakeUploadServer& s) {
+             s.readSlowly(32 * 1024, 1);
+             s.dieAfter((8LL << 20) * 47 / 100);
+         }},
+        {"killed at half while reading fast", 32LL << 20, [](FakeUploadServer& s) { s.dieAfter(16LL << 20); }},
+    };
+    config.uploadStallMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeUploadServer peer;
+        ASSERT_TRUE(peer.listen());
+        config.uploadPort = peer.port();
+        peer.keepData(false);
+        c.fault(peer);
+        QPointer<FileUploadLink> link;
+        const auto out = start(file("clip.mp4", patternBytes(c.size, 3)), 241, &link);
+        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000)) << "the upload never ended";
+        EXPECT_FALSE(out->ok);
+        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
+        turn();
+        EXPECT_EQ(out->results, 1);
+        ASSERT_FALSE(out->progress.isEmpty());
+        EXPECT_EQ(out->progress.first(), 10);
+    }
+}
+
 TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOneHandOverWaitingAtMost) {
     // More than the system buffers hold, so the link has to wait for the reader.
     const qint64 size = (8LL << 20) + 123;

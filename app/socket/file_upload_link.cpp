@@ -12,10 +12,16 @@
 #include <sys/socket.h>
 #include <cstring>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace {
 // Most bytes handed to the socket at once: header and pieces, at least one piece.
 constexpr qint64 maxHandOver = 16 * TransferFrames::uploadPieceSize;
+// How often the send queue is looked at while it drains.
+constexpr int drainLookMs = 10;
 }  // namespace
 
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
@@ -38,6 +44,8 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
         _fail(_stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
                                         : QStringLiteral("no byte left for %1 ms").arg(_config.uploadStallMs));
     });
+    _drainTimer.setInterval(drainLookMs);
+    connect(&_drainTimer, &QTimer::timeout, this, &FileUploadLink::_checkDrain);
 }
 
 FileUploadLink::~FileUploadLink() = default;
@@ -101,6 +109,11 @@ void FileUploadLink::_onConnected() {
 
 void FileUploadLink::_onReadable() {
     if (_stage == Stage::done) return;
+    // The queue is looked at first: the read below may find the link's end and close it.
+    if (_stage == Stage::draining && !_waitingForClose) {
+        _checkDrain();
+        if (_stage == Stage::done) return;
+    }
     // Whatever the display might send is dropped. An unbuffered socket that reads the
     // end of the link this way closes without a signal, so its state is looked at.
     _socket->readAll();
@@ -197,8 +210,48 @@ void FileUploadLink::_drain() {
     _stage = Stage::draining;
     _file.close();
     _stallTimer.start(_config.uploadStallMs);
+    if (_config.useSendQueue && _sendQueue() >= 0) {
+        _queued = _sendQueue();
+        _drainTimer.start();
+        _checkDrain();
+        return;
+    }
+    // No send queue to look at: the display shows it has the file by closing the link
+    // once ours has ended its half.
     _waitingForClose = true;
-    _socket->disconnectFromHost();  // emits disconnected at once when nothing is left to write
+#ifdef Q_OS_UNIX
+    ::shutdown(int(_socket->socketDescriptor()), SHUT_WR);
+#endif
+}
+
+qint64 FileUploadLink::_sendQueue() const {
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    if (_socket && ::ioctl(int(_socket->socketDescriptor()), SIOCOUTQ, &queued) == 0) return queued;
+#endif
+    return -1;
+}
+
+void FileUploadLink::_checkDrain() {
+    if (_stage != Stage::draining || _waitingForClose) return;
+    if (_socket->state() != QAbstractSocket::ConnectedState) {
+        _onLinkEnded();
+        return;
+    }
+    const qint64 queued = _sendQueue();
+    if (queued < 0) {
+        _fail(QStringLiteral("the send queue cannot be read"));
+        return;
+    }
+    if (queued == 0) {
+        // Every byte is acknowledged by the display's side.
+        _end(true);
+        return;
+    }
+    if (queued < _queued) {
+        _queued = queued;
+        _stallTimer.start(_config.uploadStallMs);
+    }
 }
 
 void FileUploadLink::_fail(const QString& why) {
@@ -212,6 +265,7 @@ void FileUploadLink::_end(bool ok) {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
     _stallTimer.stop();
+    _drainTimer.stop();
     _file.close();
     if (_socket) {
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);

@@ -196,6 +196,10 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
     const Case cases[] = {
         {"never reads", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(0); }},
         {"freezes after the header", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(100); }},
+        // Small enough to sit whole in the computer's own send buffer: handed over is
+        // not taken.
+        {"freezes with the rest of a small file unread", 16 * 1024,
+         [](FakeUploadServer& s) { s.stopReadingAfter(1000, 1024); }},
         {"slow reader killed at 47 %", 8LL << 20,
          [](FakeUploadServer& s) {
              s.readSlowly(32 * 1024, 1);
@@ -220,6 +224,59 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
         EXPECT_EQ(out->results, 1);
         ASSERT_FALSE(out->progress.isEmpty());
         EXPECT_EQ(out->progress.first(), 10);
+    }
+}
+
+// Success means the display's side has every byte: a reader that takes the file
+// slowly is waited for, and the result comes once it has it all.
+TEST_F(UploadLinkTest, SuccessWaitsUntilTheDisplayHasEveryByte) {
+    const qint64 size = 2LL << 20;
+    server.keepData(false);
+    server.readSlowly(16 * 1024, 2);
+    qint64 readAtSuccess = -1;
+    QPointer<FileUploadLink> link;
+    auto out = std::make_shared<UploadOutcome>();
+    link = FileUploadLink::send(config, file("slow.mp4", patternBytes(size, 5)), 241, nullptr, [&](bool ok, int) {
+        ++out->results;
+        out->ok = ok;
+        readAtSuccess = server.bytesReadOnOpenConnections();
+    });
+    ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 60000));
+    EXPECT_TRUE(out->ok);
+    // All but what the display's own small buffers still held had been read by then.
+    EXPECT_GE(readAtSuccess, 1 + 16 + 8 + size - 64 * 1024);
+    ASSERT_TRUE(waitForUploads(1));
+    EXPECT_TRUE(server.uploads()[0].complete()) << server.uploads()[0].problem.toStdString();
+}
+
+// Where the computer cannot see its send queue, the display's close of the link is
+// the sign that it has the file; a display that never closes it gives a failure.
+TEST_F(UploadLinkTest, WithoutTheSendQueueTheDisplaysCloseEndsTheUpload) {
+    config.useSendQueue = false;
+    config.uploadStallMs = 300;
+    struct Case {
+        const char* what;
+        bool displayCloses;
+        bool ok;
+    };
+    for (const Case& c : {Case{"the display closes", true, true}, Case{"the display keeps the link", false, false}}) {
+        SCOPED_TRACE(c.what);
+        FakeUploadServer peer;
+        ASSERT_TRUE(peer.listen());
+        config.uploadPort = peer.port();
+        peer.closeWhenComplete(c.displayCloses);
+        if (!c.displayCloses) peer.stopReadingAfter(100);
+        QPointer<FileUploadLink> link;
+        const QByteArray bytes = patternBytes(100000, 9);
+        const auto out = start(file("a.mp4", bytes), 242, &link);
+        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000));
+        EXPECT_EQ(out->ok, c.ok);
+        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
+        EXPECT_EQ(out->results, 1);
+        if (c.ok) {
+            ASSERT_TRUE(waitUntil([&] { return peer.uploads().size() == 1; }));
+            EXPECT_TRUE(peer.uploads()[0].data == bytes);
+        }
     }
 }
 

@@ -32,8 +32,8 @@ std::optional<qint64> selectorAndIndex(int selector, int index) {
 }
 
 std::optional<qint64> wholeIndex(int index) {
-    if (index < 0 || index > 0xFFFF) return std::nullopt;
-    return index;
+    if (index < -1 || index > 0xFFFF) return std::nullopt;
+    return index & 0xFFFF;
 }
 
 qint64 flag(bool on, bool inverted) { return on != inverted ? 1 : 0; }

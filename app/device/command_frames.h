@@ -66,8 +66,8 @@ constexpr int videoList = 0x03;
 
 // selector << 8 | index; nothing when the index does not fit in the low byte.
 std::optional<qint64> selectorAndIndex(int selector, int index);
-// An index sent as the whole 16-bit data; nothing outside 0..65535 (its low bits would
-// name another item).
+// An index sent as the whole 16-bit data: 0..65535, or -1 (no item, sent as 0xFFFF);
+// nothing for any other (its low bits would name another item).
 std::optional<qint64> wholeIndex(int index);
 
 // 0x0001 for true, 0x0000 for false; `inverted` swaps them (breathing light, remote).

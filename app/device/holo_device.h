@@ -69,12 +69,12 @@ public:
     void devicePlay(bool play, ResponseCallback callback);  // 0x07 play, 0x06 pause
     void setDeviceLight(int value, ResponseCallback callback);
     // Indexes outside what their frame carries fail at once: 0..255 where a selector
-    // shares the data, 0..65535 where the index is the whole data.
+    // shares the data, -1..65535 where the index is the whole data (-1: no item).
     void deleteVideo(int index, ResponseCallback callback);        // of the current play list; 0..255
     void deleteDeviceVideo(int index, ResponseCallback callback);  // of the library; 0..255
     void clearVideo(ResponseCallback callback);
     void clearAllVideo(ResponseCallback callback);
-    void playIndex(int index, ResponseCallback callback);  // 0..65535
+    void playIndex(int index, ResponseCallback callback);  // -1..65535
     void openTime(const QString& startAndStop, ResponseCallback callback);  // "HH:mm:ss,HH:mm:ss"
     void closeTime(ResponseCallback callback);
     void setAngle(int value, ResponseCallback callback);
@@ -101,8 +101,8 @@ public:
     void setServerType(int value, ResponseCallback callback);
     void deviceAudioSync(bool on, ResponseCallback callback);
     void rebootDevice(ResponseCallback callback);
-    void deletePlayList(int index, ResponseCallback callback);    // 0..65535
-    void setUsingPlayList(int index, ResponseCallback callback);  // 0..65535
+    void deletePlayList(int index, ResponseCallback callback);    // -1..65535
+    void setUsingPlayList(int index, ResponseCallback callback);  // -1..65535
     void setPlayGap(int value, ResponseCallback callback);
     void setRotateSpeed(int value, ResponseCallback callback);
     void deviceRemote(bool on, ResponseCallback callback);

@@ -107,8 +107,9 @@ TEST(CommandData, SelectorAndIndexKeepsTheIndexInTheLowByte) {
     EXPECT_FALSE(CommandFrames::selectorAndIndex(CommandFrames::library, -1));
     EXPECT_EQ(CommandFrames::wholeIndex(0), 0);
     EXPECT_EQ(CommandFrames::wholeIndex(0xFFFF), 0xFFFF);
+    EXPECT_EQ(CommandFrames::wholeIndex(-1), 0xFFFF);  // no item
     EXPECT_FALSE(CommandFrames::wholeIndex(0x10000));
-    EXPECT_FALSE(CommandFrames::wholeIndex(-1));
+    EXPECT_FALSE(CommandFrames::wholeIndex(-2));
     EXPECT_EQ(CommandFrames::flag(true), 1);
     EXPECT_EQ(CommandFrames::flag(false), 0);
     EXPECT_EQ(CommandFrames::flag(true, true), 0);

@@ -27,18 +27,7 @@ auto ok(Done done) {
 
 using frames::timer;
 
-// The engine on a hand-driven clock: requests end as fast as the sockets go.
-class CommandSet : public OperationsFixture {
-protected:
-    void SetUp() override {
-        OperationsFixture::SetUp();
-        clock = handClock();
-    }
-    bool drive(const Device& device, const std::function<bool()>& done) {
-        return driveUntil(*clock, *device, *display, done);
-    }
-    std::shared_ptr<testing_support::ManualClock> clock;
-};
+class CommandSet : public HandDrivenOperations {};
 
 // One row per operation and argument: the frame the display receives. Every
 // operation answers success once.

@@ -80,4 +80,18 @@ protected:
     CommonModel model;
 };
 
+// The same with the engine on a hand-driven clock: requests end as fast as the
+// sockets go, and tests see when the engine decides.
+class HandDrivenOperations : public OperationsFixture {
+protected:
+    void SetUp() override {
+        OperationsFixture::SetUp();
+        clock = handClock();
+    }
+    bool drive(const Device& device, const std::function<bool()>& done) {
+        return testing_support::driveUntil(*clock, *device, *display, done);
+    }
+    std::shared_ptr<testing_support::ManualClock> clock;
+};
+
 }  // namespace commands_test

@@ -21,15 +21,8 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-class HostilePeer : public OperationsFixture {
+class HostilePeer : public HandDrivenOperations {
 protected:
-    void SetUp() override {
-        OperationsFixture::SetUp();
-        clock = handClock();
-    }
-    bool drive(const Device& device, const std::function<bool()>& done) {
-        return driveUntil(*clock, *device, *display, done);
-    }
     // One confirming request that has to succeed.
     void expectTheNextRequestWorks(const Device& device) {
         Replies<bool> next;
@@ -38,8 +31,6 @@ protected:
         EXPECT_TRUE(next.first().isSuccess());
         EXPECT_EQ(display->state().volume, 5);
     }
-
-    std::shared_ptr<testing_support::ManualClock> clock;
 };
 
 // Bytes sent while nothing is asked can be no reply: they are dropped as they come.

@@ -39,10 +39,11 @@ inline bool isViewModelFile(const QString& path) {
     return path.startsWith(QLatin1String("pages/")) && (base.endsWith(QLatin1String("_view_model")) ||
                                                         base.endsWith(QLatin1String("_model")));
 }
-// Pages and the widgets of a screen, by the suffix of their name.
+// Pages and the widgets of a screen, by the suffix of their name. A screen's dialogs
+// are not among them: view models open dialogs through the dialog service.
 inline bool isScreenWidgetFile(const QString& path) {
     const QString base = QFileInfo(path).completeBaseName();
-    for (const char* suffix : {"_page", "_dialog", "_controls", "_widget", "_view"}) {
+    for (const char* suffix : {"_page", "_controls", "_widget", "_view"}) {
         if (base.endsWith(QLatin1String(suffix))) return true;
     }
     return false;

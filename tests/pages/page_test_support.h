@@ -1,7 +1,7 @@
 #pragma once
 #include "common/translation/translation_manager.h"
 #include "support/devices.h"
-#include "utils/toast_util.h"
+#include "support/toast_recorder.h"
 
 #include <QList>
 #include <QPair>
@@ -11,10 +11,10 @@
 namespace testing_support {
 
 // A real display object for screens that only pass it on and compare it: never
-// connected (see idleDevice), each with a name of its own.
-inline std::shared_ptr<HoloDevice> fakeDevice() {
+// connected (see idleDevice); without a name, each gets one of its own.
+inline std::shared_ptr<HoloDevice> fakeDevice(const QString& name = {}) {
     static int made = 0;
-    return idleDevice(QStringLiteral("Orvanta_KE51_page%1").arg(++made));
+    return idleDevice(name.isEmpty() ? QStringLiteral("Orvanta_KE51_page%1").arg(++made) : name);
 }
 
 // A table whose text for every key is the key itself, so a test sees which key a
@@ -27,18 +27,5 @@ inline void loadKeyTable(const QStringList& keys) {
     t.setCountryAndLanguage("CN", "zh");
     t.setTranslationString(csv);
 }
-
-// Every toast asked for while it lives.
-struct ToastLog {
-    struct Toast {
-        QString message;
-        bool success;
-    };
-    ToastLog() {
-        ToastUtil::setObserver([this](const QString& m, bool s) { toasts.append({m, s}); });
-    }
-    ~ToastLog() { ToastUtil::setObserver({}); }
-    QList<Toast> toasts;
-};
 
 }  // namespace testing_support

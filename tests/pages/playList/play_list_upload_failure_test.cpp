@@ -26,7 +26,7 @@ TEST(PlayListUploadFailure, TheOverlayGoesDownAndTheFailureShows) {
         SCOPED_TRACE(c.what);
         FakePlatform platform;
         loadKeyTable(screenKeys());
-        TimedToasts toasts;
+        ToastRecorder toasts;
         Clips clips;
         Screen s(QStringLiteral("Orvanta_KE51_0001"), {"firmware.bin,1M,1"});
         // The screen's display, with a stall time a test can wait for.

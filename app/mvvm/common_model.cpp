@@ -245,10 +245,10 @@ void CommonModel::readMaskConfig(Callback<DeviceMaskConfigModel> cb, const Devic
 
 void CommonModel::readDevicePlayList(Callback<QList<PlayListItem>> cb, const Device& device) {
     // The current play list alone fails at once on text it cannot read, without widening the gap.
-    ReadSpec<QList<PlayListItem>> spec = readWith(ReplyReader::playList);
-    spec.unreadableFailsAtOnce = true;
+    ReadSpec<QList<PlayListItem>> reading = readWith(ReplyReader::playList);
+    reading.unreadableFailsAtOnce = true;
     read<QList<PlayListItem>>(device, std::move(cb), [](HoloDevice& d, auto h) { d.readDevicePlayList(std::move(h)); },
-                              spec);
+                              reading);
 }
 
 void CommonModel::readDevicePlayListByIndex(int index, Callback<QList<PlayListItem>> cb, const Device& device) {

@@ -2,8 +2,8 @@
 // wall of 2 rows by 3 columns of 720x720 displays; in the same run, the same six tiles
 // are made by one plain ffmpeg crop and encode each (the host's encoder settings,
 // started one after another). Rounds alternate the two so that a changing load on the
-// machine falls on both alike. Prints each round, the medians and their ratio (target
-// at most 1.2).
+// machine falls on both alike. Prints each round with its ratio, the totals, and the
+// median of the rounds' ratios (target at most 1.2).
 //
 //   union_cut [--rounds R] [--ffmpeg PATH]
 #include "config/global_config.h"
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,7 +30,7 @@ constexpr int rows = 2;
 constexpr int columns = 3;
 
 struct Options {
-    int rounds = 3;
+    int rounds = 5;
     QString ffmpeg;
 };
 
@@ -92,10 +93,10 @@ qint64 timePlain(const QString& source, const DeviceInfo& host, const QString& f
     return clock.elapsed();
 }
 
-double median(std::vector<qint64> values) {
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    return n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 }  // namespace
@@ -103,6 +104,8 @@ double median(std::vector<qint64> values) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // ffmpeg's own output would bury the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.transcode.info=false"));
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: union_cut [--rounds R] [--ffmpeg PATH]\n");
@@ -151,10 +154,17 @@ int main(int argc, char** argv) {
                     static_cast<long long>(cut), static_cast<long long>(plain), double(cut) / double(plain));
         std::fflush(stdout);
     }
-    const double cutMedian = median(cuts);
-    const double plainMedian = median(plains);
-    const double ratio = cutMedian / plainMedian;
-    std::printf("median: cut %.0f ms, plain %.0f ms, ratio %.3f (target <= 1.2: %s)\n", cutMedian, plainMedian, ratio,
-                ratio <= 1.2 ? "met" : "missed");
+    std::vector<double> ratios;
+    qint64 cutTotal = 0;
+    qint64 plainTotal = 0;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        ratios.push_back(double(cuts[i]) / double(plains[i]));
+        cutTotal += cuts[i];
+        plainTotal += plains[i];
+    }
+    const double ratio = median(ratios);
+    std::printf("all rounds: cut %lld ms, plain %lld ms, ratio %.3f\n", static_cast<long long>(cutTotal),
+                static_cast<long long>(plainTotal), double(cutTotal) / double(plainTotal));
+    std::printf("median ratio of the rounds %.3f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "missed");
     return 0;
 }

@@ -1,0 +1,16 @@
+#pragma once
+#include <functional>
+
+// What one display's part of a union action tells its row of the progress dialog:
+// a percent as it goes and, once it has ended, whether it succeeded.
+struct DisplayStepReport {
+    std::function<void(int percent)> setProgress;
+    std::function<void(bool ok)> setResult;
+
+    void progress(int percent) const {
+        if (setProgress) setProgress(percent);
+    }
+    void result(bool ok) const {
+        if (setResult) setResult(ok);
+    }
+};

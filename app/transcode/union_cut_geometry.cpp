@@ -14,29 +14,19 @@ std::optional<UnionCutGeometry> UnionCutGeometry::compute(int side, int rows, in
     const qint64 h = sourceHeight;
     const qint64 W = g.canvasWidth;
     const qint64 H = g.canvasHeight;
-    // W / w - H / h has the sign of W h - H w.
-    const qint64 Wh = W * h;
-    const qint64 Hw = H * w;
-    g.paddedWidth = w;
-    g.paddedHeight = h;
-    if (Wh > Hw) {
-        // Taller than the canvas: black left and right; H / h canvas pixels per source pixel.
-        g.padded = true;
-        g.paddedWidth = Wh / H;
-        g.padX = (Wh - w * H) / (2 * H);
-        g.tileSide = side * h / H;
-        g.tileStep = g.spacing * h / H;
-        return g;
-    }
-    if (Wh < Hw) {
-        // Wider than the canvas: black above and below.
-        g.padded = true;
-        g.paddedHeight = Hw / W;
-        g.padY = (Hw - h * W) / (2 * W);
-    }
-    // W / w canvas pixels per source pixel.
-    g.tileSide = side * w / W;
-    g.tileStep = g.spacing * w / W;
+    // The source fills the canvas along one side and is padded black along the other:
+    // a source wider than the canvas (W / w < H / h) gets rows above and below, a
+    // taller one columns left and right. Canvas pixels per source pixel: den / num.
+    const bool taller = W * h > H * w;
+    const qint64 num = taller ? h : w;
+    const qint64 den = taller ? H : W;
+    g.padded = W * h != H * w;
+    g.paddedWidth = W * num / den;
+    g.paddedHeight = H * num / den;
+    g.padX = (W * num - w * den) / (2 * den);
+    g.padY = (H * num - h * den) / (2 * den);
+    g.tileSide = side * num / den;
+    g.tileStep = g.spacing * num / den;
     return g;
 }
 

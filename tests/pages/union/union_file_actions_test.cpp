@@ -118,7 +118,11 @@ TEST(ScreenCorrectionNumbers, RowPercents) {
     const std::vector<std::pair<int, int>> list = {{0, 90}, {1, 91}, {10, 91}, {20, 91}, {21, 92}, {100, 95}};
     for (const auto& [p, row] : list) EXPECT_EQ(ScreenCorrection::playListUploadProgress(p), row) << p;
 
-    const auto item = [](const QString& name) { return PlayListItem{name, "1M", "1", ""}; };
+    const auto item = [](const QString& name) {
+        PlayListItem i;
+        i.fileName = name;
+        return i;
+    };
     EXPECT_EQ(ScreenCorrection::indexOfPicture({item("a.mp4"), item("CorrectScreen.mp4"), item("CorrectScreen.mp4")}),
               1);
     EXPECT_EQ(ScreenCorrection::indexOfPicture({item("correctscreen.mp4"), item("CorrectScreen.jpg")}), -1);
@@ -236,8 +240,11 @@ TEST_P(PutUpFailures, OnlyThatDisplayFailsAndNothingMoreIsSentToIt) {
     EXPECT_EQ(goodRow.results, QList<bool>{true});
     EXPECT_EQ(goodRow.progress.last(), 100);
     EXPECT_EQ(badRow.results, QList<bool>{false});
-    if (f.lastProgress) EXPECT_EQ(badRow.lastProgress(), f.lastProgress);
-    else EXPECT_LE(badRow.lastProgress().value_or(0), 50);
+    if (f.lastProgress) {
+        EXPECT_EQ(badRow.lastProgress(), f.lastProgress);
+    } else {
+        EXPECT_LE(badRow.lastProgress().value_or(0), 50);
+    }
     int received = 0;
     for (const ReceivedUpload& up : bad.upload->uploads()) received += up.complete() ? 1 : 0;
     EXPECT_EQ(received, f.uploads);
@@ -302,7 +309,9 @@ TEST_P(TakeDown, FromEachDisplaysCurrentList) {
     } else {
         EXPECT_TRUE(deletes.isEmpty());
     }
-    if (c.ok || !c.deletedIndex) EXPECT_EQ(d.playList(), c.after);
+    if (c.ok || !c.deletedIndex) {
+        EXPECT_EQ(d.playList(), c.after);
+    }
     EXPECT_EQ(d.uploads(), 0) << "taking down uploads nothing";
     EXPECT_TRUE(toastLog.list.empty());
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 QFrame* DialogUtil::dialogBox(double width, double height, const QString& objectName) {
     auto* box = new QFrame;
@@ -36,7 +37,10 @@ QPushButton* DialogUtil::pillButton(const QString& text, const QString& color, c
 
 void DialogUtil::showDialog(const QString& content, double height, std::function<void()> onSure,
                             const QString& title, ViewModelBase& viewModel, double width,
-                            std::function<void()> cancelCallback, bool showCancelButton) {
+                            std::function<void()> cancelCallback, bool showCancelButton,
+                            std::function<void()> onDismissed) {
+    // Set once a button was pressed, so that closing the box afterwards is no dismissal.
+    auto answered = std::make_shared<bool>(false);
     QFrame* box = dialogBox(width, height);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, ScreenUtil::w(12), 0, ScreenUtil::w(12));
@@ -45,6 +49,8 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName("dialogTitle");
     titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    titleLabel->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
     titleLabel->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(20)));
     column->addWidget(titleLabel);
     column->addSpacing(ScreenUtil::w(12));
@@ -61,16 +67,18 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     message->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(17)));
     column->addWidget(message);
     column->addStretch(1);
+    column->addSpacing(ScreenUtil::w(12));
 
     auto* row = new QWidget;
-    row->setFixedSize(ScreenUtil::w(320), ScreenUtil::w(35));
+    row->setFixedSize(ScreenUtil::w(qMin(320.0, width)), ScreenUtil::w(35));
     auto* buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(ScreenUtil::w(20), 0, ScreenUtil::w(20), 0);
     buttons->setSpacing(ScreenUtil::w(20));
     if (showCancelButton) {
         auto* cancel = pillButton(StringExtension::tr("cancel"), "#2e3a3d", "cancelButton");
         buttons->addWidget(cancel, 1);
-        QObject::connect(cancel, &QPushButton::clicked, cancel, [cancelCallback] {
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [cancelCallback, answered] {
+            *answered = true;
             if (cancelCallback) cancelCallback();
             // The box may outlive the view model that opened it: close it directly.
             Navigator::instance().back();
@@ -78,11 +86,21 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     }
     auto* sure = pillButton(StringExtension::tr("sure"), "#e53935", "sureButton");
     buttons->addWidget(sure, 1);
-    QObject::connect(sure, &QPushButton::clicked, sure, [onSure] {
+    QObject::connect(sure, &QPushButton::clicked, sure, [onSure, answered] {
+        *answered = true;
         if (onSure) onSure();
     });
     column->addWidget(row, 0, Qt::AlignHCenter);
-    viewModel.showCustomDialog(box, true);
+    // A longer text (another language) makes the box taller rather than being cut.
+    box->ensurePolished();
+    box->setFixedHeight(qMax(box->height(), column->totalHeightForWidth(box->width())));
+    std::function<void(QVariant)> onClosed;
+    if (onDismissed) {
+        onClosed = [onDismissed, answered](const QVariant&) {
+            if (!*answered) onDismissed();
+        };
+    }
+    viewModel.showCustomDialog(box, true, std::move(onClosed));
 }
 
 void DialogUtil::showCustomDialog(QWidget* child, double height, ViewModelBase& viewModel, double width,

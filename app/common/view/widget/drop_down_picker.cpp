@@ -27,11 +27,18 @@ DropDownPicker::DropDownPicker(const QString& label, const QStringList& items, S
 
     _menu = new QMenu(this);
     _menu->setObjectName("dropDownMenu");
-    _menu->setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;font-size:%3px;border:1px solid %4;}"
-                                        "QMenu::item{padding:6px 18px;}QMenu::item:selected{background:#329CFF;}")
-                             .arg(_style.backgroundColor.name(), _style.textColor.name())
-                             .arg(_style.fontPx)
-                             .arg(_style.frameColor.name()));
+    QPalette menuColors = _menu->palette();
+    menuColors.setColor(QPalette::Window, _style.backgroundColor);
+    menuColors.setColor(QPalette::Base, _style.backgroundColor);
+    menuColors.setColor(QPalette::WindowText, _style.textColor);
+    menuColors.setColor(QPalette::Text, _style.textColor);
+    menuColors.setColor(QPalette::ButtonText, _style.textColor);
+    menuColors.setColor(QPalette::Highlight, _style.highlightColor);
+    menuColors.setColor(QPalette::HighlightedText, _style.textColor);
+    menuColors.setColor(QPalette::Light, _style.frameColor);
+    menuColors.setColor(QPalette::Dark, _style.frameColor);
+    _menu->setPalette(menuColors);
+    _menu->setFont(f);
     for (int i = 0; i < _items.size(); ++i) {
         QAction* action = _menu->addAction(_items[i]);
         connect(action, &QAction::triggered, this, [this, i] {

@@ -16,6 +16,7 @@ public:
         QColor textColor = Qt::white;
         QColor frameColor = QColor(0x5A, 0x5F, 0x80);
         QColor backgroundColor = QColor(0x40, 0x44, 0x5F);
+        QColor highlightColor = QColor(0x32, 0x9C, 0xFF);  // the entry under the pointer
         int fontPx = 14;
         int radius = 6;
         int height = 32;

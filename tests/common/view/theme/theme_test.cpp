@@ -1,0 +1,138 @@
+#include "common/view/theme/theme.h"
+#include "common/view/theme/theme_style.h"
+#include "common/view/widget/tap_area.h"
+#include "support/event_loop.h"
+#include "utils/screen_util.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+QStyleOptionSlider barOption(Qt::Orientation o, const QRect& rect, int min, int max, int page, int value) {
+    QStyleOptionSlider opt;
+    opt.orientation = o;
+    opt.rect = rect;
+    opt.minimum = min;
+    opt.maximum = max;
+    opt.pageStep = page;
+    opt.sliderPosition = opt.sliderValue = value;
+    opt.upsideDown = false;
+    return opt;
+}
+}  // namespace
+
+// The handle's place and length follow the bar's range, page and value, with no
+// room taken by arrow buttons.
+TEST(ThemeStyleTest, ScrollBarHandleFollowsRangePageAndValue) {
+    ScreenUtil::setWindowWidth(750);  // one design unit per pixel: the shortest handle is 30 px
+    ThemeStyle style;
+    struct Case {
+        const char* what;
+        Qt::Orientation orientation;
+        int length, min, max, page, value;
+        int start, handle;
+    } cases[] = {
+        {"top", Qt::Vertical, 1000, 0, 900, 100, 0, 0, 100},
+        {"bottom", Qt::Vertical, 1000, 0, 900, 100, 900, 900, 100},
+        {"middle", Qt::Vertical, 1000, 0, 900, 100, 450, 450, 100},
+        {"half a page of content", Qt::Horizontal, 400, 0, 400, 400, 200, 100, 200},
+        {"long content keeps the shortest handle", Qt::Vertical, 500, 0, 100000, 10, 100000, 470, 30},
+        {"nothing to scroll fills the groove", Qt::Horizontal, 300, 0, 0, 10, 0, 0, 300},
+    };
+    for (const Case& c : cases) {
+        const QRect rect = c.orientation == Qt::Vertical ? QRect(0, 0, 8, c.length) : QRect(0, 0, c.length, 8);
+        const QStyleOptionSlider opt = barOption(c.orientation, rect, c.min, c.max, c.page, c.value);
+        const QRect h = style.subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider);
+        const int start = c.orientation == Qt::Vertical ? h.top() : h.left();
+        const int length = c.orientation == Qt::Vertical ? h.height() : h.width();
+        EXPECT_EQ(start, c.start) << c.what;
+        EXPECT_EQ(length, c.handle) << c.what;
+        EXPECT_TRUE(rect.contains(h)) << c.what;
+        EXPECT_TRUE(style.subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine).isEmpty()) << c.what;
+        EXPECT_TRUE(style.subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine).isEmpty()) << c.what;
+    }
+    ScreenUtil::setWindowWidth(1200);
+}
+
+TEST(ThemeStyleTest, ClicksFindTheHandleAndThePagesBesideIt) {
+    ScreenUtil::setWindowWidth(750);
+    ThemeStyle style;
+    const QStyleOptionSlider opt = barOption(Qt::Vertical, QRect(0, 0, 8, 1000), 0, 900, 100, 450);
+    auto hit = [&](int y) { return style.hitTestComplexControl(QStyle::CC_ScrollBar, &opt, QPoint(4, y)); };
+    EXPECT_EQ(hit(500), QStyle::SC_ScrollBarSlider);
+    EXPECT_EQ(hit(100), QStyle::SC_ScrollBarSubPage);
+    EXPECT_EQ(hit(900), QStyle::SC_ScrollBarAddPage);
+    EXPECT_EQ(hit(2), QStyle::SC_ScrollBarSubPage) << "no arrow button at the end";
+    ScreenUtil::setWindowWidth(1200);
+}
+
+// Standard widgets made after start-up, the file dialog among them, are dark from
+// their first frame, and their scroll bars are the theme's.
+TEST(ThemeLookTest, StandardWidgetsAreDarkFromTheirFirstFrame) {
+    const QPalette before = QApplication::palette();
+    Theme::applyApplicationLook();
+    QWidget window;
+    window.resize(200, 120);
+    window.show();
+    const QImage frame = window.grab().toImage();
+    EXPECT_EQ(QColor(frame.pixel(100, 60)), Theme::Color::surface);
+
+    QFileDialog dialog(nullptr, "pick", QString());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), Theme::Color::surface);
+    EXPECT_EQ(dialog.palette().color(QPalette::Base), Theme::Color::dialog);
+    EXPECT_EQ(dialog.palette().color(QPalette::Text), Theme::Color::text);
+    EXPECT_NE(dynamic_cast<ThemeStyle*>(QApplication::style()), nullptr);
+    QScrollBar bar(Qt::Vertical);
+    EXPECT_LE(bar.sizeHint().width(), ScreenUtil::w(8)) << "slim bars";
+    QApplication::setPalette(before);
+}
+
+TEST(ThemeFactoriesTest, PillsSizeToTheirTextAndSayWhetherTheyAct) {
+    struct Case {
+        Theme::PillKind kind;
+        bool highlighted;
+        QColor text;
+    } cases[] = {
+        {Theme::PillKind::primary, true, Theme::Color::text},
+        {Theme::PillKind::danger, true, Theme::Color::text},
+        {Theme::PillKind::inactive, false, Theme::Color::inactiveText},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        TapArea* pill = Theme::pillButton("saveButton", "Wiedergabeliste speichern", {}, {.kind = c.kind});
+        pill->setParent(&host);
+        host.show();
+        turn();
+        auto* label = pill->findChild<QLabel*>("saveButtonText");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(pill->property("highlighted").toBool(), c.highlighted);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.text);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "the text is not cut";
+        EXPECT_TRUE(pill->rect().contains(label->geometry()));
+    }
+}
+
+TEST(ThemeFactoriesTest, ScrollAreasLetTheSurfaceShowThrough) {
+    Panel* page = Theme::surface("page");
+    page->resize(300, 200);
+    auto* content = new QWidget;
+    content->setMinimumHeight(1000);
+    QScrollArea* area = Theme::scrollArea(content);
+    area->setParent(page);
+    area->resize(300, 200);
+    page->show();
+    turn();
+    const QImage frame = page->grab().toImage();
+    EXPECT_EQ(QColor(frame.pixel(100, 100)), Theme::Color::surface);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(area->verticalScrollBar()->style(), Theme::style());
+    delete page;
+}

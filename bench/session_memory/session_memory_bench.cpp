@@ -361,6 +361,11 @@ int main(int argc, char** argv) {
     const double start = residentMb();
     const double startHeap = heapInUseMb();
     const int startWidgets = int(QApplication::allWidgets().size());
+    auto rows = [] {
+        auto list = findViewModel<PlayListViewModel>();
+        return list ? int(list->playList.value().size()) : 0;
+    };
+    const int startRows = rows();
     auto runPhase = [&](bool warm) {
         for (Kind& k : kinds) {
             const int from = warm ? 0 : std::min(warmup, k.total);
@@ -392,6 +397,7 @@ int main(int argc, char** argv) {
                     residentMb() - idleStart, heapInUseMb() - idleHeap);
     }
     const int endWidgets = int(QApplication::allWidgets().size());
+    const int endRows = rows();
 
     int laterActions = 0;
     for (const Kind& k : kinds) laterActions += std::max(0, k.total - std::min(warmup, k.total));
@@ -400,10 +406,11 @@ int main(int argc, char** argv) {
                 qPrintable(kDisplayName), qPrintable(address), qPrintable(ffmpeg));
     std::printf("actions: %d language changes, %d page switches, %d add-and-upload runs (first %d of each warm up), %.0f s\n",
                 languages, switches, uploads, warmup, clock.elapsed() / 1000.0);
-    std::printf("resident memory at start:      %7.1f MB  (heap in use %.1f MB, %d widgets)\n", start, startHeap,
-                startWidgets);
+    std::printf("resident memory at start:      %7.1f MB  (heap in use %.1f MB, %d widgets, %d play list rows)\n",
+                start, startHeap, startWidgets, startRows);
     std::printf("resident memory after warm-up: %7.1f MB  (heap in use %.1f MB)\n", afterWarmup, warmHeap);
-    std::printf("resident memory at the end:    %7.1f MB  (heap in use %.1f MB, %d widgets)\n", end, endHeap, endWidgets);
+    std::printf("resident memory at the end:    %7.1f MB  (heap in use %.1f MB, %d widgets, %d play list rows)\n",
+                end, endHeap, endWidgets, endRows);
     std::printf("growth after the warm-up:      %+7.1f MB over %d actions, %+.3f MB per action\n", growth, laterActions,
                 laterActions > 0 ? growth / laterActions : 0.0);
     for (const Kind& k : kinds) {

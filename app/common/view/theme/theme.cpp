@@ -356,6 +356,7 @@ QLineEdit* textField(const QString& objectName, const QString& text, double widt
     if (width > 0) field->setFixedWidth(ScreenUtil::w(width));
     paint(field, QPalette::Base, Color::dialogCancel);
     paint(field, QPalette::Text, Color::dialogText);
+    paint(field, QPalette::PlaceholderText, Color::mutedText);
     return field;
 }
 

@@ -47,6 +47,18 @@ void box(QPainter& p, double s, const QColor& color) {
     p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), s * 0.12, s * 0.12);
     p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.68, s * 0.5));
 }
+// A monitor: its screen at `screen` (shares of `s`) on a stand.
+void monitor(QPainter& p, double s, const QRectF& screen) {
+    const QRectF r(screen.x() * s, screen.y() * s, screen.width() * s, screen.height() * s);
+    p.drawRoundedRect(r, s * 0.05, s * 0.05);
+    const double foot = r.bottom() + s * 0.16;
+    p.drawLine(QPointF(r.center().x(), r.bottom()), QPointF(r.center().x(), foot));
+    p.drawLine(QPointF(r.center().x() - s * 0.18, foot), QPointF(r.center().x() + s * 0.18, foot));
+}
+// Quarter arcs of the given radii (shares of `s`) about `c`, opening upwards: a Wi-Fi fan.
+void fan(QPainter& p, double s, const QPointF& c, std::initializer_list<double> radii) {
+    for (double r : radii) p.drawArc(QRectF(c.x() - s * r, c.y() - s * r, s * 2 * r, s * 2 * r), 45 * 16, 90 * 16);
+}
 // An upright arrow from `tail` to `tip`, its wings ending at height `wing`, in shares of `s`.
 void verticalArrow(QPainter& p, double s, double tail, double tip, double wing, const QColor& color) {
     p.setPen(linePen(s, color));
@@ -208,9 +220,7 @@ QPixmap minus(int size, const QColor& color) {
 QPixmap devices(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
-        p.drawRoundedRect(QRectF(s * 0.08, s * 0.18, s * 0.62, s * 0.46), s * 0.05, s * 0.05);
-        p.drawLine(QPointF(s * 0.2, s * 0.8), QPointF(s * 0.55, s * 0.8));
-        p.drawLine(QPointF(s * 0.39, s * 0.64), QPointF(s * 0.39, s * 0.8));
+        monitor(p, s, QRectF(0.08, 0.18, 0.62, 0.46));
         p.setBrush(color);
         p.drawRoundedRect(QRectF(s * 0.66, s * 0.36, s * 0.26, s * 0.48), s * 0.05, s * 0.05);
     });
@@ -277,9 +287,7 @@ QPixmap timer(int size, const QColor& color) {
 QPixmap screenshotMonitor(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
-        p.drawRoundedRect(QRectF(s * 0.08, s * 0.14, s * 0.84, s * 0.56), s * 0.05, s * 0.05);
-        p.drawLine(QPointF(s * 0.3, s * 0.86), QPointF(s * 0.7, s * 0.86));
-        p.drawLine(QPointF(s * 0.5, s * 0.7), QPointF(s * 0.5, s * 0.86));
+        monitor(p, s, QRectF(0.08, 0.14, 0.84, 0.56));
         p.drawPolyline(QPolygonF({QPointF(s * 0.22, s * 0.38), QPointF(s * 0.22, s * 0.26), QPointF(s * 0.36, s * 0.26)}));
         p.drawPolyline(QPolygonF({QPointF(s * 0.64, s * 0.58), QPointF(s * 0.78, s * 0.58), QPointF(s * 0.78, s * 0.46)}));
     });
@@ -288,8 +296,7 @@ QPixmap screenshotMonitor(int size, const QColor& color) {
 QPixmap networkCheck(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
-        const QPointF c(s * 0.42, s * 0.78);
-        for (double r : {0.18, 0.36, 0.54}) p.drawArc(QRectF(c.x() - s * r, c.y() - s * r, s * 2 * r, s * 2 * r), 45 * 16, 90 * 16);
+        fan(p, s, QPointF(s * 0.42, s * 0.78), {0.18, 0.36, 0.54});
         p.drawPolyline(QPolygonF({QPointF(s * 0.62, s * 0.7), QPointF(s * 0.72, s * 0.8), QPointF(s * 0.92, s * 0.58)}));
     });
 }
@@ -309,7 +316,7 @@ QPixmap wifiCalling(int size, const QColor& color) {
         p.fillPath(handset, color);
         p.setPen(linePen(s, color, 13.0));
         const QPointF c(s * 0.74, s * 0.42);
-        for (double r : {0.08, 0.17}) p.drawArc(QRectF(c.x() - s * r, c.y() - s * r, s * 2 * r, s * 2 * r), 45 * 16, 90 * 16);
+        fan(p, s, c, {0.08, 0.17});
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(c, s * 0.03, s * 0.03);

@@ -24,6 +24,9 @@ QPixmap power(int size, const QColor& color);
 // A cross: closes a dialog.
 QPixmap close(int size, const QColor& color);
 
+// Opens a named play list.
+QPixmap info(int size, const QColor& color);
+
 // Plain plus and minus signs.
 QPixmap plus(int size, const QColor& color);
 QPixmap minus(int size, const QColor& color);

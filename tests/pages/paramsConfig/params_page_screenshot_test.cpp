@@ -53,7 +53,7 @@ protected:
             page = nullptr;
             for (QWidget* w : root->findChildren<QWidget*>("paramsConfigPage")) {
                 auto* p = dynamic_cast<ParamsConfigPage*>(w);
-                if (p && p->device() == device && p->isVisible() && p->hasState()) page = p;
+                if (p && p->device() == device && !p->embedded() && p->isVisible() && p->hasState()) page = p;
             }
             return page != nullptr;
         }));
@@ -93,11 +93,7 @@ protected:
         for (QLabel* l : page->findChildren<QLabel*>()) {
             if (!l->isVisibleTo(page) || l->text().isEmpty()) continue;
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
-                << "cut: " << l->text().toStdString() << " in " << [l] {
-                       std::string chain;
-                       for (QWidget* w = l; w; w = w->parentWidget()) chain += w->metaObject()->className() + std::string("/") + w->objectName().toStdString() + " ";
-                       return chain;
-                   }();
+                << "cut: " << l->text().toStdString() << " (" << l->objectName().toStdString() << ")";
         }
     }
 

@@ -170,7 +170,7 @@ TEST(ParamsPage, ReportsShowWithoutSendingAnything) {
     EXPECT_EQ(b.bench.codesFrom(mark), b.bench.readCodes());
     EXPECT_EQ(b.find<ValueSlider>("briControlSlider")->value(), 2);
     EXPECT_EQ(b.find<ValueSlider>("screenXSlider")->value(), -22);
-    EXPECT_TRUE(b.bench.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.bench.toasts.list.isEmpty());
 }
 
 TEST(ParamsPage, DeviceInformationAndTheRowsItDecides) {
@@ -269,7 +269,7 @@ TEST(ParamsPage, EverySliderSendsOnceOnRelease) {
     EXPECT_EQ(labelText(b, "screenXYText"), QStringLiteral("X:%1  Y:%2")
                                                  .arg(b.find<ValueSlider>("screenXSlider")->value())
                                                  .arg(b.find<ValueSlider>("screenYSlider")->value()));
-    EXPECT_TRUE(b.bench.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.bench.toasts.list.isEmpty());
 }
 
 // Brightness and volume send what the slider reports while it moves; the release adds nothing.
@@ -453,7 +453,7 @@ TEST(ParamsPage, EveryControlForwardsToTheViewModel) {
         EXPECT_EQ(b.bench.codesFrom(mark), c.codes);
         if (c.check) c.check(b);
     }
-    EXPECT_EQ(messages(b.bench.toasts).count("settingFailed"), 0);
+    EXPECT_EQ(b.bench.toasts.messages().count("settingFailed"), 0);
 }
 
 TEST(ParamsPage, TimeRowsPickATimeWhileTimingIsOn) {

@@ -40,13 +40,6 @@ inline const QStringList& keys() {
     return k;
 }
 
-// The messages of the toasts asked for so far.
-inline QStringList messages(const ToastLog& log) {
-    QStringList out;
-    for (const auto& t : log.toasts) out.append(t.message);
-    return out;
-}
-
 // A fake display called `name` on loopback ports of its own, `prepare` applied to its state.
 inline std::unique_ptr<fake::FakeDisplay> startDisplay(const QString& name,
                                                        const std::function<void(fake::FakeDisplayState&)>& prepare = {}) {
@@ -175,7 +168,7 @@ public:
     }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     std::unique_ptr<fake::FakeDisplay> display;
     std::shared_ptr<HoloDevice> device;
     QWidget window;

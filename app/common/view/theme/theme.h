@@ -18,25 +18,24 @@
 //
 // Object names: every factory takes the object name tests find the widget by.
 
+// The types the factories hand back come with this header.
 #include "common/view/theme/panel.h"
 #include "common/view/widget/drop_down_picker.h"
+#include "common/view/widget/marquee_text.h"
+#include "common/view/widget/tap_area.h"
 
 #include <QColor>
 #include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <functional>
 
-class MarqueeText;
-class QAbstractScrollArea;
-class QFrame;
-class QLabel;
-class QPalette;
-class QPushButton;
-class QScrollArea;
 class QStyle;
-class QWidget;
-class TapArea;
 
 namespace Theme {
 

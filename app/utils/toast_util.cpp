@@ -28,8 +28,10 @@ public:
     explicit ToastStack(QWidget* window) : QObject(window), _window(window) { setObjectName("toastStack"); }
 
     static ToastStack* of(QWidget* window) {
-        auto* stack = window->findChild<ToastStack*>(QString(), Qt::FindDirectChildrenOnly);
-        return stack ? stack : new ToastStack(window);
+        for (QObject* child : window->children()) {
+            if (auto* stack = dynamic_cast<ToastStack*>(child)) return stack;
+        }
+        return new ToastStack(window);
     }
 
     void add(const Request& request) {

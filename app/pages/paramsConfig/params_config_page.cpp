@@ -1,6 +1,6 @@
 #include "pages/paramsConfig/params_config_page.h"
 
-#include <QWidget>
+#include "common/view/theme/theme.h"
 
 ParamsConfigPage::ParamsConfigPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent)
     : CommonWidget<ParamsConfigViewModel>(parent), _device(std::move(device)), _embedded(embedded) {
@@ -8,9 +8,5 @@ ParamsConfigPage::ParamsConfigPage(std::shared_ptr<HoloDevice> device, bool embe
 }
 
 QWidget* ParamsConfigPage::build() {
-    auto* surface = new QWidget;
-    surface->setObjectName("paramsConfigSurface");
-    surface->setAttribute(Qt::WA_StyledBackground);
-    surface->setStyleSheet("QWidget#paramsConfigSurface{background:#303344;}");
-    return surface;
+    return Theme::surface("paramsConfigSurface");
 }

@@ -33,6 +33,7 @@ constexpr double kPrefixWidth = 35, kPrefixHeight = 5;
 constexpr double kChevron = 30;
 constexpr double kMenuIcon = 24, kGear = 23;
 constexpr double kIconGapBefore = 15, kIconGapAfter = 17;
+constexpr double kTextEnd = 4;  // between an entry's text and the column's edge
 
 QHash<int, HomePage::RightPageBuilder>& overrides() {
     static QHash<int, HomePage::RightPageBuilder> table;
@@ -255,7 +256,7 @@ QWidget* HomePage::buildMenu() {
         TapArea* e = Theme::menuEntry(QStringLiteral("menu_") + item.key, current == type,
                                       [vm, type] { vm->setPageJumpType(PageJumpType(type)); });
         auto* l = new QHBoxLayout(e);
-        l->setContentsMargins(ScreenUtil::w(kIconGapBefore), ScreenUtil::w(12), ScreenUtil::w(10), ScreenUtil::w(12));
+        l->setContentsMargins(ScreenUtil::w(kIconGapBefore), ScreenUtil::w(12), ScreenUtil::w(kTextEnd), ScreenUtil::w(12));
         l->setSpacing(0);
         if (item.image.isEmpty()) {
             auto* gear = new QLabel;

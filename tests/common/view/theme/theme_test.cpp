@@ -3,6 +3,7 @@
 #include "common/view/widget/tap_area.h"
 #include "support/event_loop.h"
 #include "utils/screen_util.h"
+#include "utils/zyr_file_util.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -135,4 +136,30 @@ TEST(ThemeFactoriesTest, ScrollAreasLetTheSurfaceShowThrough) {
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(area->verticalScrollBar()->style(), Theme::style());
     delete page;
+}
+
+// Home's menu icons show on the dark menu: a good part of each picture is opaque, and
+// what is opaque is light.
+TEST(MenuIconsTest, ToolAndUnionIconsHaveVisiblePixelsThatStandOutOnTheMenu) {
+    for (const char* path : {"assets/images/ic_tool.png", "assets/images/ic_union.png"}) {
+        const auto bytes = ZyrFileUtil::readAsset(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        const QImage icon = QImage::fromData(*bytes).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(icon.isNull()) << path;
+        int opaque = 0;
+        double lightness = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                ++opaque;
+                lightness += c.lightnessF();
+            }
+        }
+        const double share = double(opaque) / (icon.width() * icon.height());
+        EXPECT_GT(share, 0.10) << path << ": too little to see";
+        EXPECT_LT(share, 0.75) << path << ": a block, not a shape";
+        ASSERT_GT(opaque, 0) << path;
+        EXPECT_GT(lightness / opaque - Theme::Color::surface.lightnessF(), 0.5) << path << ": too dark for the menu";
+    }
 }

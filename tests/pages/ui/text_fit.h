@@ -143,6 +143,34 @@ inline QList<TextProblem> textProblems(QWidget* top) {
     return problems;
 }
 
+// Shown texts below `top` that lie over one another (where a dialog is open, only the
+// texts in the topmost dialog count: the rest is under its barrier).
+inline QList<TextProblem> overlappingTexts(QWidget* top, QWidget* layer = nullptr) {
+    QWidget* base = layer ? layer : top;
+    QList<QPair<QWidget*, QRect>> texts;
+    for (QWidget* w : base->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->window() != top->window() || w->width() <= 0 || w->height() <= 0) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        else if (auto* m = qobject_cast<MarqueeText*>(w)) text = m->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (text.isEmpty()) continue;
+        texts.append({w, QRect(w->mapTo(top, QPoint(0, 0)), w->size())});
+    }
+    QList<TextProblem> problems;
+    for (int i = 0; i < texts.size(); ++i) {
+        for (int j = i + 1; j < texts.size(); ++j) {
+            QWidget* a = texts[i].first;
+            QWidget* b = texts[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            if (cutBy(a, top) || cutBy(b, top)) continue;  // scrolled away, told elsewhere
+            if (texts[i].second.intersects(texts[j].second))
+                problems.append({nameOf(a, top), QString(), "overlaps " + nameOf(b, top)});
+        }
+    }
+    return problems;
+}
+
 inline QString describe(const QList<TextProblem>& problems) {
     QStringList lines;
     for (const TextProblem& p : problems) lines << QStringLiteral("  %1 \"%2\": %3").arg(p.where, p.text, p.what);

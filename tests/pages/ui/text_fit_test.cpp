@@ -1,7 +1,7 @@
 // Lays out Home's menu, the settings screen, every view of the connect screen and the
 // play list (with its delete box) in each of the 13 languages of the translation table,
-// at the smallest and the default window size, and fails on any text that is cut or
-// that no installed font can draw.
+// at the smallest and the default window size, and fails on any text that is cut, lies
+// over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
 #include "common/mvvm/navigator.h"
 #include "common/mvvm/view_model_registry.h"
@@ -59,7 +59,9 @@ protected:
     // another view of the same language is not told again.
     void check(const QString& language, const QString& view) {
         turn();
-        for (const TextProblem& p : textProblems(root)) {
+        QList<TextProblem> found = textProblems(root);
+        found += overlappingTexts(root, Navigator::instance().topDialog());
+        for (const TextProblem& p : found) {
             const QString line = QStringLiteral("%1 %2x%3: %4 \"%5\": %6")
                                      .arg(language)
                                      .arg(GetParam().width())

@@ -211,7 +211,7 @@ QWidget* ConnectDevicePage::buildHelp() {
         badge->setFixedSize(d, d);
         auto* badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        QLabel* number = Theme::label(QString::number(i + 1), {15, true, Theme::Color::text});
+        QLabel* number = Theme::label(QString::number(i + 1), Theme::Text::badge);
         number->setAlignment(Qt::AlignCenter);
         badgeLayout->addWidget(number);
         row->addWidget(badge, 0, Qt::AlignTop);

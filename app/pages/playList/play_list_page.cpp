@@ -209,7 +209,7 @@ QWidget* PlayListPage::buildRow(int row) {
     auto* firstRow = new QHBoxLayout(first);
     firstRow->setContentsMargins(ScreenUtil::w(6), 0, ScreenUtil::w(4), 0);
     firstRow->setSpacing(ScreenUtil::w(6));
-    QLabel* number = label(QString::number(row + 1), {Text::cell.sp, false, Color::mutedText});
+    QLabel* number = label(QString::number(row + 1), Text::rowNumber);
     number->setFixedWidth(ScreenUtil::w(28));
     firstRow->addWidget(number);
     const QColor nameColor = playing ? Color::accent : Color::text;

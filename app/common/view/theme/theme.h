@@ -108,6 +108,8 @@ inline constexpr TextStyle body{16, false, Color::text};
 inline constexpr TextStyle hint{14, false, Color::mutedText};     // smaller text under a heading
 inline constexpr TextStyle tableHeader{16, true, Color::mutedText};
 inline constexpr TextStyle cell{15, false, Color::text};          // table cells
+inline constexpr TextStyle rowNumber{15, false, Color::mutedText};  // the number at a row's start
+inline constexpr TextStyle badge{15, true, Color::text};          // the number in a step circle
 inline constexpr TextStyle button{16, true, Color::text};         // pill buttons
 inline constexpr TextStyle link{16, false, Color::accent};        // underlined
 inline constexpr TextStyle menu{20, true, Color::text};           // Home's main menu entries

@@ -16,7 +16,13 @@
 //     column->addWidget(Theme::pillButton("saveButton", S::tr("save"), [vm] { vm->save(); }));
 //     return page;
 //
-// Object names: every factory takes the object name tests find the widget by.
+// Object names: factories take the name tests find the widget by (optional where a
+// plain text needs none).
+//
+// Texts are never elided. A label is one line that must fit its space in all 13
+// languages (word the translation shorter where it does not); where a screen allows
+// it, use marquee() for a line that may run long and paragraph() for text that may
+// wrap. The ui tests lay out the screens in every language and fail on a cut text.
 
 // The types the factories hand back come with this header.
 #include "common/view/theme/panel.h"

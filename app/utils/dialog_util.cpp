@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 QFrame* DialogUtil::dialogBox(double width, double height, const QString& objectName) {
     return Theme::dialogBox(width, height, objectName);
@@ -23,24 +24,30 @@ QPushButton* DialogUtil::pillButton(const QString& text, const QString& color, c
 
 void DialogUtil::showDialog(const QString& content, double height, std::function<void()> onSure,
                             const QString& title, ViewModelBase& viewModel, double width,
-                            std::function<void()> cancelCallback, bool showCancelButton) {
+                            std::function<void()> cancelCallback, bool showCancelButton,
+                            std::function<void()> onDismissed) {
     using namespace Theme;
+    // Set once a button was pressed, so that closing the box afterwards is no dismissal.
+    auto answered = std::make_shared<bool>(false);
     QFrame* box = Theme::dialogBox(width, height);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, ScreenUtil::w(Size::dialogGap), 0, ScreenUtil::w(Size::dialogGap));
     column->setSpacing(0);
 
-    QLabel* titleLabel = label(title, Text::dialogTitle, QStringLiteral("dialogTitle"));
+    const int side = ScreenUtil::w(Size::dialogSideMargin);
+    QLabel* titleLabel = paragraph(title, Text::dialogTitle, QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setContentsMargins(side, 0, side, 0);
     column->addWidget(titleLabel);
     column->addSpacing(ScreenUtil::w(Size::dialogGap));
     column->addWidget(rule(Color::dialogRule));
     column->addSpacing(ScreenUtil::w(Size::dialogMessageGap));
     QLabel* message = paragraph(content, Text::dialogMessage, QStringLiteral("dialogContent"));
     message->setAlignment(Qt::AlignCenter);
-    message->setContentsMargins(ScreenUtil::w(Size::dialogSideMargin), 0, ScreenUtil::w(Size::dialogSideMargin), 0);
+    message->setContentsMargins(side, 0, side, 0);
     column->addWidget(message);
     column->addStretch(1);
+    column->addSpacing(ScreenUtil::w(Size::dialogGap));
 
     // The row never reaches past the box: a box narrower than the row keeps the
     // gaps at both ends inside it.
@@ -56,7 +63,8 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
         QPushButton* cancel =
             dialogButton(StringExtension::tr(QStringLiteral("cancel")), PillKind::neutral, QStringLiteral("cancelButton"));
         buttons->addWidget(cancel, 1);
-        QObject::connect(cancel, &QPushButton::clicked, cancel, [cancelCallback] {
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [cancelCallback, answered] {
+            *answered = true;
             if (cancelCallback) cancelCallback();
             // The box may outlive the view model that opened it: close it directly.
             Navigator::instance().back();
@@ -65,11 +73,21 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
     QPushButton* sure =
         dialogButton(StringExtension::tr(QStringLiteral("sure")), PillKind::danger, QStringLiteral("sureButton"));
     buttons->addWidget(sure, 1);
-    QObject::connect(sure, &QPushButton::clicked, sure, [onSure] {
+    QObject::connect(sure, &QPushButton::clicked, sure, [onSure, answered] {
+        *answered = true;
         if (onSure) onSure();
     });
     column->addWidget(row, 0, Qt::AlignHCenter);
-    viewModel.showCustomDialog(box, true);
+    // A longer text (another language) makes the box taller rather than being cut.
+    box->ensurePolished();
+    box->setFixedHeight(qMax(box->height(), column->totalHeightForWidth(box->width())));
+    std::function<void(QVariant)> onClosed;
+    if (onDismissed) {
+        onClosed = [onDismissed, answered](const QVariant&) {
+            if (!*answered) onDismissed();
+        };
+    }
+    viewModel.showCustomDialog(box, true, std::move(onClosed));
 }
 
 void DialogUtil::showCustomDialog(QWidget* child, double height, ViewModelBase& viewModel, double width,

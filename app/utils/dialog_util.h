@@ -18,10 +18,11 @@ public:
 
     // Confirmation box with "cancel" and "sure". "sure" runs onSure only (which
     // closes the box with back()); "cancel" runs cancelCallback, then closes it; a
-    // click outside closes it and runs neither.
+    // click outside closes it and runs neither, only `onDismissed` when given.
     static void showDialog(const QString& content, double height, std::function<void()> onSure,
                            const QString& title, ViewModelBase& viewModel, double width,
-                           std::function<void()> cancelCallback = {}, bool showCancelButton = true);
+                           std::function<void()> cancelCallback = {}, bool showCancelButton = true,
+                           std::function<void()> onDismissed = {});
 
     // A frame around the caller's own content. `onClosed` gets the value handed to
     // back(), or an invalid QVariant after a click outside.

@@ -1,5 +1,7 @@
 #include "common/mvvm/listen_widget.h"
 
+#include "common/mvvm/keyed_holder.h"
+
 #include <QDateTime>
 #include <QVBoxLayout>
 
@@ -66,8 +68,9 @@ void ListenWidget::redraw() {
     }
     if (!next) next = new QWidget;
     ++_builds;
-    if (_child) {
+    if (_child && _child != next) {
         detachAll(_child);
+        KeyedHolder::rescueFrom(_child);  // held children outlive the content they were in
         _layout->removeWidget(_child);
         _child->hide();
         _child->deleteLater();  // never inside the notification that replaced it

@@ -43,8 +43,9 @@ void PageWidget::rebuild() {
     if (!isMounted()) return;
     QWidget* next = build();
     if (!next) next = new QWidget;
-    if (_content) {
+    if (_content && _content != next) {
         ListenWidget::detachAll(_content);  // the old content must not redraw while it waits to go
+        KeyedHolder::rescueFrom(_content);
         _layout->removeWidget(_content);
         _content->hide();
         _content->deleteLater();

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/mvvm/keyed_holder.h"
+
 #include <QWidget>
 #include <typeindex>
 
@@ -20,6 +22,10 @@ public:
     void mount();
     // Redraws the whole page from build().
     void rebuild();
+    // The page's children with state of their own, kept across rebuilds by key; they
+    // go with the page.
+    KeyedHolder& holder() { return _holder; }
+    const KeyedHolder& holder() const { return _holder; }
 
 protected:
     virtual QWidget* build() = 0;
@@ -36,6 +42,7 @@ private:
     void createState();
 
     std::type_index _pageClass;
+    KeyedHolder _holder;
     QVBoxLayout* _layout = nullptr;
     QWidget* _content = nullptr;
     bool _stateCreated = false;

@@ -77,7 +77,7 @@ HomePage::~HomePage() {
     if (_watchedWindow) _watchedWindow->removeEventFilter(this);
 }
 
-VideoPlay* HomePage::splashVideo() const { return _splash; }
+VideoPlay* HomePage::splashVideo() const { return holder().find<VideoPlay>(splashVideoKey); }
 
 void HomePage::setRightPageBuilder(RightPageType type, RightPageBuilder builder) {
     overrides().insert(int(type), std::move(builder));
@@ -146,19 +146,23 @@ QWidget* HomePage::buildLeftColumn() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    VideoPlay::Options splash;
-    splash.videoPath = GlobalConfig::splashVideoPath;
-    splash.autoPlay = true;
-    splash.fit = VideoFit::fill;
-    splash.showControls = false;
-    splash.onCreated = [](std::shared_ptr<VideoPlayer> player) {
-        player->setPlaylistMode(PlaylistMode::single);
-        player->setVolume(0);
-    };
-    _splash = new VideoPlay(splash);
-    _splash->setObjectName("splashVideo");
-    _splash->setFixedHeight(ScreenUtil::w(kSplashHeight));
-    layout->addWidget(_splash);
+    // One player for the whole run: a redraw (a language change) keeps it playing.
+    auto* splash = holder().take<VideoPlay>(splashVideoKey, [] {
+        VideoPlay::Options o;
+        o.videoPath = GlobalConfig::splashVideoPath;
+        o.autoPlay = true;
+        o.fit = VideoFit::fill;
+        o.showControls = false;
+        o.onCreated = [](std::shared_ptr<VideoPlayer> player) {
+            player->setPlaylistMode(PlaylistMode::single);
+            player->setVolume(0);
+        };
+        auto* video = new VideoPlay(o);
+        video->setObjectName("splashVideo");
+        return video;
+    });
+    splash->setFixedHeight(ScreenUtil::w(kSplashHeight));
+    layout->addWidget(splash);
 
     auto* menu = new ListenWidget(vm, HomeViewModel::pageJumpTypeId, [this] { return buildMenu(); });
     menu->setObjectName("homeMenu");

@@ -25,6 +25,8 @@ public:
     static void resetRightPageBuilders();
 
     ExpandedTileController* singleControlController() const { return _singleControl.get(); }
+    // The splash video, held across redraws under this key.
+    static inline const QString splashVideoKey = QStringLiteral("splashVideo");
     VideoPlay* splashVideo() const;
 
 protected:
@@ -38,6 +40,5 @@ private:
     QWidget* buildMenu();
 
     std::shared_ptr<ExpandedTileController> _singleControl;
-    QPointer<VideoPlay> _splash;
     QPointer<QWidget> _watchedWindow;
 };

@@ -1,4 +1,5 @@
 #pragma once
-#include "common/mvvm/base_model.h"
+#include "mvvm/common_model.h"
 
-class ParamsConfigModel : public BaseModel {};
+// Every device operation of the parameter screen is one of CommonModel's.
+class ParamsConfigModel : public CommonModel {};

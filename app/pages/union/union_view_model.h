@@ -1,23 +1,114 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
 #include "common/mvvm/rx.h"
+#include "model/device_config_model.h"
+#include "model/device_info.h"
+#include "pages/union/union_data_model.h"
 #include "pages/union/union_model.h"
+#include "pages/union/union_page_type.h"
 
-// The views of the union screen. (Its other views come with the union screen itself.)
-enum class UnionPageType {
-    main = 2,      // the main view of the current union
-    playList = 4,  // the play list of one cell's display, embedded
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class HoloDevice;
+
+// The drop-down menus of the union screen's main view.
+enum class UnionMenu { upload, background, screenCorrect, mask };
+
+// An open menu and the button it hangs under (window coordinates, logical pixels).
+struct UnionMenuEntry {
+    UnionMenu menu = UnionMenu::upload;
+    double buttonX = 0;
+    double buttonY = 0;
+    double buttonWidth = 0;
+
+    bool operator==(const UnionMenuEntry&) const = default;
 };
 
+// The union screen: the stored layouts, the open one and its host display, the
+// host's run state, the address update, the display whose own page is shown, and the
+// open menus. Work it starts (a read, a search, a write) keeps it alive and still
+// reports into it after the page has gone.
 class UnionViewModel : public CommonViewModel<UnionModel> {
 public:
     static inline const QString unionPageTypeId = QStringLiteral("UnionPageType");
+    static inline const QString currentUnionDataModelId = QStringLiteral("UpdateCurrentUnionDataModel");
+    static inline const QString deviceRunStatusId = QStringLiteral("DeviceRunStatus");
+    static inline const QString isUpdatingIpId = QStringLiteral("IsUpdatingIp");
+    static inline const QString unionDataListId = QStringLiteral("UnionDataList");
+    static inline const QString menuEntriesId = QStringLiteral("UnionMenuEntries");
 
-    Rx<UnionPageType> unionPageType = RxT::listen(UnionPageType::main);
+    // Design units of the delete confirmation.
+    static constexpr double deleteDialogWidth = 280;
+    static constexpr double deleteDialogHeight = 180;
 
-    // The union screen switches to `type` on the next turn.
-    void setUnionPageType(UnionPageType type) {
-        unionPageType = type;
-        notifyDataChanged({unionPageTypeId});
-    }
+    Rx<UnionPageType> unionPageType = RxT::listen(UnionPageType::add);
+    Rx<UnionDataModel> currentUnionDataModel = RxT::listen(UnionDataModel{});
+    // The open layout's host; unset until a layout is opened.
+    std::optional<DeviceInfo> masterDevice;
+    Rx<bool> deviceRunning = BoolExtension::listen(false);
+    Rx<bool> isUpdatingIp = BoolExtension::listen(false);
+    // The display whose parameter or play-list page is shown.
+    std::shared_ptr<HoloDevice> cellDevice;
+    Rx<QList<UnionDataModel>> unionDataList = RxT::listen(QList<UnionDataModel>{});
+
+    // The open menus, oldest first, and the slot of each menu (set while it is open).
+    QList<UnionMenuEntry> menuEntries;
+    std::optional<UnionMenuEntry> uploadMenuEntry;
+    std::optional<UnionMenuEntry> backgroundMenuEntry;
+    std::optional<UnionMenuEntry> screenCorrectMenuEntry;
+    std::optional<UnionMenuEntry> maskMenuEntry;
+
+    // Reads the stored layouts.
+    UnionViewModel();
+
+    // Reads every layout file of the UnionData folder; a missing folder changes nothing.
+    void _readLocalUnionData();
+    void _setUnionDataList(const QList<UnionDataModel>& list);
+    void setUnionPageType(UnionPageType type);
+
+    // Opens `layout` and reads its host's run state. False (and nothing changes) for a
+    // layout without a host; the caller then stays on the list.
+    bool setCurrentUnionDataModel(const UnionDataModel& layout);
+    void setMasterDeviceConfig(const DeviceConfigModel& config);
+    // Sets the run switch; with shouldSend also starts or stops the host display and
+    // puts the switch back when it refuses.
+    void setDeviceRun(bool value, bool shouldSend = false);
+    // Asks, then deletes the layout's file and reads the list again.
+    void deleteUnionData(const UnionDataModel& layout);
+    // Shows the parameter or play-list page of the display at one cell.
+    void showCellPage(const DeviceInfo& device, UnionPageType type);
+    void showGuide();
+
+    // Opens `menu` under its button, or closes it when it is open; one menu at a time.
+    void showUploadVideoMenu(double buttonX, double buttonY, double buttonWidth);
+    void showSetBackgroundMenu(double buttonX, double buttonY, double buttonWidth);
+    void showScreenCorrectMenu(double buttonX, double buttonY, double buttonWidth);
+    void showSetMaskMenu(double buttonX, double buttonY, double buttonWidth);
+    // The slot of `menu`.
+    std::optional<UnionMenuEntry>& menuEntry(UnionMenu menu);
+    // Closes every open menu.
+    void clearAllEntries();
+    void destroy() override;
+
+    // Searches the network and gives the open layout's displays their new addresses,
+    // rewriting the layout's file. One update at a time.
+    void updateDeviceIp();
+    void _setIsUpdatingIp(bool value);
+    // Applies one search's result to the open layout.
+    void _applyFoundAddresses(const QList<DeviceInfo>& found);
+
+    // The editor for a new layout, or with isEdit for the open one.
+    void addOrEditUnionData(bool isEdit = false);
+    // Called by the editor once a layout was written to `path`: reads the list again
+    // and opens the layout of that file.
+    void _afterLayoutSaved(const QString& path);
+
+private:
+    void showMenu(UnionMenu menu, double buttonX, double buttonY, double buttonWidth);
+    std::shared_ptr<UnionViewModel> self();
+
+    quint64 _openings = 0;  // layouts opened so far
 };

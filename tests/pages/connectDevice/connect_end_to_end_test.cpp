@@ -13,6 +13,7 @@
 #include "common/translation/string_extension.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/loopback_discovery.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
@@ -23,22 +24,6 @@
 using namespace testing_support;
 
 namespace {
-// A port free on every address used below.
-quint16 freePortOn(const QStringList& hosts) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer first;
-        if (!first.listen(QHostAddress(hosts.first()), 0)) continue;
-        const quint16 port = first.serverPort();
-        bool freeEverywhere = true;
-        for (const QString& h : hosts.mid(1)) {
-            QTcpServer other;
-            if (!other.listen(QHostAddress(h), port)) freeEverywhere = false;
-        }
-        if (freeEverywhere) return port;
-    }
-    return 0;
-}
-
 struct LoopbackDisplay {
     std::unique_ptr<fake::FakeDisplay> display;
     std::unique_ptr<FakeProbeServer> probe;
@@ -94,16 +79,7 @@ TEST_F(ConnectEndToEnd, SearchSavesTheListAndTheChosenDisplayLogsIn) {
     addDisplay("Orvanta_KE51_e2e2", hosts[1], "87654321", probePort);
     DeviceLinkConfig::setCurrent(linkConfig);
 
-    DiscoveryConfig discovery = savedDiscovery;
-    discovery.ssdpGroupAddress = QHostAddress(QHostAddress::LocalHost);
-    discovery.ssdpGroupPort = 9;        // nothing answers SSDP here
-    discovery.ssdpLocalPort = 0;
-    discovery.ssdpWindowMs = 600;
-    discovery.ssdpSendIntervalMs = 150;
-    discovery.probePort = probePort;
-    discovery.probeConnectTimeoutMs = 2000;
-    discovery.probeReplyWaitMs = 800;
-    discovery.wifiIPv4 = [] { return QStringLiteral("127.0.0.1"); };
+    const DiscoveryConfig discovery = loopbackDiscovery(savedDiscovery, probePort);
     DeviceManager::instance().setDiscoveryConfig(discovery);
 
     auto vm = std::make_shared<ConnectDeviceViewModel>();

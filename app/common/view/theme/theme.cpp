@@ -8,8 +8,10 @@
 #include "utils/screen_util.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -340,6 +342,33 @@ TapArea* backButton(std::function<void()> onTap) {
     row->addWidget(label(StringExtension::tr(QStringLiteral("back")), Text::body, QStringLiteral("backButtonText")));
     back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return back;
+}
+
+// --- Entry fields ------------------------------------------------------------------
+
+QLineEdit* textField(const QString& objectName, const QString& text, double width) {
+    auto* field = new QLineEdit(text);
+    field->setObjectName(objectName);
+    field->setFrame(false);
+    field->setFont(font(Text::body));
+    field->setTextMargins(ScreenUtil::w(6), 0, ScreenUtil::w(6), 0);
+    field->setFixedHeight(ScreenUtil::w(Size::controlHeight * 0.8));
+    if (width > 0) field->setFixedWidth(ScreenUtil::w(width));
+    paint(field, QPalette::Base, Color::dialogCancel);
+    paint(field, QPalette::Text, Color::dialogText);
+    return field;
+}
+
+QCheckBox* checkBox(const QString& text, const QString& objectName) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(objectName);
+    box->setFont(font(Text::body));
+    box->setCursor(Qt::PointingHandCursor);
+    box->setStyle(style());
+    paint(box, QPalette::WindowText, Color::dialogText);
+    paint(box, QPalette::Base, Color::dialogCancel);
+    paint(box, QPalette::Text, Color::dialogText);
+    return box;
 }
 
 // --- Scrolling ---------------------------------------------------------------------

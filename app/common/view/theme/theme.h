@@ -30,10 +30,12 @@
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -71,6 +73,8 @@ inline constexpr QColor toastError{0xC0, 0x39, 0x2B};
 inline constexpr QColor busyBox{0xFF, 0xFF, 0xFF};       // the busy overlay's box and its text
 inline constexpr QColor busyText{0x00, 0x00, 0x00};
 inline constexpr QColor barrier{0x00, 0x00, 0x00, 127};  // dims the window under dialogs and the busy overlay
+inline constexpr QColor unionFront{0x80, 0xD8, 0xFF};    // the front layer of a union's grid; a chosen display
+inline constexpr QColor unionBack{0x75, 0x75, 0x75};     // the back layer of a union's grid
 }  // namespace Color
 
 // Sizes in design units.
@@ -126,6 +130,7 @@ inline constexpr TextStyle dialogTitle{20, true, Color::dialogText};
 inline constexpr TextStyle dialogMessage{17, true, Color::dialogText};
 inline constexpr TextStyle dialogButton{20, true, Color::dialogText};
 inline constexpr TextStyle toast{14, false, Color::dialogText};
+inline constexpr TextStyle unionCell{8, true, Color::text};      // a display's name in a union's grid
 }  // namespace Text
 
 // --- The application ---------------------------------------------------------------
@@ -218,6 +223,14 @@ TapArea* iconButton(const QString& objectName, const QPixmap& icon, std::functio
 TapArea* link(const QString& objectName, const QString& text, std::function<void()> onTap);
 // The back arrow with the text of "back" ("backButton").
 TapArea* backButton(std::function<void()> onTap);
+
+// --- Entry fields ------------------------------------------------------------------
+
+// A one-line text field for dialogs (Color::dialogCancel ground, Text::body), without
+// a frame; `width` in design units, 0 to take the room it is given.
+QLineEdit* textField(const QString& objectName, const QString& text = {}, double width = 0);
+// A check box with its text (Text::body); its box is framed so it shows on dark grounds.
+QCheckBox* checkBox(const QString& text, const QString& objectName);
 
 // --- Scrolling ---------------------------------------------------------------------
 

@@ -35,6 +35,9 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
     case PM_ScrollBarExtent: return extent();
     case PM_ScrollBarSliderMin: return minimumHandle();
     case PM_ScrollView_ScrollBarSpacing: return 0;
+    // Check boxes as large as the text beside them.
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight: return qMax(13, ScreenUtil::w(14));
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }

@@ -182,4 +182,12 @@ QPixmap power(int size, const QColor& color) {
     });
 }
 
+QPixmap close(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
+        p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
+    });
+}
+
 }  // namespace Icons

@@ -21,4 +21,6 @@ QPixmap arrowUp(int size, const QColor& color);
 QPixmap arrowDown(int size, const QColor& color);
 QPixmap trash(int size, const QColor& color);
 QPixmap power(int size, const QColor& color);
+// A cross: closes a dialog.
+QPixmap close(int size, const QColor& color);
 }  // namespace Icons

@@ -1,0 +1,617 @@
+#include "pages/paramsConfig/params_config_view_model.h"
+
+#include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
+#include "common/view/widget/time_of_day_picker.h"
+#include "config/cloud_server_config.h"
+#include "config/global_config.h"
+#include "device/holo_device.h"
+#include "pages/paramsConfig/params_encoding.h"
+#include "utils/dialog_util.h"
+#include "utils/pc_sp_util.h"
+#include "utils/screen_util.h"
+#include "utils/toast_util.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+using S = StringExtension;
+using VM = ParamsConfigViewModel;
+using Setting = VM::Setting;
+using Callback = CommonModel::BoolCallback;
+using Device = CommonModel::Device;
+namespace E = ParamsEncoding;
+
+void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
+void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
+
+const char* settingFailed(int) { return "settingFailed"; }
+
+// How one optimistic setting is shown again and sent.
+struct SettingSpec {
+    void (*store)(VM& vm, int shown);  // the setter without sending
+    void (*send)(CommonModel& m, int shown, Callback cb, const Device& d);
+    const char* (*refusedKey)(int shown);
+};
+
+int same(int v) { return v; }
+int topAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::top, v); }
+int bottomAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::bottom, v); }
+int leftAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::left, v); }
+int rightAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::right, v); }
+
+using IntOp = void (CommonModel::*)(int, Callback, const Device&);
+using BoolOp = void (CommonModel::*)(bool, Callback, const Device&);
+
+// A setting whose setter takes (value, shouldSend) and whose value goes out encoded.
+template <void (VM::*set)(int, bool), IntOp op, int (*encode)(int) = same>
+SettingSpec number() {
+    return {[](VM& vm, int v) { (vm.*set)(v, false); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
+            settingFailed};
+}
+
+template <void (VM::*set)(bool, bool), BoolOp op>
+SettingSpec flag(const char* (*refusedKey)(int) = settingFailed) {
+    return {[](VM& vm, int v) { (vm.*set)(v != 0, false); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(v != 0, std::move(cb), d); }, refusedKey};
+}
+
+template <bool isX, IntOp op, int (*encode)(int)>
+SettingSpec offset() {
+    return {[](VM& vm, int v) { vm.setScreenXY(v, isX); },
+            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
+            settingFailed};
+}
+
+// In the order of Setting.
+const SettingSpec& specOf(Setting s) {
+    using M = CommonModel;
+    static const std::array<SettingSpec, size_t(Setting::count)> table{{
+        number<&VM::setLight, &M::setDeviceLight>(),
+        number<&VM::setVolume, &M::setVolume>(),
+        number<&VM::setAngle, &M::setAngle, E::angleToDisplay>(),
+        offset<true, &M::moveX, E::screenXToDisplay>(),
+        offset<false, &M::moveY, E::screenYToDisplay>(),
+        number<&VM::setRotateSpeed, &M::setRotateSpeed>(),
+        number<&VM::setPlayGapIndex, &M::setPlayGap>(),
+        number<&VM::setMaskModeIndex, &M::setMaskMode>(),
+        flag<&VM::setPureWhiteBg, &M::setPureWhiteBg>(),
+        number<&VM::setInnerDiameterLength, &M::setInnerDiameterLength>(),
+        number<&VM::setBlurLength, &M::setBlurLength>(),
+        number<&VM::setTopMaskAngle, &M::setTopMaskAngle, topAngle>(),
+        number<&VM::setTopMaskDistance, &M::setTopMaskDistance>(),
+        number<&VM::setBottomMaskAngle, &M::setBottomMaskAngle, bottomAngle>(),
+        number<&VM::setBottomMaskDistance, &M::setBottomMaskDistance>(),
+        number<&VM::setLeftMaskAngle, &M::setLeftMaskAngle, leftAngle>(),
+        number<&VM::setLeftMaskDistance, &M::setLeftMaskDistance>(),
+        number<&VM::setRightMaskAngle, &M::setRightMaskAngle, rightAngle>(),
+        number<&VM::setRightMaskDistance, &M::setRightMaskDistance>(),
+        flag<&VM::setHotSpot, &M::deviceSetHotspot>([](int v) { return v ? "openHotspotFail" : "closeHotspotFail"; }),
+        flag<&VM::set4gState, &M::deviceSet4G>([](int v) { return v ? "open4gFail" : "close4gFail"; }),
+    }};
+    return table[size_t(s)];
+}
+
+bool inRange(int index, qsizetype size) { return index >= 0 && index < size; }
+
+QStringList translated(const QStringList& keys) {
+    QStringList out;
+    for (const QString& k : keys) out.append(S::tr(k));
+    return out;
+}
+
+// Characters as a person counts them (a surrogate pair is one).
+qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
+
+}  // namespace
+
+ParamsConfigViewModel::ParamsConfigViewModel()
+    : maskModeList(translated({"noMask", "topLevelMask", "bottomLevelMask", "bottomLevelMixedMask"})),
+      cloudServerUrlList(CloudServerConfig::choices()),
+      playGapList({"0.5s", "1s", "1.5s", "2s", "2.5s", "3s", "0s"}),
+      rotateSpeedList(translated({"normal", "lowSpeed", "highSpeed"})),
+      _today([] { return QDate::currentDate(); }) {
+    // Until a report arrives, the start values are what the display is taken to hold.
+    _queues[size_t(Setting::rotateSpeed)] = CoalescedSend(rotateSpeed);
+    for (Setting s : {Setting::topMaskDistance, Setting::bottomMaskDistance, Setting::leftMaskDistance,
+                      Setting::rightMaskDistance})
+        _queues[size_t(s)] = CoalescedSend(360);
+
+    wifiNameController.setText(PcSpUtil::getString(wifiNameKey, QString()));
+    std::weak_ptr<int> alive = _alive;
+    PcSpUtil::getSecret(PcSpUtil::wifiPasswordKey(), [this, alive](const QString& password) {
+        if (alive.expired()) return;
+        // What the user typed meanwhile wins.
+        if (wifiPasswordController.text().isEmpty()) wifiPasswordController.setText(password);
+    });
+}
+
+ParamsConfigViewModel::~ParamsConfigViewModel() = default;
+
+std::shared_ptr<ParamsConfigViewModel> ParamsConfigViewModel::self() {
+    return std::static_pointer_cast<ParamsConfigViewModel>(shared_from_this());
+}
+
+void ParamsConfigViewModel::setDevice(std::shared_ptr<HoloDevice> device) {
+    _device = std::move(device);
+    isSupport4G = _device && _device->isSupport4G();
+    isAndroidDevice = _device && _device->isAndroidDevice();
+    refreshData();
+}
+
+void ParamsConfigViewModel::destroy() { rotateAnimController.reset(); }
+
+// ---- refresh ----
+
+void ParamsConfigViewModel::refreshData() {
+    if (isRefreshingDevice.value() || !_device) return;
+    setIsRefreshingDevice(true);
+    _readConfig();
+    _readMaskConfig();
+    _readBluetoothList();
+}
+
+void ParamsConfigViewModel::setIsRefreshingDevice(bool value) {
+    isRefreshingDevice = value;
+    notifyDataChanged({isRefreshingDeviceId});
+}
+
+void ParamsConfigViewModel::_readConfig() {
+    auto vm = self();
+    model().readConfig(
+        [vm](const ResponseModel<DeviceConfigModel>& r) {
+            if (r.isSuccess() && r.data) vm->_setDeviceConfig(*r.data);
+            else errorToast("configReadFail");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::_readMaskConfig() {
+    auto vm = self();
+    model().readMaskConfig(
+        [vm](const ResponseModel<DeviceMaskConfigModel>& r) {
+            // The mask answer comes last of the two reads: it ends the refresh.
+            vm->setIsRefreshingDevice(false);
+            if (r.isSuccess() && r.data) vm->_setDeviceMaskConfig(*r.data);
+            else errorToast("maskConfigReadFail");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::_readBluetoothList() {
+    // Only Android-based displays have a Bluetooth list; others are not asked at all.
+    if (!_device || !isAndroidDevice) return;
+    auto vm = self();
+    model().readBluetoothList(
+        [vm](const ResponseModel<QList<BluetoothDeviceModel>>& r) {
+            if (r.isSuccess()) vm->_setBluetoothDeviceList(r.data.value_or(QList<BluetoothDeviceModel>{}));
+            else errorToast("bluetoothListReadFailed");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::_setBluetoothDeviceList(const QList<BluetoothDeviceModel>& list) {
+    bluetoothDeviceList = list;
+    notifyDataChanged({bluetoothDeviceListId});
+}
+
+void ParamsConfigViewModel::_setTimeOpenOffTime(const QString& open, const QString& close) {
+    timeOpenTime = open;
+    timeOffTime = close;
+}
+
+void ParamsConfigViewModel::_setDeviceConfig(const DeviceConfigModel& config) {
+    deviceConfig = config;
+    if (!config.openTime.isEmpty() && !config.closeTime.isEmpty())
+        _setTimeOpenOffTime(config.openTime, config.closeTime);
+    _reported(Setting::rotateSpeed, config.rotateSpeed);
+    _reported(Setting::light, config.light);
+    _reported(Setting::angle, E::angleFromDisplay(config.angle));
+    _reported(Setting::playGap, config.playGap);
+    _reported(Setting::g4State, config.g4State == 1 ? 1 : 0);
+    _reported(Setting::hotSpot, config.hotspotState == 1 ? 1 : 0);
+    _reported(Setting::volume, config.volume);
+    notifyDataChanged({deviceConfigId});
+}
+
+void ParamsConfigViewModel::_setDeviceMaskConfig(const DeviceMaskConfigModel& mask) {
+    using Side = E::MaskSide;
+    deviceMaskConfig = mask;
+    _reported(Setting::screenX, E::screenXFromDisplay(mask.moveX));
+    _reported(Setting::screenY, E::screenYFromDisplay(mask.moveY));
+    _reported(Setting::maskMode, mask.maskMode);
+    _reported(Setting::pureWhiteBg, mask.pureWhiteBg == 1 ? 1 : 0);
+    _reported(Setting::innerDiameterLength, mask.innerDiameterLength);
+    _reported(Setting::blurLength, mask.blurLength);
+    _reported(Setting::topMaskAngle, E::maskAngleFromDisplay(Side::top, mask.topMaskAngle));
+    _reported(Setting::topMaskDistance, mask.topMaskDistance);
+    _reported(Setting::bottomMaskAngle, E::maskAngleFromDisplay(Side::bottom, mask.bottomMaskAngle));
+    _reported(Setting::bottomMaskDistance, mask.bottomMaskDistance);
+    _reported(Setting::leftMaskAngle, E::maskAngleFromDisplay(Side::left, mask.leftMaskAngle));
+    _reported(Setting::leftMaskDistance, mask.leftMaskDistance);
+    _reported(Setting::rightMaskAngle, E::maskAngleFromDisplay(Side::right, mask.rightMaskAngle));
+    _reported(Setting::rightMaskDistance, mask.rightMaskDistance);
+    notifyDataChanged({deviceMaskConfigId});
+}
+
+int ParamsConfigViewModel::firmwareLevel() const {
+    const QString minor = deviceConfig.value().coreMinorVersion;
+    bool ok = false;
+    const int level = minor.toInt(&ok, 10);
+    return ok ? level : unreportedFirmwareLevel;
+}
+
+// ---- optimistic setters ----
+
+void ParamsConfigViewModel::_changed(Setting s, int shown, bool shouldSend, const QString& id) {
+    if (shouldSend) _send(s, shown);
+    notifyDataChanged({id});
+}
+
+template <class T>
+void ParamsConfigViewModel::_set(Rx<T>& field, T value, Setting s, bool shouldSend, const QString& id) {
+    field = value;
+    _changed(s, int(value), shouldSend, id);
+}
+
+void ParamsConfigViewModel::_reported(Setting s, int shown) {
+    CoalescedSend& queue = _queues[size_t(s)];
+    queue.reported(shown);
+    if (!queue.busy()) specOf(s).store(*this, shown);
+}
+
+void ParamsConfigViewModel::_send(Setting s, int shown) {
+    if (!_device) {
+        specOf(s).store(*this, _queues[size_t(s)].confirmed());
+        errorToast(specOf(s).refusedKey(shown));
+        return;
+    }
+    if (_queues[size_t(s)].offer(shown)) _transmit(s, shown);
+}
+
+void ParamsConfigViewModel::_transmit(Setting s, int shown) {
+    auto vm = self();
+    specOf(s).send(
+        model(), shown, [vm, s](const ResponseModel<bool>& r) { vm->_answered(s, r.isSuccess()); }, _device);
+}
+
+void ParamsConfigViewModel::_answered(Setting s, bool ok) {
+    CoalescedSend& queue = _queues[size_t(s)];
+    const int sent = queue.inFlight().value_or(0);
+    const CoalescedSend::Outcome outcome = queue.answered(ok);
+    if (outcome.next) {
+        _transmit(s, *outcome.next);
+        return;
+    }
+    if (outcome.restore) {
+        specOf(s).store(*this, *outcome.restore);
+        errorToast(specOf(s).refusedKey(sent));
+    }
+}
+
+void ParamsConfigViewModel::setLight(int value, bool shouldSend) { _set(light, value, Setting::light, shouldSend, lightId); }
+
+void ParamsConfigViewModel::setVolume(int value, bool shouldSend) { _set(volume, value, Setting::volume, shouldSend, volumeId); }
+
+void ParamsConfigViewModel::setAngle(int value, bool shouldSend) {
+    angle = E::normalAngle(value);
+    _changed(Setting::angle, angle, shouldSend, angleId);
+}
+
+void ParamsConfigViewModel::setScreenXY(int value, bool isX, bool shouldSend) {
+    (isX ? screenX : screenY) = value;
+    _changed(isX ? Setting::screenX : Setting::screenY, value, shouldSend, screenXYId);
+}
+
+void ParamsConfigViewModel::setRotateSpeed(int value, bool shouldSend) {
+    if (shouldSend && !inRange(value, rotateSpeedList.size())) return;
+    rotateSpeed = value;
+    if (rotateAnimController) {
+        if (const int period = E::previewPeriodMs(value); period > 0) rotateAnimController->setPeriod(period);
+    }
+    _changed(Setting::rotateSpeed, value, shouldSend, rotateSpeedId);
+}
+
+void ParamsConfigViewModel::setPlayGapIndex(int index, bool shouldSend) {
+    if (shouldSend && !inRange(index, playGapList.size())) return;
+    selectedPlayGapIndex = index;
+    _changed(Setting::playGap, index, shouldSend, playGapIndexId);
+}
+
+void ParamsConfigViewModel::setMaskModeIndex(int index, bool shouldSend) {
+    if (shouldSend && !inRange(index, maskModeList.size())) return;
+    maskModeIndex = index;
+    _changed(Setting::maskMode, index, shouldSend, maskModeIndexId);
+}
+
+void ParamsConfigViewModel::setPureWhiteBg(bool on, bool shouldSend) { _set(pureWhiteBg, on, Setting::pureWhiteBg, shouldSend, pureWhiteBgId); }
+
+void ParamsConfigViewModel::setInnerDiameterLength(int value, bool shouldSend) { _set(innerDiameterLength, value, Setting::innerDiameterLength, shouldSend, innerDiameterLengthId); }
+
+void ParamsConfigViewModel::setBlurLength(int value, bool shouldSend) { _set(blurLength, value, Setting::blurLength, shouldSend, blurLengthId); }
+
+void ParamsConfigViewModel::setTopMaskAngle(int value, bool shouldSend) { _set(topMaskAngle, value, Setting::topMaskAngle, shouldSend, topMaskAngleId); }
+
+void ParamsConfigViewModel::setTopMaskDistance(int value, bool shouldSend) { _set(topMaskDistance, value, Setting::topMaskDistance, shouldSend, topMaskDistanceId); }
+
+void ParamsConfigViewModel::setBottomMaskAngle(int value, bool shouldSend) { _set(bottomMaskAngle, value, Setting::bottomMaskAngle, shouldSend, bottomMaskAngleId); }
+
+void ParamsConfigViewModel::setBottomMaskDistance(int value, bool shouldSend) { _set(bottomMaskDistance, value, Setting::bottomMaskDistance, shouldSend, bottomMaskDistanceId); }
+
+void ParamsConfigViewModel::setLeftMaskAngle(int value, bool shouldSend) { _set(leftMaskAngle, value, Setting::leftMaskAngle, shouldSend, leftMaskAngleId); }
+
+void ParamsConfigViewModel::setLeftMaskDistance(int value, bool shouldSend) { _set(leftMaskDistance, value, Setting::leftMaskDistance, shouldSend, leftMaskDistanceId); }
+
+void ParamsConfigViewModel::setRightMaskAngle(int value, bool shouldSend) { _set(rightMaskAngle, value, Setting::rightMaskAngle, shouldSend, rightMaskAngleId); }
+
+void ParamsConfigViewModel::setRightMaskDistance(int value, bool shouldSend) { _set(rightMaskDistance, value, Setting::rightMaskDistance, shouldSend, rightMaskDistanceId); }
+
+void ParamsConfigViewModel::_confirmThenSend(Setting s, int shown, const QString& messageKey, double height,
+                                             std::function<void()> putBack) {
+    auto vm = self();
+    DialogUtil::showDialog(
+        S::tr(messageKey), height,
+        [vm, s, shown] {
+            vm->back();
+            // A report may have moved the switch while the box was open: show what goes out.
+            specOf(s).store(*vm, shown);
+            vm->_send(s, shown);
+        },
+        S::tr("tip"), *this, tipDialogWidth, putBack, true, putBack);
+}
+
+void ParamsConfigViewModel::_setSwitch(Rx<bool>& field, bool on, bool shouldSend, void (VM::*setter)(bool, bool),
+                                       const std::function<void(const std::function<void()>& putBack)>& send) {
+    const bool old = field.value();
+    field = on;
+    if (shouldSend) {
+        auto vm = self();
+        send([vm, old, setter] { ((*vm).*setter)(old, false); });
+    }
+    notifyDataChanged({hotSpotId});
+}
+
+void ParamsConfigViewModel::setHotSpot(bool on, bool shouldSend) {
+    _setSwitch(hotSpot, on, shouldSend, &VM::setHotSpot, [this, on](const std::function<void()>& putBack) {
+        if (!on) _confirmThenSend(Setting::hotSpot, 0, "closeHotspotTip", 200, putBack);
+        else if (deviceConfig.value().hotspotState == 2) _confirmThenSend(Setting::hotSpot, 1, "openHotspotTip", 190, putBack);
+        else _send(Setting::hotSpot, 1);
+    });
+}
+
+void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
+    _setSwitch(g4State, on, shouldSend, &VM::set4gState, [this, on](const std::function<void()>& putBack) {
+        if (on) {
+            _send(Setting::g4State, 1);
+        } else if (deviceConfig.value().hotspotState == 2) {
+            _confirmThenSend(Setting::g4State, 0, "close4gTip", 170, putBack);
+        } else {
+            // Mobile data cannot be switched off in this state: say so and put the switch back.
+            auto vm = self();
+            DialogUtil::showDialog(
+                S::tr("notCanClose4G"), 170,
+                [vm, putBack] {
+                    vm->back();
+                    putBack();
+                },
+                S::tr("tip"), *this, tipDialogWidth, {}, false, putBack);
+        }
+    });
+}
+
+// ---- store only ----
+
+void ParamsConfigViewModel::setCloudServerUrlIndex(int index) {
+    if (!inRange(index, cloudServerUrlList.size())) return;
+    selectedCloudServerUrlIndex = index;
+    notifyDataChanged({selectedCloudServerUrlIndexId});
+}
+
+void ParamsConfigViewModel::setBtDeviceIndex(int index) {
+    if (!inRange(index, bluetoothDeviceList.value().size())) return;
+    selectedBtDeviceIndex = index;
+    notifyDataChanged({btDeviceIndexId});
+}
+
+// ---- send and refresh ----
+
+void ParamsConfigViewModel::_sendThenRefresh(const std::function<void(CommonModel&, CommonModel::BoolCallback)>& send) {
+    if (!_device) {
+        errorToast("settingFailed");
+        return;
+    }
+    auto vm = self();
+    send(model(), [vm](const ResponseModel<bool>& r) {
+        if (r.isSuccess()) vm->refreshData();
+        else errorToast("settingFailed");
+    });
+}
+
+void ParamsConfigViewModel::setAutoPlay(bool on) {
+    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceAutoPlay(on, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::setBreath(bool on) {
+    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceBreath(on, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::setRemote(bool on) {
+    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceRemote(on, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::setTimeOpenOrOffTime(bool on) {
+    if (!on) {
+        _sendThenRefresh([d = _device](CommonModel& m, Callback cb) { m.closeTime(std::move(cb), d); });
+        return;
+    }
+    const QString times = timeOpenTime + "," + timeOffTime;
+    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::setTimeOpenTime(const QDateTime& picked) {
+    const QString times = picked.time().toString(QStringLiteral("HH:mm:ss")) + "," + timeOffTime;
+    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::setTimeOffTime(const QDateTime& picked) {
+    const QString times = timeOpenTime + "," + picked.time().toString(QStringLiteral("HH:mm:ss"));
+    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+}
+
+void ParamsConfigViewModel::showTimePickerDialog(const QTime& initial, std::function<void(QDateTime)> onPicked) {
+    auto* content = new QWidget;
+    content->setObjectName("timePickerDialog");
+    auto* column = new QVBoxLayout(content);
+    const int margin = ScreenUtil::w(Theme::Size::dialogButtonGap);
+    column->setContentsMargins(margin, ScreenUtil::w(Theme::Size::dialogGap), margin, margin);
+    column->setSpacing(ScreenUtil::w(Theme::Size::dialogGap));
+
+    auto* picker = new TimeOfDayPicker(initial);
+    column->addWidget(picker, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
+    auto* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "cancelButton");
+    auto* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "sureButton");
+    row->addWidget(cancel, 1);
+    row->addWidget(sure, 1);
+    column->addLayout(row);
+
+    auto vm = self();
+    QObject::connect(cancel, &QPushButton::clicked, cancel, [vm] { vm->back(); });
+    QObject::connect(sure, &QPushButton::clicked, sure, [vm, picker, onPicked] {
+        const QTime chosen = picker->time();
+        const QDateTime at(vm->_today(), QTime(chosen.hour(), chosen.minute(), 0));
+        if (onPicked) onPicked(at);
+        vm->back();
+    });
+    DialogUtil::showCustomDialog(content, timePickerHeight, *this, timePickerWidth, true);
+}
+
+// ---- actions ----
+
+void ParamsConfigViewModel::configWifi() {
+    const QString name = wifiNameController.text();
+    const QString password = wifiPasswordController.text();
+    if (name.isEmpty()) {
+        errorToast("wifiNameNotEmpty");
+        return;
+    }
+    if (password.isEmpty()) {
+        errorToast("passwordNotEmpty");
+        return;
+    }
+    if (name.contains(QLatin1Char(' ')) || password.contains(QLatin1Char(' '))) {
+        errorToast("wifiOrPasswordNotBlank");
+        return;
+    }
+    // The set-up carries "name:password": a ':' in either could not be told apart.
+    if (name.contains(QLatin1Char(':')) || password.contains(QLatin1Char(':'))) {
+        errorToast("illegalParm");
+        return;
+    }
+    PcSpUtil::saveString(wifiNameKey, name);
+    PcSpUtil::saveSecret(PcSpUtil::wifiPasswordKey(), password);
+    if (!_device) {
+        errorToast("settingFailed");
+        return;
+    }
+    if (!showsCloudServerChoice()) {
+        _sendWifi(name, password);
+        return;
+    }
+    auto vm = self();
+    model().setServerType(
+        selectedCloudServerUrlIndex,
+        [vm, name, password](const ResponseModel<bool>& r) {
+            if (r.isSuccess()) vm->_sendWifi(name, password);
+            else errorToast("settingFailed");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::_sendWifi(const QString& name, const QString& password) {
+    model().configWifi(
+        name + ":" + password,
+        [](const ResponseModel<bool>& r) {
+            if (r.isSuccess()) successToast("settingSuccess");
+            else errorToast("settingFailed");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::backToNormalMode() {
+    if (!_device) {
+        errorToast("settingFailed");
+        return;
+    }
+    model().setAp(
+        [](const ResponseModel<bool>& r) {
+            if (r.isSuccess()) successToast("settingSuccess");
+            else errorToast("settingFailed");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::modify4gSpotPassword() {
+    const QString password = hotspotPasswordController.text();
+    if (password.isEmpty()) {
+        errorToast("passwordNotEmpty");
+        return;
+    }
+    if (characterCount(password) != hotspotPasswordLength) {
+        errorToast("plzInput8Password");
+        return;
+    }
+    auto vm = self();
+    const auto close = [vm] { vm->back(); };
+    DialogUtil::showDialog(S::tr("modifyHotspotPasswordTip"), 230, close, S::tr("modifyHotspotPassword"), *this,
+                           tipDialogWidth);
+}
+
+void ParamsConfigViewModel::reScanBluetooth() { _readBluetoothList(); }
+
+void ParamsConfigViewModel::connectBluetooth() {
+    const QList<BluetoothDeviceModel>& list = bluetoothDeviceList.value();
+    const int index = selectedBtDeviceIndex;
+    // A choice left over from a longer list points at no device.
+    if (!inRange(index, list.size())) {
+        errorToast("selectDeviceConnect");
+        return;
+    }
+    if (!_device) {
+        errorToast("settingFailed");
+        return;
+    }
+    model().connectBluetooth(
+        list.at(index).address,
+        [](const ResponseModel<bool>& r) {
+            if (r.isSuccess()) successToast("settingSuccess");
+            else errorToast("settingFailed");
+        },
+        _device);
+}
+
+void ParamsConfigViewModel::reboot() {
+    auto vm = self();
+    DialogUtil::showDialog(
+        S::tr("rebootDeviceSure"), 160,
+        [vm] {
+            if (vm->_device) {
+                vm->model().rebootDevice(
+                    [](const ResponseModel<bool>& r) {
+                        if (r.isSuccess()) successToast("rebootSuccess");
+                        else errorToast("rebootFail");
+                    },
+                    vm->_device);
+            } else {
+                errorToast("rebootFail");
+            }
+            vm->back();
+        },
+        S::tr("rebootDevice"), *this, 300);
+}

@@ -1,0 +1,234 @@
+#include "pages/union/union_view_model.h"
+
+#include "common/translation/string_extension.h"
+#include "common/utils/safe_path.h"
+#include "config/global_config.h"
+#include "device/device_manager.h"
+#include "device/holo_device.h"
+#include "pages/union/union_editor_dialog.h"
+#include "pages/union/union_editor_view_model.h"
+#include "pages/union/union_layout_file.h"
+#include "utils/dialog_util.h"
+#include "utils/toast_util.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+using S = StringExtension;
+
+void toast(const QString& key, bool success = false) {
+    ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), success);
+}
+
+std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& info) {
+    return std::make_shared<HoloDevice>(info.ip, true, info.wifiName);
+}
+
+bool samePath(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+}  // namespace
+
+UnionViewModel::UnionViewModel() { _readLocalUnionData(); }
+
+std::shared_ptr<UnionViewModel> UnionViewModel::self() {
+    return std::static_pointer_cast<UnionViewModel>(shared_from_this());
+}
+
+void UnionViewModel::_readLocalUnionData() {
+    if (std::optional<QList<UnionDataModel>> list = UnionLayoutFile::readFolder(GlobalConfig::unionDataPath)) {
+        _setUnionDataList(*list);
+    }
+}
+
+void UnionViewModel::_setUnionDataList(const QList<UnionDataModel>& list) {
+    unionDataList = list;
+    notifyDataChanged({unionDataListId});
+}
+
+void UnionViewModel::setUnionPageType(UnionPageType type) {
+    unionPageType = type;
+    notifyDataChanged({unionPageTypeId});
+}
+
+bool UnionViewModel::setCurrentUnionDataModel(const UnionDataModel& layout) {
+    if (!layout.host) return false;
+    currentUnionDataModel = layout;
+    masterDevice = layout.host;
+    // A reply for a layout opened before this one must not set this one's run state.
+    const quint64 opening = ++_openings;
+    auto vm = self();
+    model().readConfig(
+        [vm, opening](const ResponseModel<DeviceConfigModel>& response) {
+            if (opening != vm->_openings) return;
+            if (response.isSuccess() && response.data) vm->setMasterDeviceConfig(*response.data);
+            else toast("configReadFail");
+        },
+        deviceOf(*layout.host));
+    return true;
+}
+
+void UnionViewModel::setMasterDeviceConfig(const DeviceConfigModel& config) { setDeviceRun(config.runStatus == 1); }
+
+void UnionViewModel::setDeviceRun(bool value, bool shouldSend) {
+    const bool old = deviceRunning.value();
+    deviceRunning = value;
+    if (shouldSend && masterDevice) {
+        auto vm = self();
+        model().deviceRun(
+            value,
+            [vm, old](const ResponseModel<bool>& response) {
+                if (response.isSuccess()) return;
+                vm->setDeviceRun(old);
+                toast("startDeviceFail");
+            },
+            deviceOf(*masterDevice));
+    }
+    notifyDataChanged({deviceRunStatusId});
+}
+
+void UnionViewModel::deleteUnionData(const UnionDataModel& layout) {
+    const QString path = layout.path;
+    auto vm = self();
+    DialogUtil::showDialog(
+        S::tr("deleteFileTip1") + QStringLiteral(" ") + layout.name + QStringLiteral(" ?"), deleteDialogHeight,
+        [vm, path] {
+            vm->back();
+            // Only files of the UnionData folder are ever removed.
+            if (!path.isEmpty() && SafePath::isInside(GlobalConfig::unionDataPath, path) && QFile::exists(path)) {
+                if (!QFile::remove(path)) qWarning() << "union layout not deleted:" << path;
+            }
+            vm->_readLocalUnionData();
+        },
+        S::tr("delete"), *this, deleteDialogWidth);
+}
+
+void UnionViewModel::showCellPage(const DeviceInfo& device, UnionPageType type) {
+    cellDevice = deviceOf(device);
+    setUnionPageType(type);
+}
+
+void UnionViewModel::showGuide() {
+    clearAllEntries();
+    setUnionPageType(UnionPageType::guide);
+}
+
+std::optional<UnionMenuEntry>& UnionViewModel::menuEntry(UnionMenu menu) {
+    switch (menu) {
+    case UnionMenu::upload: return uploadMenuEntry;
+    case UnionMenu::background: return backgroundMenuEntry;
+    case UnionMenu::screenCorrect: return screenCorrectMenuEntry;
+    case UnionMenu::mask: break;
+    }
+    return maskMenuEntry;
+}
+
+void UnionViewModel::showMenu(UnionMenu menu, double buttonX, double buttonY, double buttonWidth) {
+    const bool wasOpen = menuEntry(menu).has_value();
+    clearAllEntries();
+    if (wasOpen) return;
+    const UnionMenuEntry entry{menu, buttonX, buttonY, buttonWidth};
+    menuEntry(menu) = entry;
+    menuEntries.append(entry);
+    notifyDataChanged({menuEntriesId});
+}
+
+void UnionViewModel::showUploadVideoMenu(double x, double y, double width) { showMenu(UnionMenu::upload, x, y, width); }
+void UnionViewModel::showSetBackgroundMenu(double x, double y, double width) {
+    showMenu(UnionMenu::background, x, y, width);
+}
+void UnionViewModel::showScreenCorrectMenu(double x, double y, double width) {
+    showMenu(UnionMenu::screenCorrect, x, y, width);
+}
+void UnionViewModel::showSetMaskMenu(double x, double y, double width) { showMenu(UnionMenu::mask, x, y, width); }
+
+void UnionViewModel::clearAllEntries() {
+    if (menuEntries.isEmpty()) return;
+    menuEntries.clear();
+    uploadMenuEntry.reset();
+    backgroundMenuEntry.reset();
+    screenCorrectMenuEntry.reset();
+    maskMenuEntry.reset();
+    notifyDataChanged({menuEntriesId});
+}
+
+void UnionViewModel::destroy() { clearAllEntries(); }
+
+void UnionViewModel::_setIsUpdatingIp(bool value) {
+    isUpdatingIp = value;
+    notifyDataChanged({isUpdatingIpId});
+}
+
+void UnionViewModel::updateDeviceIp() {
+    if (isUpdatingIp.value()) return;
+    clearAllEntries();
+    _setIsUpdatingIp(true);
+    auto vm = self();
+    model().searchNetDevice([vm](const QList<DeviceInfo>& found) { vm->_applyFoundAddresses(found); });
+}
+
+void UnionViewModel::_applyFoundAddresses(const QList<DeviceInfo>& found) {
+    UnionDataModel& layout = currentUnionDataModel.value();
+    auto addressOf = [&found](const QString& name) -> std::optional<QString> {
+        for (const DeviceInfo& d : found) {
+            if (d.wifiName == name) return d.ip;
+        }
+        return std::nullopt;
+    };
+    bool anyFound = false;
+    if (layout.host) {
+        if (std::optional<QString> ip = addressOf(layout.host->wifiName)) {
+            layout.host->ip = *ip;
+            anyFound = true;
+        }
+    }
+    for (UnionCell& cell : layout.cells) {
+        if (std::optional<QString> ip = addressOf(cell.device.wifiName)) {
+            cell.device.ip = *ip;
+            anyFound = true;
+        }
+    }
+    if (layout.host) masterDevice = layout.host;
+    if (!anyFound) {
+        toast("noDeviceFound");
+        _setIsUpdatingIp(false);
+        return;
+    }
+    const UnionLayoutFile::Composed composed = UnionLayoutFile::compose(layout);
+    // Connections are made again, at the new addresses, by the next operations.
+    DeviceManager::instance().releaseAllDevice();
+    FileWriteResult written;
+    if (composed.ok() && SafePath::isInside(GlobalConfig::unionDataPath, layout.path)) {
+        written = UnionLayoutFile::writeText(composed.text, layout.path);
+    }
+    if (written.ok) {
+        _readLocalUnionData();
+        toast("updateSuccess", true);
+    } else {
+        qWarning() << "union layout not rewritten:" << layout.path << written.error;
+        toast("saveFail");
+    }
+    _setIsUpdatingIp(false);
+}
+
+void UnionViewModel::addOrEditUnionData(bool isEdit) {
+    clearAllEntries();
+    auto editor = std::make_shared<UnionEditorViewModel>(self(), isEdit);
+    UnionEditorDialog::show(editor, *this);
+}
+
+void UnionViewModel::_afterLayoutSaved(const QString& path) {
+    _readLocalUnionData();
+    for (const UnionDataModel& layout : unionDataList.value()) {
+        if (samePath(layout.path, path)) {
+            currentUnionDataModel = layout;
+            masterDevice = layout.host;
+            break;
+        }
+    }
+    notifyDataChanged({currentUnionDataModelId});
+}

@@ -1,5 +1,5 @@
-// Lays out Home's menu, the settings screen, every view of the connect screen and the
-// play list (with its delete box) in each of the 13 languages of the translation table,
+// Lays out Home's menu, the settings screen, the union screen, every view of the
+// connect screen and the play list (with its delete box) in each of the 13 languages of the translation table,
 // at the smallest and the default window size, and fails on any text that is cut, lies
 // over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
@@ -98,6 +98,9 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
 
         jump(RightPageType::setting);
         check(language, "settings");
+
+        jump(RightPageType::union_);
+        check(language, "union");
 
         jump(RightPageType::connectDevice);
         check(language, "connect");

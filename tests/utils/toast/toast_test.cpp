@@ -122,7 +122,7 @@ TEST_F(ToastTest, TwoToastsAskedForCloseTogetherDoNotOverlapAndEachShowsItsFullT
 }
 
 TEST_F(ToastTest, AToastWithoutRoomWaitsForTheOneShowingAndThenShowsItsFullTime) {
-    open(QSize(600, 130));  // room for one toast only
+    open(QSize(600, 100));  // room for one toast only
     ToastWatch watch(&window);
     ToastUtil::showPcToast(&window, "first");
     toastLater(100, "second");

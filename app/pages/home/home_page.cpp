@@ -10,6 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_page.h"
+#include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
@@ -59,8 +60,8 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
-    // The named play lists, tool and audio-sync pages come with their own screens.
-    case RightPageType::multiPlayList: return Theme::surface("multiPlayListPending");
+    case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
+    // The tool and audio-sync pages come with their own screens.
     case RightPageType::tool: return Theme::surface("toolPending");
     case RightPageType::audioSync: return Theme::surface("audioSyncPending");
     }

@@ -1,4 +1,5 @@
-// Renders every screen in Simplified Chinese, English, Russian and Thai to PNG files
+// Renders every screen (the named play lists' own dialogs have their own pictures)
+// in Simplified Chinese, English, Russian and Thai to PNG files
 // under the build folder, through the program's real start-up in a 1200 x 1000
 // window, with the real media player playing the splash video and a fake display on
 // loopback for the play list. Each picture is checked: dark all over, the splash
@@ -8,7 +9,7 @@
 #include "common/view/theme/theme.h"
 #include "look_checks.h"
 #include "pages/connectDevice/connect_device_view_model.h"
-#include "pages/playList/play_list_support.h"
+#include "pages/multiPlayList/multi_play_list_support.h"
 #include "pages/screenshot_support.h"
 #include "text_fit.h"
 
@@ -96,15 +97,21 @@ protected:
         remove->tap();
         shoot("playlist_delete_" + suffix, true);
         Navigator::instance().back();
+
+        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && !display.busy(); }, 10000));
+        shoot("multilist_" + suffix);
     }
 };
 }  // namespace
 
 TEST_F(ScreenshotTest, EveryScreenInChineseEnglishRussianAndThai) {
-    playlist_test::Screen display(QStringLiteral("Orvanta_KE51_0001"),
-                                  {"welcome.mp4,12M,1", "product_launch_2024_final_version_with_a_long_name.mp4,186M,3",
-                                   "logo_spin.mp4,4M,-1", "holiday_sale.mp4,22M,2", "intro.mp4,9M,1"},
-                                  [](fake::FakeDisplayState& st) { st.currentPlayIndex = 1; });
+    multilist_test::MultiScreen multi;
+    playlist_test::Screen& display = multi.s;
+    display.display->state().playList = {"welcome.mp4,12M,1",
+                                         "product_launch_2024_final_version_with_a_long_name.mp4,186M,3",
+                                         "logo_spin.mp4,4M,-1", "holiday_sale.mp4,22M,2", "intro.mp4,9M,1"};
+    display.display->state().currentPlayIndex = 1;
     shootAll("zh-CN", display);
     for (auto [language, suffix] : {std::pair{"English", "en"}, std::pair{"Русский язык", "ru"},
                                     std::pair{"ภาษาไทย", "th"}}) {

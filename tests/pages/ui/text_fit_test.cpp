@@ -1,5 +1,5 @@
 // Lays out Home's menu, the settings screen, the union screen, every view of the
-// connect screen and the play list (with its delete box) in each of the 13 languages of the translation table,
+// connect screen, the play list and the named play lists (with their delete boxes) in each of the 13 languages of the translation table,
 // at the smallest and the default window size, and fails on any text that is cut, lies
 // over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
@@ -11,7 +11,7 @@
 #include "pages/connectDevice/connect_device_view_model.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
-#include "pages/playList/play_list_support.h"
+#include "pages/multiPlayList/multi_play_list_support.h"
 #include "text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
@@ -88,8 +88,9 @@ protected:
 }  // namespace
 
 TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
-    playlist_test::Screen display(QStringLiteral("Orvanta_KE51_0001"),
-                                  {"welcome.mp4,12M,1", "a_very_long_file_name_for_the_play_list_row.mp4,186M,3"});
+    multilist_test::MultiScreen multi;
+    playlist_test::Screen& display = multi.s;
+    display.display->state().playList = {"welcome.mp4,12M,1", "a_very_long_file_name_for_the_play_list_row.mp4,186M,3"};
     ASSERT_EQ(GlobalConfig::languageNames().size(), 13);
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
@@ -131,6 +132,17 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
         check(language, "delete box");
+        Navigator::instance().back();
+
+        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
+        check(language, "named play lists");
+        auto* removeList = root->findChild<TapArea*>("multiDelete_1");
+        ASSERT_NE(removeList, nullptr);
+        removeList->tap();
+        turn();
+        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
+        check(language, "named play list delete box");
         Navigator::instance().back();
 
         delete root.data();

@@ -1,6 +1,7 @@
 #include "utils/toast_util.h"
 
 #include "common/mvvm/navigator.h"
+#include "common/utils/delay_scheduler.h"
 #include "common/view/theme/theme.h"
 #include "config/global_config.h"
 #include "utils/screen_util.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <deque>
 
@@ -80,7 +80,7 @@ private:
             toast->show();
             toast->raise();
             _shown.append(toast);
-            QTimer::singleShot(ToastUtil::visibleMs, toast, [this, toast] {
+            DelayScheduler::after(ToastUtil::visibleMs, toast, [this, toast] {
                 _shown.removeAll(toast);
                 toast->hide();
                 toast->deleteLater();
@@ -124,7 +124,7 @@ void ToastUtil::showPcToast(QWidget* context, const QString& message, bool showS
     if (!host) return;
 
     const Request request{message, showSuccess, int(width)};
-    QTimer::singleShot(showDelayMs, host, [host, request] {
+    DelayScheduler::after(showDelayMs, host, [host, request] {
         if (host) ToastStack::of(host)->add(request);
     });
 }

@@ -20,13 +20,13 @@ class ScreenshotTest : public ScreenshotFixture {
 protected:
     // Lets the queued redraws run and the menu group finish moving.
     void settle() {
-        turn();
+        ASSERT_TRUE(drainQueued());
         ASSERT_TRUE(waitUntil([&] {
             for (ExpandedTile* group : root->findChildren<ExpandedTile*>())
                 if (group->isAnimating()) return false;
             return true;
         }));
-        turn();
+        ASSERT_TRUE(drainQueued());
     }
 
     // `underDialog`: a dialog is open and dims the rest of the window.

@@ -1,11 +1,9 @@
 #include "common/mvvm/navigator.h"
 #include "support/event_loop.h"
+#include "support/manual_delays.h"
 #include "utils/toast_util.h"
 
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -37,54 +35,6 @@ TEST(ToastPlacement, GoesAboveTheToastsItWouldTouch) {
 }
 
 namespace {
-// Records when each toast of a window shows and hides, and what was showing then.
-class ToastWatch : public QObject {
-public:
-    struct Seen {
-        QPointer<QWidget> toast;
-        QString text;
-        QRect geometry;
-        qint64 shownAt = -1, hiddenAt = -1;
-        QList<QRect> othersShowing;
-    };
-    explicit ToastWatch(QWidget* window) { window->installEventFilter(this); clock.start(); }
-    bool allGone(int count) const {
-        if (seen.size() < count) return false;
-        for (const Seen& s : seen)
-            if (s.hiddenAt < 0) return false;
-        return true;
-    }
-    QList<Seen> seen;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::ChildAdded && o->objectName() != "toast") {
-            auto* child = static_cast<QChildEvent*>(e)->child();
-            if (child->objectName() == "toast") child->installEventFilter(this);
-        }
-        if (o->objectName() == "toast" && o->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(o);
-            if (e->type() == QEvent::Show) {
-                Seen s;
-                s.toast = w;
-                s.text = w->findChild<QLabel*>("toastText")->text();
-                s.geometry = w->geometry();
-                s.shownAt = clock.elapsed();
-                for (const Seen& other : seen)
-                    if (other.shownAt >= 0 && other.hiddenAt < 0) s.othersShowing.append(other.geometry);
-                seen.append(s);
-            } else if (e->type() == QEvent::Hide) {
-                for (Seen& s : seen)
-                    if (s.toast == w && s.hiddenAt < 0) s.hiddenAt = clock.elapsed();
-            }
-        }
-        return false;
-    }
-
-private:
-    QElapsedTimer clock;
-};
-
 class ToastTest : public ::testing::Test {
 protected:
     void open(QSize size) {
@@ -93,45 +43,63 @@ protected:
         Navigator::instance().setHost(&window);
     }
     void TearDown() override { Navigator::instance().setHost(nullptr); }
-    // A toast asked for `delayMs` after the first.
-    void toastLater(int delayMs, const QString& text) {
-        QTimer::singleShot(delayMs, &window, [this, text] { ToastUtil::showPcToast(&window, text, true); });
+
+    // The toast showing `text`, or null when none shows it.
+    QWidget* shown(const QString& text) {
+        for (QWidget* t : window.findChildren<QWidget*>("toast")) {
+            auto* label = t->findChild<QLabel*>("toastText");
+            if (t->isVisible() && label && label->text() == text) return t;
+        }
+        return nullptr;
     }
 
+    ManualDelays delays;  // the toasts' one-second wait and their time on screen
     QWidget window;
 };
 }  // namespace
 
-TEST_F(ToastTest, TwoToastsAskedForCloseTogetherDoNotOverlapAndEachShowsItsFullTime) {
+TEST_F(ToastTest, TwoToastsAskedFor100MsApartDoNotOverlapAndEachShowsItsFullTime) {
     open(QSize(1200, 1000));
-    ToastWatch watch(&window);
     ToastUtil::showPcToast(&window, "Transcoded. Uploading");
-    toastLater(100, "Upload successful");
-    ASSERT_TRUE(waitUntil([&] { return watch.allGone(2); }, 8000));
-    ASSERT_EQ(watch.seen.size(), 2);
-    const auto& first = watch.seen[0];
-    const auto& second = watch.seen[1];
-    EXPECT_EQ(first.text, "Transcoded. Uploading");
-    EXPECT_EQ(second.othersShowing, QList<QRect>{first.geometry}) << "both show at once";
-    EXPECT_FALSE(first.geometry.intersects(second.geometry));
-    EXPECT_LT(second.geometry.bottom(), first.geometry.top()) << "the later one stacks above";
-    for (const auto& s : watch.seen) {
-        EXPECT_TRUE(window.rect().contains(s.geometry)) << s.text.toStdString();
-        EXPECT_GE(s.hiddenAt - s.shownAt, ToastUtil::visibleMs - 5) << s.text.toStdString();
-    }
+    delays.advance(100);
+    ToastUtil::showPcToast(&window, "Upload successful", true);
+    delays.advance(ToastUtil::showDelayMs);  // 1.1 s: both show
+    QWidget* first = shown("Transcoded. Uploading");
+    QWidget* second = shown("Upload successful");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+    EXPECT_LT(second->geometry().bottom(), first->geometry().top()) << "the later one stacks above";
+    EXPECT_TRUE(window.rect().contains(first->geometry()));
+    EXPECT_TRUE(window.rect().contains(second->geometry()));
+
+    delays.advance(ToastUtil::visibleMs - 101);  // 1 ms before the first has had its time
+    EXPECT_NE(shown("Transcoded. Uploading"), nullptr);
+    delays.advance(1);
+    EXPECT_EQ(shown("Transcoded. Uploading"), nullptr);
+    EXPECT_EQ(shown("Upload successful"), second) << "the later one stays where it is";
+    delays.advance(99);
+    EXPECT_NE(shown("Upload successful"), nullptr);
+    delays.advance(1);
+    EXPECT_EQ(shown("Upload successful"), nullptr);
 }
 
 TEST_F(ToastTest, AToastWithoutRoomWaitsForTheOneShowingAndThenShowsItsFullTime) {
     open(QSize(600, 100));  // room for one toast only
-    ToastWatch watch(&window);
     ToastUtil::showPcToast(&window, "first");
-    toastLater(100, "second");
-    ASSERT_TRUE(waitUntil([&] { return watch.allGone(2); }, 10000));
-    ASSERT_EQ(watch.seen.size(), 2);
-    EXPECT_TRUE(watch.seen[1].othersShowing.isEmpty()) << "never two at once";
-    EXPECT_GE(watch.seen[1].shownAt, watch.seen[0].hiddenAt);
-    for (const auto& s : watch.seen) {
-        EXPECT_TRUE(window.rect().contains(s.geometry)) << s.text.toStdString();
-        EXPECT_GE(s.hiddenAt - s.shownAt, ToastUtil::visibleMs - 5) << s.text.toStdString();
-    }
+    delays.advance(100);
+    ToastUtil::showPcToast(&window, "second");
+    delays.advance(ToastUtil::showDelayMs);
+    ASSERT_NE(shown("first"), nullptr);
+    EXPECT_EQ(shown("second"), nullptr) << "it waits";
+
+    delays.advance(ToastUtil::visibleMs - 100);  // the first has had its time
+    EXPECT_EQ(shown("first"), nullptr);
+    QWidget* second = shown("second");
+    ASSERT_NE(second, nullptr) << "it shows as soon as there is room";
+    EXPECT_TRUE(window.rect().contains(second->geometry()));
+    delays.advance(ToastUtil::visibleMs - 1);
+    EXPECT_NE(shown("second"), nullptr);
+    delays.advance(1);
+    EXPECT_EQ(shown("second"), nullptr);
 }

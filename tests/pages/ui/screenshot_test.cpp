@@ -9,6 +9,7 @@
 #include "common/view/theme/theme.h"
 #include "look_checks.h"
 #include "pages/connectDevice/connect_device_view_model.h"
+#include "pages/home/password_dialog.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "pages/screenshot_support.h"
 #include "text_fit.h"
@@ -101,6 +102,10 @@ protected:
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && !display.busy(); }, 10000));
         shoot("multilist_" + suffix);
+
+        PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
+        shoot("password_" + suffix, true);
+        Navigator::instance().back();
     }
 };
 }  // namespace

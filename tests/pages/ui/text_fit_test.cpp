@@ -1,5 +1,6 @@
 // Lays out Home's menu, the settings screen, the union screen, every view of the
-// connect screen, the play list and the named play lists (with their delete boxes) in each of the 13 languages of the translation table,
+// connect screen, the play list and the named play lists (with their delete boxes)
+// and the password dialog in each of the 13 languages of the translation table,
 // at the smallest and the default window size, and fails on any text that is cut, lies
 // over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
@@ -11,6 +12,7 @@
 #include "pages/connectDevice/connect_device_view_model.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
+#include "pages/home/password_dialog.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "text_fit.h"
 #include "utils/screen_util.h"
@@ -143,6 +145,12 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
         check(language, "named play list delete box");
+        Navigator::instance().back();
+
+        PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
+        turn();
+        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
+        check(language, "password dialog");
         Navigator::instance().back();
 
         delete root.data();

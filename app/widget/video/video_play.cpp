@@ -23,6 +23,16 @@ QString clock(double seconds) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// White text of `px` pixels on the controls' dark bar.
+void whiteText(QWidget* w, QPalette::ColorRole role, int px) {
+    QFont f = w->font();
+    f.setPixelSize(px);
+    w->setFont(f);
+    QPalette colors = w->palette();
+    colors.setColor(role, Theme::Color::text);
+    w->setPalette(colors);
+}
+
 QPushButton* controlButton(const QString& text, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
@@ -30,12 +40,7 @@ QPushButton* controlButton(const QString& text, const QString& name) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(32, 28);
     b->setFlat(true);
-    QFont f = b->font();
-    f.setPixelSize(15);
-    b->setFont(f);
-    QPalette colors = b->palette();
-    colors.setColor(QPalette::ButtonText, Theme::Color::text);
-    b->setPalette(colors);
+    whiteText(b, QPalette::ButtonText, 15);
     return b;
 }
 }  // namespace
@@ -68,12 +73,7 @@ public:
         _seek->setFocusPolicy(Qt::NoFocus);
         row->addWidget(_seek, 1);
         _time = new QLabel;
-        QFont f = _time->font();
-        f.setPixelSize(12);
-        _time->setFont(f);
-        QPalette colors = _time->palette();
-        colors.setColor(QPalette::WindowText, Theme::Color::text);
-        _time->setPalette(colors);
+        whiteText(_time, QPalette::WindowText, 12);
         row->addWidget(_time);
         _volume = new QSlider(Qt::Horizontal);
         _volume->setObjectName("videoVolume");

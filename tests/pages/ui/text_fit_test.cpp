@@ -75,6 +75,17 @@ protected:
         }
     }
 
+    // Taps `button`, checks the box it opens, closes the box.
+    void checkBoxOf(const QString& button, const QString& language, const QString& view) {
+        auto* tapped = root->findChild<TapArea*>(button);
+        ASSERT_NE(tapped, nullptr) << button.toStdString();
+        tapped->tap();
+        turn();
+        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
+        check(language, view);
+        Navigator::instance().back();
+    }
+
     void jump(RightPageType type) {
         vm->setPageJumpType(PageJumpType(type));
         turn();
@@ -128,24 +139,12 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
         check(language, "play list");
-        auto* remove = root->findChild<TapArea*>("rowDelete_0");
-        ASSERT_NE(remove, nullptr);
-        remove->tap();
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, "delete box");
-        Navigator::instance().back();
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", language, "delete box"));
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
         check(language, "named play lists");
-        auto* removeList = root->findChild<TapArea*>("multiDelete_1");
-        ASSERT_NE(removeList, nullptr);
-        removeList->tap();
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, "named play list delete box");
-        Navigator::instance().back();
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("multiDelete_1", language, "named play list delete box"));
 
         PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
         turn();

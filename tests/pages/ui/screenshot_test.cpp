@@ -10,6 +10,7 @@
 #include "look_checks.h"
 #include "pages/connectDevice/connect_device_view_model.h"
 #include "pages/home/password_dialog.h"
+#include "pages/paramsConfig/params_config_page.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "pages/screenshot_support.h"
 #include "text_fit.h"
@@ -64,6 +65,29 @@ protected:
 
     QRect where(QWidget* w) const { return QRect(w->mapTo(platform.windowManager->window(), QPoint(0, 0)), w->size()); }
 
+    // Opens the parameter page of the connected display with every section open.
+    void openParams(playlist_test::Screen& display) {
+        vm->gotoParamsConfigPage();
+        ParamsConfigPage* page = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            page = nullptr;
+            for (QWidget* w : root->findChildren<QWidget*>("paramsConfigPage")) {
+                auto* p = dynamic_cast<ParamsConfigPage*>(w);
+                if (p && p->isVisible() && p->hasState()) page = p;
+            }
+            return page && display.device->pendingCommands().isEmpty() && display.device->waitingRequests() == 0 &&
+                   !page->viewModel().isRefreshingDevice.value();
+        }, 10000));
+        for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
+            if (!t->isExpanded()) t->controller()->toggle();
+        ASSERT_TRUE(waitUntil([&] {
+            for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
+                if (t->isAnimating()) return false;
+            return true;
+        }));
+        turn();
+    }
+
     void showPlayList(playlist_test::Screen& display) {
         vm->setDevice(display.device);
         vm->gotoPlayListPage();
@@ -98,6 +122,9 @@ protected:
         remove->tap();
         shoot("playlist_delete_" + suffix, true);
         Navigator::instance().back();
+
+        ASSERT_NO_FATAL_FAILURE(openParams(display));
+        shoot("params_" + suffix);
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && !display.busy(); }, 10000));

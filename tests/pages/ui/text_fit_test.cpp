@@ -1,5 +1,5 @@
 // Lays out Home's menu, the settings screen, the union screen, every view of the
-// connect screen, the play list and the named play lists (with their delete boxes)
+// connect screen, the play list, the parameters and the named play lists (with their delete boxes)
 // and the password dialog in each of the 13 languages of the translation table,
 // at the smallest and the default window size, and fails on any text that is cut, lies
 // over another or has characters no installed font can draw.
@@ -13,6 +13,7 @@
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/home/password_dialog.h"
+#include "pages/paramsConfig/params_config_page.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "text_fit.h"
 #include "utils/screen_util.h"
@@ -86,6 +87,29 @@ protected:
         Navigator::instance().back();
     }
 
+    // Opens the parameter page of the connected display with every section open.
+    void openParams(playlist_test::Screen& display) {
+        vm->gotoParamsConfigPage();
+        ParamsConfigPage* page = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            page = nullptr;
+            for (QWidget* w : root->findChildren<QWidget*>("paramsConfigPage")) {
+                auto* p = dynamic_cast<ParamsConfigPage*>(w);
+                if (p && p->isVisible() && p->hasState()) page = p;
+            }
+            return page && display.device->pendingCommands().isEmpty() && display.device->waitingRequests() == 0 &&
+                   !page->viewModel().isRefreshingDevice.value();
+        }, 10000));
+        for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
+            if (!t->isExpanded()) t->controller()->toggle();
+        ASSERT_TRUE(waitUntil([&] {
+            for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
+                if (t->isAnimating()) return false;
+            return true;
+        }));
+        turn();
+    }
+
     void jump(RightPageType type) {
         vm->setPageJumpType(PageJumpType(type));
         turn();
@@ -140,6 +164,9 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
         check(language, "play list");
         ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", language, "delete box"));
+
+        ASSERT_NO_FATAL_FAILURE(openParams(display));
+        check(language, "parameters");
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));

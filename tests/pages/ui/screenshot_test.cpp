@@ -10,9 +10,9 @@
 #include "look_checks.h"
 #include "pages/connectDevice/connect_device_view_model.h"
 #include "pages/home/password_dialog.h"
-#include "pages/paramsConfig/params_config_page.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "pages/screenshot_support.h"
+#include "screen_steps.h"
 #include "text_fit.h"
 
 using namespace testing_support;
@@ -23,11 +23,7 @@ protected:
     // Lets the queued redraws run and the menu group finish moving.
     void settle() {
         ASSERT_TRUE(drainQueued());
-        ASSERT_TRUE(waitUntil([&] {
-            for (ExpandedTile* group : root->findChildren<ExpandedTile*>())
-                if (group->isAnimating()) return false;
-            return true;
-        }));
+        ASSERT_TRUE(tilesSettled(root));
         ASSERT_TRUE(drainQueued());
     }
 
@@ -65,29 +61,6 @@ protected:
 
     QRect where(QWidget* w) const { return QRect(w->mapTo(platform.windowManager->window(), QPoint(0, 0)), w->size()); }
 
-    // Opens the parameter page of the connected display with every section open.
-    void openParams(playlist_test::Screen& display) {
-        vm->gotoParamsConfigPage();
-        ParamsConfigPage* page = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            page = nullptr;
-            for (QWidget* w : root->findChildren<QWidget*>("paramsConfigPage")) {
-                auto* p = dynamic_cast<ParamsConfigPage*>(w);
-                if (p && p->isVisible() && p->hasState()) page = p;
-            }
-            return page && display.device->pendingCommands().isEmpty() && display.device->waitingRequests() == 0 &&
-                   !page->viewModel().isRefreshingDevice.value();
-        }, 10000));
-        for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
-            if (!t->isExpanded()) t->controller()->toggle();
-        ASSERT_TRUE(waitUntil([&] {
-            for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
-                if (t->isAnimating()) return false;
-            return true;
-        }));
-        turn();
-    }
-
     void showPlayList(playlist_test::Screen& display) {
         vm->setDevice(display.device);
         vm->gotoPlayListPage();
@@ -123,7 +96,7 @@ protected:
         shoot("playlist_delete_" + suffix, true);
         Navigator::instance().back();
 
-        ASSERT_NO_FATAL_FAILURE(openParams(display));
+        ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
         shoot("params_" + suffix);
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));

@@ -13,8 +13,8 @@
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/home/password_dialog.h"
-#include "pages/paramsConfig/params_config_page.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
+#include "screen_steps.h"
 #include "text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
@@ -87,29 +87,6 @@ protected:
         Navigator::instance().back();
     }
 
-    // Opens the parameter page of the connected display with every section open.
-    void openParams(playlist_test::Screen& display) {
-        vm->gotoParamsConfigPage();
-        ParamsConfigPage* page = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            page = nullptr;
-            for (QWidget* w : root->findChildren<QWidget*>("paramsConfigPage")) {
-                auto* p = dynamic_cast<ParamsConfigPage*>(w);
-                if (p && p->isVisible() && p->hasState()) page = p;
-            }
-            return page && display.device->pendingCommands().isEmpty() && display.device->waitingRequests() == 0 &&
-                   !page->viewModel().isRefreshingDevice.value();
-        }, 10000));
-        for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
-            if (!t->isExpanded()) t->controller()->toggle();
-        ASSERT_TRUE(waitUntil([&] {
-            for (ExpandedTile* t : page->findChildren<ExpandedTile*>())
-                if (t->isAnimating()) return false;
-            return true;
-        }));
-        turn();
-    }
-
     void jump(RightPageType type) {
         vm->setPageJumpType(PageJumpType(type));
         turn();
@@ -165,7 +142,7 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         check(language, "play list");
         ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", language, "delete box"));
 
-        ASSERT_NO_FATAL_FAILURE(openParams(display));
+        ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
         check(language, "parameters");
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));

@@ -78,6 +78,8 @@ protected:
         home->singleControlController()->toggle();  // the group open from here on
         jump(RightPageType::setting);
         shoot("setting_" + suffix);
+        jump(RightPageType::union_);
+        shoot("union_" + suffix);
         jump(RightPageType::connectDevice);
         shoot("connect_" + suffix);
         auto connect = findViewModel<ConnectDeviceViewModel>();

@@ -1,0 +1,191 @@
+#pragma once
+// Audio sync against a fake display on loopback: its command link, its download link
+// and the audio-sync folder of a temporary application-support folder. The screen's
+// timed steps run on a clock the test moves.
+
+#include "config/global_config.h"
+#include "device/device_link_config.h"
+#include "device/device_manager.h"
+#include "device/holo_device.h"
+#include "fake_display.h"
+#include "fake_download_server.h"
+#include "pages/audioSync/audio_sync_view_model.h"
+#include "pages/page_test_support.h"
+#include "support/event_loop.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+
+namespace audiosync_test {
+
+using namespace testing_support;
+
+// Every key the screen shows; the table gives each key as its text.
+inline const QStringList& screenKeys() {
+    static const QStringList keys = {
+        "openAudioSync", "closeAudioSync", "videoPlayGap", "playList", "clearVideos", "clearVideosSure",
+        "cancel", "sure", "openAudioSyncSuccess", "openAudioSyncFail", "closeAudioSyncSuccess",
+        "closeAudioSyncFail", "readPlayListFail", "configReadFail", "startDeviceFail", "setPlayGapFail"};
+    return keys;
+}
+
+// Timers that fire only when the test moves the clock.
+class ManualClock {
+public:
+    AudioSyncViewModel::Delay delay() {
+        return [this](int ms, std::function<void()> step) {
+            _steps.insert({_now + ms, {ms, std::move(step)}});
+        };
+    }
+    // Moves the clock on by `ms`, running every step that falls due on the way (and
+    // those they schedule within that time), in the order they fall due.
+    void advance(qint64 ms) {
+        const qint64 until = _now + ms;
+        while (!_steps.empty() && _steps.begin()->first <= until) {
+            auto first = _steps.begin();
+            _now = first->first;
+            std::function<void()> step = std::move(first->second.run);
+            _steps.erase(first);
+            step();
+        }
+        _now = until;
+    }
+    bool hasPending() const { return !_steps.empty(); }
+    // The delay the earliest waiting step asked for; -1 when none waits.
+    int nextDelay() const { return _steps.empty() ? -1 : _steps.begin()->second.ms; }
+    int pendingSteps() const { return int(_steps.size()); }
+
+private:
+    struct Step {
+        int ms;
+        std::function<void()> run;
+    };
+    qint64 _now = 0;
+    std::multimap<qint64, Step> _steps;
+};
+
+inline QByteArray clipBytes(int size, char seed) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = char(seed + i * 7);
+    return bytes;
+}
+
+// One fake display with its download link, a connection to it and the view model.
+class SyncBench {
+public:
+    static constexpr const char* name = "Orvanta_KE51_0001";
+
+    explicit SyncBench(const QStringList& playList = {"a.mp4,1M,1", "b.mp4,1M,1"}) {
+        loadKeyTable(screenKeys());
+        fake::FakeDisplayOptions options;
+        options.name = name;
+        options.ports = fake::FakeDisplayPorts::ephemeral();
+        display = std::make_unique<fake::FakeDisplay>(options);
+        EXPECT_TRUE(display->start()) << display->errorString().toStdString();
+        display->state().playList = playList;
+        display->state().playGap = 0;  // 0.5 s
+        EXPECT_TRUE(download.listen(QHostAddress(display->host()), 0));
+
+        DeviceLinkConfig config;
+        config.setPort(display->host(), DeviceLinkKind::command, display->commandPort());
+        config.setPort(display->host(), DeviceLinkKind::download, download.port());
+        // The name is a hot-spot name: its address is the fake's.
+        const QString host = display->host();
+        config.hotspotAddress = [host](const QString&) { return host; };
+        config.replyTimeoutMs = 400;
+        config.downloadSilenceMs = 100;
+        config.downloadStallMs = 1500;
+        DeviceLinkConfig::setCurrent(config);
+        device = std::make_shared<HoloDevice>(display->host(), false, QString::fromLatin1(name));
+        vm = std::make_shared<AudioSyncViewModel>();
+        vm->setDelay(clock.delay());
+    }
+    ~SyncBench() {
+        DeviceManager::instance().releaseAllDevice();
+        turn();
+        DeviceLinkConfig::resetCurrent();
+    }
+
+    // Hands the display to the view model and waits for its configuration.
+    void start() {
+        vm->setDevice(device);
+        EXPECT_TRUE(waitUntil([&] { return codes(0x0A) == 1 && idle(); })) << "no configuration read";
+        turn();
+    }
+    bool idle() const { return device->pendingCommands().isEmpty() && device->waitingRequests() == 0; }
+    bool settle(int ms = 5000) {
+        return waitUntil([&] { return idle(); }, ms);
+    }
+
+    int codes(quint8 code) const { return int(display->framesWithCode(code).size()); }
+    QList<int> dataOf(quint8 code) const {
+        QList<int> out;
+        for (const auto& f : display->framesWithCode(code)) out.append(f.data);
+        return out;
+    }
+    // Codes of every frame from `from` on.
+    QList<quint8> codesFrom(int from) const {
+        QList<quint8> out;
+        const auto& frames = display->frames();
+        for (int i = from; i < frames.size(); ++i) out.append(frames[i].code);
+        return out;
+    }
+
+    // A local copy already in the audio-sync folder.
+    static QString putCopy(const QString& fileName, const QByteArray& bytes = "copy") {
+        QDir().mkpath(GlobalConfig::audioSyncPath);
+        QFile f(GlobalConfig::audioSyncPath + "/" + fileName);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    static QByteArray readCopy(const QString& fileName) {
+        QFile f(GlobalConfig::audioSyncPath + "/" + fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void serve(int index, const QString& fileName, const QByteArray& data, const DownloadScript& script = {}) {
+        download.setItem(index, FakeDownloadServer::message(fileName.toUtf8(), data), script);
+    }
+
+    // One play step: the play gap passes (nothing goes out before it), the display
+    // is told to play `index`, accepts, and 200 ms later is told to play while the
+    // local copy starts.
+    void expectPlayed(int index, int gapMs = 500) {
+        SCOPED_TRACE(testing::Message() << "play step of item " << index);
+        const int playIndexes = codes(0x08);
+        const int plays = codes(0x07);
+        const quint64 step = vm->playStep;
+        ASSERT_TRUE(settle()) << "the display's link did not go quiet";
+        ASSERT_TRUE(clock.hasPending()) << "no play step scheduled";
+        ASSERT_EQ(clock.nextDelay(), gapMs);
+        if (gapMs > 0) {
+            clock.advance(gapMs - 1);
+            EXPECT_TRUE(idle()) << "a command went out before the gap ended";
+        }
+        clock.advance(gapMs > 0 ? 1 : 0);
+        ASSERT_TRUE(waitUntil([&] { return codes(0x08) == playIndexes + 1; })) << "no play command";
+        EXPECT_EQ(dataOf(0x08).last(), quint16(index));
+        ASSERT_TRUE(waitUntil([&] { return clock.hasPending(); })) << "the accepted play was not followed up";
+        EXPECT_EQ(clock.nextDelay(), AudioSyncViewModel::afterPlayAcceptedMs);
+        EXPECT_EQ(vm->playStep, step) << "the local copy started before the 200 ms";
+        clock.advance(AudioSyncViewModel::afterPlayAcceptedMs);
+        EXPECT_EQ(vm->playStep, step + 1);
+        EXPECT_TRUE(vm->isPlaying.value());
+        ASSERT_TRUE(waitUntil([&] { return codes(0x07) == plays + 1 && idle(); })) << "the display was not told to play";
+    }
+
+    FakePlatform platform;
+    ToastLog toasts;
+    ManualClock clock;
+    std::unique_ptr<fake::FakeDisplay> display;
+    FakeDownloadServer download;
+    std::shared_ptr<HoloDevice> device;
+    std::shared_ptr<AudioSyncViewModel> vm;
+};
+
+}  // namespace audiosync_test

@@ -9,6 +9,7 @@
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
+#include "pages/audioSync/audio_sync_page.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
@@ -63,10 +64,10 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
-    // The named play lists, tool and audio-sync pages come with their own screens.
+    case RightPageType::audioSync: return new AudioSyncPage(jump.device());
+    // The named play lists and tool pages come with their own screens.
     case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
     case RightPageType::tool: return plainPane("toolPending");
-    case RightPageType::audioSync: return plainPane("audioSyncPending");
     }
     return logoPane();
 }

@@ -75,13 +75,12 @@ inline QByteArray clipBytes(int size, char seed) {
     return bytes;
 }
 
-// One fake display with its download link, a connection to it and the view model.
-class SyncBench {
+// One fake display on loopback with its download link, and a connection to it.
+class LoopbackDisplay {
 public:
     static constexpr const char* name = "Orvanta_KE51_0001";
 
-    explicit SyncBench(const QStringList& playList = {"a.mp4,1M,1", "b.mp4,1M,1"}) {
-        loadKeyTable(screenKeys());
+    explicit LoopbackDisplay(const QStringList& playList, int replyTimeoutMs = 400) {
         fake::FakeDisplayOptions options;
         options.name = name;
         options.ports = fake::FakeDisplayPorts::ephemeral();
@@ -97,31 +96,30 @@ public:
         // The name is a hot-spot name: its address is the fake's.
         const QString host = display->host();
         config.hotspotAddress = [host](const QString&) { return host; };
-        config.replyTimeoutMs = 400;
+        config.replyTimeoutMs = replyTimeoutMs;
         config.downloadSilenceMs = 100;
         config.downloadStallMs = 1500;
         DeviceLinkConfig::setCurrent(config);
         device = std::make_shared<HoloDevice>(display->host(), false, QString::fromLatin1(name));
-        vm = std::make_shared<AudioSyncViewModel>();
-        vm->setDelay(clock.delay());
     }
-    ~SyncBench() {
+    ~LoopbackDisplay() {
         DeviceManager::instance().releaseAllDevice();
         turn();
         DeviceLinkConfig::resetCurrent();
     }
 
-    // Hands the display to the view model and waits for its configuration.
-    void start() {
-        vm->setDevice(device);
-        EXPECT_TRUE(waitUntil([&] { return codes(0x0A) == 1 && idle(); })) << "no configuration read";
-        turn();
+    // A download link that waits this long for a byte before it gives up (a new connection object).
+    void setDownloadStall(int ms) {
+        DeviceLinkConfig config = DeviceLinkConfig::current();
+        config.downloadStallMs = ms;
+        DeviceLinkConfig::setCurrent(config);
+        device = std::make_shared<HoloDevice>(display->host(), false, QString::fromLatin1(name));
     }
+
     bool idle() const { return device->pendingCommands().isEmpty() && device->waitingRequests() == 0; }
     bool settle(int ms = 5000) {
         return waitUntil([&] { return idle(); }, ms);
     }
-
     int codes(quint8 code) const { return int(display->framesWithCode(code).size()); }
     QList<int> dataOf(quint8 code) const {
         QList<int> out;
@@ -134,6 +132,9 @@ public:
         const auto& frames = display->frames();
         for (int i = from; i < frames.size(); ++i) out.append(frames[i].code);
         return out;
+    }
+    void serve(int index, const QString& fileName, const QByteArray& data, const DownloadScript& script = {}) {
+        download.setItem(index, FakeDownloadServer::message(fileName.toUtf8(), data), script);
     }
 
     // A local copy already in the audio-sync folder.
@@ -148,10 +149,28 @@ public:
         QFile f(GlobalConfig::audioSyncPath + "/" + fileName);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void serve(int index, const QString& fileName, const QByteArray& data, const DownloadScript& script = {}) {
-        download.setItem(index, FakeDownloadServer::message(fileName.toUtf8(), data), script);
+
+    std::unique_ptr<fake::FakeDisplay> display;
+    FakeDownloadServer download;
+    std::shared_ptr<HoloDevice> device;
+};
+
+// The display, in-memory platform components and the view model on a clock the test moves.
+class SyncBench : public LoopbackDisplay {
+public:
+    explicit SyncBench(const QStringList& playList = {"a.mp4,1M,1", "b.mp4,1M,1"}, int replyTimeoutMs = 400)
+        : LoopbackDisplay(playList, replyTimeoutMs) {
+        loadKeyTable(screenKeys());
+        vm = std::make_shared<AudioSyncViewModel>();
+        vm->setDelay(clock.delay());
     }
 
+    // Hands the display to the view model and waits for its configuration.
+    void start() {
+        vm->setDevice(device);
+        EXPECT_TRUE(waitUntil([&] { return codes(0x0A) == 1 && idle(); })) << "no configuration read";
+        turn();
+    }
     // One play step: the play gap passes (nothing goes out before it), the display
     // is told to play `index`, accepts, and 200 ms later is told to play while the
     // local copy starts.
@@ -182,9 +201,6 @@ public:
     FakePlatform platform;
     ToastLog toasts;
     ManualClock clock;
-    std::unique_ptr<fake::FakeDisplay> display;
-    FakeDownloadServer download;
-    std::shared_ptr<HoloDevice> device;
     std::shared_ptr<AudioSyncViewModel> vm;
 };
 

@@ -3,6 +3,7 @@
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
+#include "transcode/ffmpeg_input.h"
 #include "transcode/ffmpeg_process.h"
 #include "transcode/video_size_parser.h"
 #include "utils/toast_util.h"
@@ -79,9 +80,11 @@ QString TranscodeManager::getFileType(const QString& fileName) {
     return QString();
 }
 
-QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& input, const QString& output,
+QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& inputPath, const QString& outputPath,
                                                           const QString& kind, const QString& bitRate,
                                                           const QString& resolution) {
+    const QString input = FfmpegPath::plainFile(inputPath);
+    const QString output = FfmpegPath::plainFile(outputPath);
     QStringList size;
     if (!resolution.isEmpty()) size << "-s" << ffmpegSize(resolution);
     // Without a bit rate x264 picks its own; its buffer size alone would mean nothing.
@@ -106,8 +109,10 @@ QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& input, 
     return {};
 }
 
-QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& input, const QString& output,
+QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPath, const QString& outputPath,
                                                          const QString& kind, const QString& bitRate, QSize source) {
+    const QString input = FfmpegPath::plainFile(inputPath);
+    const QString output = FfmpegPath::plainFile(outputPath);
     const qint64 w = source.width();
     const qint64 h = source.height();
     if (w < 1 || h < 1) return {};
@@ -140,9 +145,11 @@ QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& input, c
 
 void TranscodeManager::getVideoWidthHeight(const QString& path, std::function<void(QSize)> done) {
     auto parser = std::make_shared<VideoSizeParser>();
+    auto input = std::make_shared<FfmpegInput>(path, GlobalConfig::transcodePath);
     FfmpegProcess::run(
-        GlobalConfig::ffmpegPath, {"-i", path}, stallTimeoutMs, [parser](const QByteArray& chunk) { parser->feed(chunk); },
-        [parser, done](const FfmpegOutcome&) {
+        GlobalConfig::ffmpegPath, {"-i", FfmpegPath::plainFile(input->path())}, stallTimeoutMs,
+        [parser](const QByteArray& chunk) { parser->feed(chunk); },
+        [parser, input, done](const FfmpegOutcome&) {
             // ffmpeg without an output always exits with an error; only its description counts.
             parser->finish();
             if (done) done(parser->size());
@@ -186,18 +193,23 @@ void TranscodeManager::transcode(const QString& path, Callback callback, const D
     const QString resolution = display.resolution;
     const QString base = *baseName;
     const QString out = *output;
+    // Lives until the conversion has ended.
+    const auto input = std::make_shared<FfmpegInput>(path, GlobalConfig::transcodePath);
+    const QString in = input->path();
 
-    auto convert = [path, out, base, callback](const QStringList& arguments) {
+    auto convert = [path, input, out, base, callback](const QStringList& arguments) {
         if (arguments.isEmpty()) return fail(callback, kInvalidFileType);
-        runConversion(path, out, base, arguments, callback);
+        runConversion(path, out, base, arguments, [input, callback](bool ok, std::optional<FileModel> file) {
+            if (callback) callback(ok, std::move(file));
+        });
     };
 
     if (resolution == wideResolution) {
-        getJYFfmpegCommandList(path, out, kind, bitRate, [=](const QStringList& wide) {
-            convert(wide.isEmpty() ? getGeneralFfmpegCommandList(path, out, kind, bitRate, resolution) : wide);
+        getJYFfmpegCommandList(in, out, kind, bitRate, [=](const QStringList& wide) {
+            convert(wide.isEmpty() ? getGeneralFfmpegCommandList(in, out, kind, bitRate, resolution) : wide);
         });
     } else {
-        convert(getGeneralFfmpegCommandList(path, out, kind, bitRate, resolution));
+        convert(getGeneralFfmpegCommandList(in, out, kind, bitRate, resolution));
     }
 }
 

@@ -15,6 +15,8 @@ class HoloDevice;
 // model plays, with the ffmpeg program at GlobalConfig::ffmpegPath. Outputs go to
 // GlobalConfig::transcodePath + "/output" as <base name>.mp4. No state is kept
 // between calls; every call runs ffmpeg as its own child process on the event loop.
+// A source whose name ffmpeg would read as a pattern ("a_%d.jpg") is handed to it
+// through a link under a plain name (FfmpegInput) for the length of the call.
 class TranscodeManager {
 public:
     TranscodeManager() = delete;
@@ -41,7 +43,8 @@ public:
     static QString getFileType(const QString& fileName);
 
     // ffmpeg arguments for any display: scaled with "-s" to the resolution (when
-    // given), at the bit rate (when given). Empty for an unknown kind.
+    // given), at the bit rate (when given). Empty for an unknown kind. In these lists and
+    // in the probe every path goes in as a plain file ("file:" + path).
     static QStringList getGeneralFfmpegCommandList(const QString& input, const QString& output, const QString& kind,
                                                    const QString& bitRate, const QString& resolution);
 

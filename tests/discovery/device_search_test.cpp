@@ -1,6 +1,7 @@
 // The whole search against fake displays on loopback: SSDP to a unicast responder on
 // 127.0.0.1, the scan over 127.0.0.0/24 with displays on 127.0.0.N.
 #include "discovery_fixture.h"
+#include "log_capture.h"
 
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
@@ -72,6 +73,7 @@ struct ScriptCase {
     const char* label;
     FakeProbeServer::Script script;
     bool found;
+    const char* leftOutBecause = nullptr;  // the reason logged for a name that is left out
 };
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.label; }
 
@@ -93,6 +95,7 @@ TEST_P(ProbeScripts, FindsOnlyWellFormedNames) {
     const ScriptCase& c = GetParam();
     FakeProbeServer* display = addDisplay(9, c.script);
     ASSERT_TRUE(display);
+    LogCapture log;
     NetDeviceSearch search(config);
     // Long enough for a late reply to arrive after the end.
     const SearchRecord r = run(search, c.script.mode == Mode::late ? c.script.delayMs + 200 : 200);
@@ -108,6 +111,9 @@ TEST_P(ProbeScripts, FindsOnlyWellFormedNames) {
     }
     EXPECT_EQ(search.deviceInfoList(), list) << c.label << ": nothing may be added after the end";
     EXPECT_EQ(r.progress.back().percent, 100);
+    const QStringList expectedLog =
+        c.leftOutBecause ? QStringList{QStringLiteral("Probe of 127.0.0.9 left out: ") + c.leftOutBecause} : QStringList{};
+    EXPECT_EQ(LogCapture::containing("left out"), expectedLog) << c.label;
 }
 
 const ScriptCase scriptCases[] = {
@@ -124,11 +130,21 @@ const ScriptCase scriptCases[] = {
     {"shorter than announced", script(Mode::shortReply), false},
     {"shorter than announced then closed", script(Mode::shortReply, "Disp_ke51_1", 0, true), false},
     {"header only", script(Mode::raw, "", 0, false, QByteArray::fromHex("0535a4")), false},
-    {"malformed utf-8", script(Mode::raw, "", 0, false, QByteArray::fromHex("0535a40361ff62")), false},
-    {"comma in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a,b")), false},
-    {"line break in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a\r\nb")), false},
-    {"control character in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a\x1b[31m")), false},
-    {"empty name", script(Mode::raw, "", 0, false, QByteArray::fromHex("0535a400")), false},
+    {"malformed utf-8", script(Mode::raw, "", 0, false, QByteArray::fromHex("0535a40361ff62")), false,
+     "name not in UTF-8"},
+    {"comma in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a,b")), false,
+     "name with a comma or a line break"},
+    {"line break in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a\r\nb")), false,
+     "name with a comma or a line break"},
+    {"control character in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a\x1b[31m")), false,
+     "name with a control character"},
+    {"nul in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply(QByteArray("a\0b", 3))), false,
+     "name with a control character"},
+    {"tab in name", script(Mode::raw, "", 0, false, FakeProbeServer::nameReply("a\tb")), false,
+     "name with a control character"},
+    {"empty name", script(Mode::raw, "", 0, false, QByteArray::fromHex("0535a400")), false, "empty name"},
+    {"64-character name", script(Mode::fine, QByteArray(64, 'n')), true},
+    {"65-character name", script(Mode::fine, QByteArray(65, 'n')), false, "name longer than 64 characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbeScripts, ::testing::ValuesIn(scriptCases), [](const auto& info) {

@@ -1,5 +1,5 @@
 // Pure parts of the display search: request bytes, SSDP replies, host list, progress,
-// probe replies, name and address rules, the connection budget.
+// probe replies, the address rule, the connection budget.
 #include "device/discovery/discovery_rules.h"
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
@@ -172,7 +172,9 @@ const ProbeCase probeCases[] = {
     {"header bytes not read", QByteArray::fromHex("ffffff03") + "xyz", S::name, "xyz"},
     {"utf-8 name", QByteArray::fromHex("0535a406") + "显示", S::name, QString::fromUtf8("显示")},
     {"bytes after the name ignored", QByteArray::fromHex("0535a402") + "abcdef", S::name, "ab"},
-    {"255-byte name", QByteArray::fromHex("0535a4ff") + QByteArray(255, 'n'), S::name, QString(255, 'n')},
+    {"64-character name", QByteArray::fromHex("0535a440") + QByteArray(64, 'n'), S::name, QString(64, 'n')},
+    {"255-byte name, longer than a display name", QByteArray::fromHex("0535a4ff") + QByteArray(255, 'n'), S::rejected,
+     ""},
     {"nothing yet", QByteArray(), S::incomplete, ""},
     {"header only in part", QByteArray::fromHex("0535a4"), S::incomplete, ""},
     {"shorter than announced", QByteArray::fromHex("0535a408") + "abc", S::incomplete, ""},
@@ -194,14 +196,6 @@ TEST(DiscoveryRules, Addresses) {
     for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "01.2.3.4", "1.2.3.4 ", "a.b.c.d", "1..3.4",
                             "1.2.3.+4", "１.2.3.4"})
         EXPECT_FALSE(DiscoveryRules::isIPv4(QString::fromUtf8(bad))) << bad;
-}
-
-TEST(DiscoveryRules, Names) {
-    for (const char* ok : {"Disp_ke51_01", " lead space", "显示屏", "a.b-c"})
-        EXPECT_TRUE(DiscoveryRules::isAcceptableName(QString::fromUtf8(ok))) << ok;
-    const QString bad[] = {"", "a,b", "a\nb", "a\rb", "a\tb", QString("a") + QChar(0x7f), QString("a") + QChar(0x85),
-                           QString("a") + QChar(0x2028) + "b", QString("a") + QChar(0) + "b"};
-    for (const QString& name : bad) EXPECT_FALSE(DiscoveryRules::isAcceptableName(name)) << name.toStdString();
 }
 
 TEST(ProbeConnectionBudget, AllAtOnceWhenTheLimitAllows) {

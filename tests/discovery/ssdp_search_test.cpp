@@ -2,12 +2,16 @@
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/ssdp_search.h"
 #include "fake_discovery/ssdp_responder.h"
+#include "log_capture.h"
 #include "support/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
 #include <QUdpSocket>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -141,7 +145,7 @@ TEST(SsdpSearch, SecondExchangeOnTheSamePortDoesNotShareIt) {
     EXPECT_TRUE(first.socketOpened());
     EXPECT_FALSE(second.socketOpened());
     ASSERT_TRUE(testing_support::waitUntil([&] { return calls == 2; }, 5000));
-    EXPECT_EQ(firstReplies.size(), 3);
+    EXPECT_EQ(firstReplies.size(), 1) << "the display's answers to the three requests are kept once";
     EXPECT_TRUE(secondReplies.isEmpty());
     EXPECT_EQ(responder.requests.size(), 3);
 }
@@ -164,6 +168,95 @@ TEST(SsdpSearch, FinishNowEndsTheWindowEarlyAndOnlyOnce) {
     testing_support::spin(600);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(responder.requests.size(), 1) << "no request after the window ended";
+}
+
+// Datagrams are read a few per turn of the event loop; a burst larger than that is still
+// read whole before the window ends.
+TEST(SsdpSearch, ABurstBeyondOneTurnOfReadsIsReadWhole) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    for (int i = 0; i < 150; ++i) responder.replies << FakeSsdpResponder::reply("10.0.0.1", "D" + QByteArray::number(i));
+    responder.answerFirstOnly = true;
+    SsdpSearch search(loopbackConfig(responder.port()));
+    Outcome out;
+    search.start(SsdpReplyParser::searchRequest(), out.recorder());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
+    ASSERT_EQ(out.calls[0].size(), 150);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(SsdpReplyParser::parseReply(out.calls[0][i])->wifiName, "D" + QString::number(i));
+}
+
+// A hostile host on its own thread: as fast as it can, a 60 KB answer and then small
+// answers under ever new names, over and over, until stopped.
+class Flooder : public QThread {
+public:
+    Flooder(QHostAddress to, quint16 port) : _to(std::move(to)), _port(port) {}
+    ~Flooder() override { stop(); }
+    void stop() {
+        _stop = true;
+        wait();
+    }
+    std::atomic<int> sent{0};
+
+protected:
+    void run() override {
+        QUdpSocket socket;
+        const QByteArray padding(60000, 'p');
+        for (int n = 0; !_stop; ++n) {
+            const QByteArray name = "Flood_" + QByteArray::number(n);
+            const QByteArray big = FakeSsdpResponder::reply("10.9.0.1", name + "_big").replace("\r\n\r\n", "\r\nX-PAD:" + padding + "\r\n\r\n");
+            socket.writeDatagram(n % 20 == 0 ? big : FakeSsdpResponder::reply("10.9.0.1", name), _to, _port);
+            ++sent;
+        }
+    }
+
+private:
+    QHostAddress _to;
+    quint16 _port;
+    std::atomic<bool> _stop{false};
+};
+
+// The default bounds hold under a flood: one reply per display, at most 1024 displays,
+// no datagram over 2048 bytes, and one log line for everything left out.
+TEST(SsdpSearch, AFloodIsCutToTheBounds) {
+    FakeSsdpResponder responder;
+    ASSERT_TRUE(responder.start());
+    responder.replies << FakeSsdpResponder::reply("10.0.0.1", "Real_ke51");
+    responder.answerFirstOnly = true;
+    DiscoveryConfig config = loopbackConfig(responder.port());
+    config.ssdpWindowMs = 1000;
+    ASSERT_EQ(config.ssdpMaxDisplays, 1024);
+    ASSERT_EQ(config.ssdpMaxDatagramBytes, 2048);
+    discovery_test::LogCapture log;
+
+    SsdpSearch search(config);
+    Outcome out;
+    search.start(SsdpReplyParser::searchRequest(), out.recorder());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !responder.requests.isEmpty(); }, 5000));
+    Flooder flooder(responder.requests[0].from, responder.requests[0].fromPort);
+    flooder.start();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 20000));
+    flooder.stop();
+    ASSERT_GT(flooder.sent.load(), 2000);
+
+    ASSERT_EQ(out.calls.size(), 1u);
+    const QStringList& replies = out.calls[0];
+    EXPECT_EQ(replies.size(), 1024);
+    QSet<QString> names;
+    for (const QString& reply : replies) {
+        EXPECT_LE(reply.size(), 2048);
+        const std::optional<DeviceInfo> display = SsdpReplyParser::parseReply(reply);
+        ASSERT_TRUE(display.has_value());
+        names.insert(display->wifiName);
+    }
+    EXPECT_EQ(names.size(), replies.size()) << "one reply per display";
+    ASSERT_FALSE(replies.isEmpty());
+    EXPECT_EQ(SsdpReplyParser::parseReply(replies[0])->wifiName, "Real_ke51");
+    const QStringList lines = discovery_test::LogCapture::containing("SSDP search:");
+    ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("SSDP search: kept 1024; left out: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(" beyond the limit of 1024 displays")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(" over 2048 bytes")) << lines[0].toStdString();
 }
 
 }  // namespace

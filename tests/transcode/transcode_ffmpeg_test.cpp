@@ -185,11 +185,13 @@ TEST_F(TranscodeFfmpeg, WideListFollowsTheProbedSize) {
     const QString wide = makeVideo("wide.mov", "96x64");
     const std::vector<Case> cases = {
         {square, "image",
-         {"-y", "-loop", "1", "-i", square, "-i", square, "-filter_complex", G, "-c:v", "libx264", "-vprofile",
-          "baseline", "-level", "30", "-r", "30", "-refs", "1", "-b:v", "2M", "-pix_fmt", "yuvj420p", "-t", "5", out}},
+         {"-y", "-loop", "1", "-i", "file:" + square, "-i", "file:" + square, "-filter_complex", G, "-c:v", "libx264",
+          "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1", "-b:v", "2M", "-pix_fmt", "yuvj420p", "-t",
+          "5", "file:" + out}},
         {wide, "video",
-         {"-y", "-i", wide, "-vf", V, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs",
-          "1", "-b:v", "2M", "-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", out}},
+         {"-y", "-i", "file:" + wide, "-vf", V, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30",
+          "-refs", "1", "-b:v", "2M", "-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p",
+          "file:" + out}},
         {makePicture("exact.png", "1300x512"), "image", {}},
         {square, "", {}},
     };
@@ -236,11 +238,80 @@ TEST_F(TranscodeFfmpeg, FfmpegGetsEachArgumentWholeAndInOrder) {
     EXPECT_EQ(o.file->path, out);
     const auto runs = recordedRuns(log);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (QStringList{"-y", "-i", input, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30",
-                                    "-s", "512x512", "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-ac", "2", "-ar",
-                                    "22050", "-pix_fmt", "yuvj420p", out}));
+    EXPECT_EQ(runs[0], (QStringList{"-y", "-i", "file:" + input, "-c:v", "libx264", "-vprofile", "baseline", "-level",
+                                    "30", "-s", "512x512", "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-ac", "2",
+                                    "-ar", "22050", "-pix_fmt", "yuvj420p", "file:" + out}));
     EXPECT_EQ(QSize(probe(out).width, probe(out).height), QSize(512, 512));
 }
+
+// Names ffmpeg reads as something other than the file when handed over as they stand: a
+// numbered sequence, a protocol. Relative ones are given from the inputs' folder.
+struct OddName {
+    const char* label;
+    const char* name;
+    const char* kind;  // "video", "gif" or "image"
+    bool relative;
+    bool wideModel;    // the 1300x512 model, which probes the size first
+};
+void PrintTo(const OddName& c, std::ostream* os) { *os << c.label; }
+
+const OddName kOddNames[] = {
+    {"NumberedPicture", "a_%d.jpg", "image", false, false},
+    {"NumberedPictureWithWidth", "%03d.png", "image", false, false},
+    {"NumberedPictureOnTheWideModel", "wide_%d.png", "image", false, true},
+    {"PercentInAGif", "anim_%d.gif", "gif", false, false},
+    {"PercentInAVideo", "clip_%d.mov", "video", false, false},
+    {"ConcatProtocol", "concat:x.mp4", "video", true, false},
+    {"PipeProtocol", "pipe:1.jpg", "image", true, false},
+    {"FileProtocolTwice", "file:y.mov", "video", true, true},
+};
+
+class TranscodeOddNames : public TranscodeFixture, public ::testing::WithParamInterface<OddName> {
+protected:
+    void TearDown() override {
+        QDir::setCurrent(previousFolder);
+        TranscodeFixture::TearDown();
+    }
+    const QString previousFolder = QDir::currentPath();
+};
+
+TEST_P(TranscodeOddNames, AreReadAsThePlainFile) {
+    const OddName c = GetParam();
+    const QString kind = c.kind;
+    // Made under a plain name first: ffmpeg would write a sequence for "%d" too.
+    const QString made = kind == "image" ? makePicture("made.png", "96x64", "white")
+                         : kind == "gif" ? makeGif("made.gif", "96x64")
+                                         : makeVideo("made.mov", "96x64");
+    ASSERT_TRUE(QFile::rename(made, inputPath(c.name)));
+    QString path = inputPath(c.name);
+    if (c.relative) {
+        ASSERT_TRUE(QDir::setCurrent(inputs.path()));
+        path = c.name;
+    }
+    const DeviceInfo d = c.wideModel ? display("Orvanta_kj4", "1300x512", "2M") : display("Orvanta_ke54", "512x512", "1M");
+
+    const Outcome o = transcode(path, d);
+    ASSERT_TRUE(o.ok) << toastTexts().join(" | ").toStdString();
+    EXPECT_TRUE(toasts.empty()) << toastTexts().join(" | ").toStdString();
+    const QString name = QString(c.name);
+    EXPECT_EQ(o.file->path, outputPath(name.left(name.lastIndexOf('.')) + ".mp4"));
+    const Probe p = probe(o.file->path);
+    EXPECT_EQ(p.videoCodec, "h264");
+    EXPECT_EQ(QSize(p.width, p.height), c.wideModel ? QSize(1300, 512) : QSize(512, 512));
+    if (c.wideModel && kind == "image") {
+        // The probe found the size: padded at the right, not stretched.
+        const QByteArray row = lumaRow(o.file->path, 1300, 512, 256);
+        ASSERT_EQ(row.size(), 1300);
+        EXPECT_GT(static_cast<unsigned char>(row.at(300)), 200);
+        EXPECT_LT(static_cast<unsigned char>(row.at(1200)), 40);
+    }
+    EXPECT_TRUE(QFileInfo(inputPath(c.name)).isFile()) << "the input stays where it lies";
+    EXPECT_TRUE(QDir(GlobalConfig::transcodePath).entryList({"ffmpeg-input-*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
+        << "no link is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TranscodeOddNames, ::testing::ValuesIn(kOddNames),
+                         [](const ::testing::TestParamInfo<OddName>& info) { return std::string(info.param.label); });
 
 TEST_F(TranscodeFfmpeg, WideModelProbesFirstThenConverts) {
     const QString log = inputPath("args.log");
@@ -251,11 +322,11 @@ TEST_F(TranscodeFfmpeg, WideModelProbesFirstThenConverts) {
     const QString out = outputPath("anim.mp4");
     const auto runs = recordedRuns(log);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0], (QStringList{"-i", input}));
-    EXPECT_EQ(runs[1], (QStringList{"-y", "-f", "gif", "-i", input, "-i", input, "-filter_complex", G, "-c:v",
-                                    "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1",
-                                    "-b:v", "2M", "-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt",
-                                    "yuvj420p", out}));
+    EXPECT_EQ(runs[0], (QStringList{"-i", "file:" + input}));
+    EXPECT_EQ(runs[1], (QStringList{"-y", "-f", "gif", "-i", "file:" + input, "-i", "file:" + input,
+                                    "-filter_complex", G, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30",
+                                    "-r", "30", "-refs", "1", "-b:v", "2M", "-c:a", "libmp3lame", "-ac", "2", "-ar",
+                                    "22050", "-pix_fmt", "yuvj420p", "file:" + out}));
 }
 
 TEST_F(TranscodeFfmpeg, WideModelWithoutAProbedSizeStillConvertsStretched) {
@@ -330,6 +401,9 @@ TEST_F(TranscodeFfmpeg, AnEarlierOutputIsReplaced) {
 // Runs that do not give a usable file.
 class TranscodeFailures : public TranscodeFixture {};
 
+// Shell lines that set $out to the output path (the last argument, without "file:").
+const QString kLastArgument = QStringLiteral("for last in \"$@\"; do :; done\nout=\"${last#file:}\"\n");
+
 TEST_F(TranscodeFailures, EveryBadRunIsAFailureWithItsMessage) {
     struct Case {
         const char* label;
@@ -346,11 +420,11 @@ TEST_F(TranscodeFailures, EveryBadRunIsAFailureWithItsMessage) {
         {"exits 1 and writes nothing", [] { return QString("/bin/false"); }, "", "no output"},
         {"crashes", [this] { return makeScript("ffmpeg-crash", "kill -9 $$"); }, "", "stopped"},
         {"exits 0 with an empty file",
-         [this] { return makeScript("ffmpeg-empty", "for last in \"$@\"; do :; done\n: > \"$last\"\nexit 0"); }, "",
+         [this] { return makeScript("ffmpeg-empty", kLastArgument + ": > \"$out\"\nexit 0"); }, "",
          "empty"},
         {"exits 3 after writing a file",
          [this] {
-             return makeScript("ffmpeg-partial", "for last in \"$@\"; do :; done\necho partial > \"$last\"\nexit 3");
+             return makeScript("ffmpeg-partial", kLastArgument + "echo partial > \"$out\"\nexit 3");
          },
          "", nullptr},
         {"corrupt video", [this] { return ffmpeg; }, "corrupt.mp4", "no output"},

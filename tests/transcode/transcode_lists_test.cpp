@@ -10,8 +10,11 @@ using namespace transcode_testing;
 
 namespace {
 
-const QString IN = QStringLiteral("/in/my clip.mov");
-const QString OUT = QStringLiteral("/out/my clip.mp4");
+const QString IN_PATH = QStringLiteral("/in/my clip.mov");
+const QString OUT_PATH = QStringLiteral("/out/my clip.mp4");
+// Every path goes to ffmpeg as a plain file.
+const QString IN = "file:" + IN_PATH;
+const QString OUT = "file:" + OUT_PATH;
 const QString G = QStringLiteral("[0:v]scale=512:512,pad=1300:512:69:0[a];[1:v]scale=512:512[b];[a][b]overlay=719");
 const QString V = QStringLiteral("scale=-1:512,pad=1300:512:0:0");
 
@@ -22,10 +25,10 @@ struct ListCase {
 };
 
 QStringList general(const char* kind, const char* bitRate, const char* resolution) {
-    return TranscodeManager::getGeneralFfmpegCommandList(IN, OUT, kind, bitRate, resolution);
+    return TranscodeManager::getGeneralFfmpegCommandList(IN_PATH, OUT_PATH, kind, bitRate, resolution);
 }
 QStringList jy(const char* kind, const char* bitRate, QSize source) {
-    return TranscodeManager::jyFfmpegCommandListForSize(IN, OUT, kind, bitRate, source);
+    return TranscodeManager::jyFfmpegCommandListForSize(IN_PATH, OUT_PATH, kind, bitRate, source);
 }
 
 TEST(TranscodeArgumentLists, EveryKindForEveryKindOfDisplay) {

@@ -25,6 +25,7 @@ void NetDeviceSearch::searchNetDevice(DoneCallback onDone, ProgressCallback onPr
     if (_searching) return;
     _searching = true;
     _deviceInfoList.clear();
+    _listedNames.clear();
     _ticks = 0;
     _ticker.start(_config.ssdpSendIntervalMs);
     _ssdp = new SsdpSearch(_config, this);
@@ -46,6 +47,7 @@ void NetDeviceSearch::tick() {
 void NetDeviceSearch::ssdpReplies(const QStringList& replies) {
     if (_ssdp) _ssdp->deleteLater();
     SsdpReplyParser::appendReplies(replies, _deviceInfoList);
+    for (const DeviceInfo& d : _deviceInfoList) _listedNames.insert(d.wifiName);
 }
 
 void NetDeviceSearch::startScan() {
@@ -70,10 +72,11 @@ void NetDeviceSearch::startScan() {
 }
 
 void NetDeviceSearch::probeName(const QString& host, const QString& name) {
-    if (!_searching || SsdpReplyParser::containsName(_deviceInfoList, name)) return;
+    if (!_searching || _listedNames.contains(name)) return;
     DeviceInfo info = DeviceInfo::getDeviceInfoByWifiName(name);
     info.ip = host;
     _deviceInfoList.append(info);
+    _listedNames.insert(name);
 }
 
 void NetDeviceSearch::progress(int percent) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -53,6 +54,7 @@ private:
 
     DiscoveryConfig _config;
     QList<DeviceInfo> _deviceInfoList;
+    QSet<QString> _listedNames;  // of _deviceInfoList
     std::vector<Caller> _callers;
     QTimer _ticker;
     int _ticks = 0;

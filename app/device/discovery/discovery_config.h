@@ -15,6 +15,12 @@ struct DiscoveryConfig {
     int multicastTtl = 1;              // < 0 = the system's default
     int ssdpWindowMs = 5000;           // replies are collected this long, then the scan starts
     int ssdpSendIntervalMs = 1000;     // the request goes out at 1, 2 and 3 intervals; progress ticks too
+    // Bounds on what one search keeps of the replies; the rest is dropped with one log line.
+    // The scan adds at most one display per host of the /24 on top.
+    int ssdpMaxDisplays = 1024;        // distinct display names
+    // Larger than any datagram that fits one Ethernet or Wi-Fi frame (1472 bytes of UDP
+    // payload); a display's answer is a few hundred bytes.
+    int ssdpMaxDatagramBytes = 2048;
 
     // Subnet scan.
     quint16 probePort = 8005;

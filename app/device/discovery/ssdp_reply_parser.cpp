@@ -1,6 +1,7 @@
 #include "device/discovery/ssdp_reply_parser.h"
 
 #include "device/discovery/discovery_rules.h"
+#include "device/discovery/display_name_rule.h"
 
 namespace SsdpReplyParser {
 
@@ -12,8 +13,8 @@ QByteArray searchRequest() {
                              "ST: ssdp:orvanta_client\r\n\r\n");
 }
 
-std::optional<DeviceInfo> parseReply(const QString& reply) {
-    if (!reply.startsWith(QLatin1String("HTTP/1.1 200 OK"))) return std::nullopt;
+Parsed parse(const QString& reply) {
+    if (!reply.startsWith(QLatin1String("HTTP/1.1 200 OK"))) return {std::nullopt, QStringLiteral("not an SSDP answer")};
 
     QStringList lines = reply.split(QStringLiteral("\r\n"));
     if (lines.front().contains(QLatin1Char('\n'))) lines = reply.split(QLatin1Char('\n'));
@@ -28,10 +29,13 @@ std::optional<DeviceInfo> parseReply(const QString& reply) {
         else if (line.startsWith(server))
             info.wifiName = line.mid(server.size());
     }
-    if (!DiscoveryRules::isIPv4(info.ip) || !DiscoveryRules::isAcceptableName(info.wifiName))
-        return std::nullopt;
-    return info;
+    if (!DiscoveryRules::isIPv4(info.ip)) return {std::nullopt, QStringLiteral("no IPv4 address")};
+    const DisplayNameRule::Problem problem = DisplayNameRule::check(info.wifiName);
+    if (problem != DisplayNameRule::Problem::none) return {std::nullopt, DisplayNameRule::describe(problem)};
+    return {info, QString()};
 }
+
+std::optional<DeviceInfo> parseReply(const QString& reply) { return parse(reply).display; }
 
 bool containsName(const QList<DeviceInfo>& list, const QString& name) {
     for (const DeviceInfo& d : list)

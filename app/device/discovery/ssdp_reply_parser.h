@@ -12,8 +12,14 @@ namespace SsdpReplyParser {
 QByteArray searchRequest();
 
 // The display one reply describes: status line "HTTP/1.1 200 OK", "LOCATION:" with an
-// IPv4 address (trimmed), "SERVER:" with the name (as it stands). A later header of the
-// same kind wins. Nothing when the status, the address or the name is missing or unusable.
+// IPv4 address (trimmed), "SERVER:" with the name (as it stands, under the display-name
+// rule). A later header of the same kind wins.
+struct Parsed {
+    std::optional<DeviceInfo> display;
+    QString problem;  // why there is none, for the log
+};
+Parsed parse(const QString& reply);
+// Nothing when the status, the address or the name is missing or unusable.
 std::optional<DeviceInfo> parseReply(const QString& reply);
 
 // Appends the displays of `replies`, in order, to `list`, skipping names already in it.

@@ -1,12 +1,15 @@
 #include "device/discovery/ssdp_search.h"
 
-#include <QNetworkDatagram>
+#include "device/discovery/discovery_log.h"
+
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QVariant>
 
 namespace {
 constexpr int requestCount = 3;
+// Datagrams read per turn of the event loop, so that a flood cannot hold off the window's end.
+constexpr int datagramsPerTurn = 64;
 }
 
 SsdpSearch::SsdpSearch(DiscoveryConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {
@@ -32,7 +35,8 @@ void SsdpSearch::start(const QByteArray& payload, RepliesCallback callback) {
     _running = true;
     _payload = payload;
     _callback = std::move(callback);
-    _replies.clear();
+    _collector = SsdpReplyCollector(_config.ssdpMaxDisplays, _config.ssdpMaxDatagramBytes);
+    _datagram.resize(qMax(0, _config.ssdpMaxDatagramBytes) + 1);
     _ticks = 0;
     _window.start(_config.ssdpWindowMs);
     _socketOpened = openSocket();
@@ -65,10 +69,11 @@ bool SsdpSearch::openSocket() {
 
 void SsdpSearch::readDatagrams() {
     if (!_socket) return;
-    while (_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = _socket->receiveDatagram();
-        if (!datagram.isValid()) break;
-        _replies << QString::fromLatin1(datagram.data());
+    // A datagram longer than the buffer is cut by the read, which the one spare byte shows.
+    for (int i = 0; i < datagramsPerTurn && _socket->hasPendingDatagrams(); ++i) {
+        const qint64 size = _socket->readDatagram(_datagram.data(), _datagram.size());
+        if (size < 0) break;
+        _collector.take(QByteArrayView(_datagram.constData(), size), size);
     }
 }
 
@@ -98,6 +103,10 @@ void SsdpSearch::finishNow() {
     closeSocket();
     RepliesCallback callback = std::move(_callback);
     _callback = nullptr;
-    const QStringList replies = std::exchange(_replies, {});
+    const QString summary = _collector.summary();
+    if (!summary.isEmpty()) qCWarning(lcDiscovery).noquote() << summary;
+    const QStringList replies = _collector.replies();
+    _collector = SsdpReplyCollector(0, 0);
+    _datagram = QByteArray();
     if (callback) callback(replies);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "device/discovery/discovery_config.h"
+#include "device/discovery/ssdp_reply_collector.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,9 +11,10 @@
 class QUdpSocket;
 
 // One SSDP exchange: the request goes out three times, one send interval apart, from
-// the local SSDP port; every datagram that comes back within the window is collected
-// as text (each byte one Latin-1 character). The callback comes once, at the end of
-// the window, also when the socket could not be opened (then with no replies).
+// the local SSDP port; the datagrams that come back within the window are collected as
+// text (each byte one Latin-1 character), one per display and within the bounds of the
+// config (SsdpReplyCollector). The callback comes once, at the end of the window, also
+// when the socket could not be opened (then with no replies).
 class SsdpSearch : public QObject {
 public:
     using RepliesCallback = std::function<void(const QStringList& replies)>;
@@ -41,7 +43,8 @@ private:
     DiscoveryConfig _config;
     QByteArray _payload;
     RepliesCallback _callback;
-    QStringList _replies;
+    SsdpReplyCollector _collector{0, 0};
+    QByteArray _datagram;  // read buffer, one byte over the largest datagram kept
     QUdpSocket* _socket = nullptr;
     QTimer _window;
     QTimer _sendTimer;

@@ -1,8 +1,9 @@
 #include "device/discovery/subnet_probe.h"
 
+#include "device/discovery/discovery_log.h"
 #include "device/discovery/discovery_rules.h"
+#include "device/discovery/display_name_rule.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <sys/resource.h>
 #endif
 
@@ -42,8 +44,11 @@ ProbeReply parseReply(const QByteArray& received) {
     if (qint64(received.size()) < 4 + n) return {};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString name = decoder.decode(QByteArrayView(received).sliced(4, n));
-    if (decoder.hasError() || !DiscoveryRules::isAcceptableName(name)) return {ReplyState::rejected, {}};
-    return {ReplyState::name, name};
+    if (decoder.hasError()) return {ReplyState::rejected, {}, QStringLiteral("name not in UTF-8")};
+    const DisplayNameRule::Problem problem = DisplayNameRule::check(name);
+    if (problem != DisplayNameRule::Problem::none)
+        return {ReplyState::rejected, {}, DisplayNameRule::describe(problem)};
+    return {ReplyState::name, name, {}};
 }
 
 ConnectionBudget connectionBudget(int hosts, qint64 openFds, qint64 softLimit, qint64 hardLimit) {
@@ -60,14 +65,31 @@ ConnectionBudget connectionBudget(int hosts, qint64 openFds, qint64 softLimit, q
     return budget;
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+// Descriptors open in this process, without the one that lists them. A plain directory
+// read: QDir would stat every entry, which costs milliseconds at the start of a scan.
+qint64 openDescriptorCount() {
+    for (const char* folder : {"/proc/self/fd", "/dev/fd"}) {
+        DIR* dir = opendir(folder);
+        if (!dir) continue;
+        qint64 count = 0;
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        closedir(dir);
+        return std::max<qint64>(0, count - 1);
+    }
+    return 0;
+}
+}  // namespace
+#endif
+
 int prepareFileLimit(int hosts) {
 #ifdef Q_OS_UNIX
     rlimit limits{};
     if (getrlimit(RLIMIT_NOFILE, &limits) != 0) return hosts;
     const auto asLimit = [](rlim_t v) { return v == RLIM_INFINITY ? unlimitedFiles : qint64(v); };
-    QDir fds(QStringLiteral("/proc/self/fd"));
-    if (!fds.exists()) fds.setPath(QStringLiteral("/dev/fd"));
-    const qint64 open = fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+    const qint64 open = openDescriptorCount();
     const ConnectionBudget budget = connectionBudget(hosts, open, asLimit(limits.rlim_cur), asLimit(limits.rlim_max));
     if (budget.raiseSoftLimitTo > 0) {
         rlimit raised = limits;
@@ -156,7 +178,9 @@ void SubnetProber::connected(Probe* probe, QTcpSocket* socket) {
     probe->wait->setSingleShot(true);
     probe->wait->setTimerType(Qt::PreciseTimer);
     connect(probe->wait, &QTimer::timeout, this, [this, probe] { waitOver(probe); });
+    // Out now rather than on the next turn of the event loop.
     socket->write(SubnetProbe::probeFrame());
+    socket->flush();
     probe->wait->start(_config.probeReplyWaitMs);
 }
 
@@ -167,6 +191,8 @@ void SubnetProber::judge(Probe* probe, bool connectionEnded) {
     if (reply.state == SubnetProbe::ReplyState::incomplete && !connectionEnded &&
         probe->socket->state() == QAbstractSocket::ConnectedState)
         return;
+    if (reply.state == SubnetProbe::ReplyState::rejected)
+        qCWarning(lcDiscovery).noquote() << "Probe of" << probe->host << "left out:" << reply.problem;
     if (reply.state == SubnetProbe::ReplyState::name && _running && _callbacks.onName) {
         const QPointer<SubnetProber> self(this);
         const auto onName = _callbacks.onName;

@@ -29,6 +29,7 @@ enum class ReplyState { incomplete, name, rejected };
 struct ProbeReply {
     ReplyState state = ReplyState::incomplete;
     QString name;
+    QString problem;  // why a reply is rejected, for the log
 };
 // Judges everything received so far on one connection.
 ProbeReply parseReply(const QByteArray& received);

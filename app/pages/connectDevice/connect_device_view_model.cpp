@@ -3,6 +3,7 @@
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
+#include "device/discovery/display_name_rule.h"
 #include "pages/home/home_view_model.h"
 #include "platform/platform_registry.h"
 #include "utils/screen_util.h"
@@ -60,8 +61,13 @@ std::optional<DeviceInfo> ConnectDeviceViewModel::shownNetDevice() const {
 QString ConnectDeviceViewModel::netDeviceListText(const QList<DeviceInfo>& list) {
     QString text;
     for (const DeviceInfo& d : list) {
-        if (!SafePath::isSafeCsvField(d.wifiName) || !SafePath::isSafeCsvField(d.ip) || d.wifiName.isEmpty()) {
-            qWarning() << "NetDeviceList.txt: a display name or address with a comma or line break is not written";
+        const DisplayNameRule::Problem problem = DisplayNameRule::check(d.wifiName);
+        if (problem != DisplayNameRule::Problem::none) {
+            qWarning().noquote() << "NetDeviceList.txt: a display is not written:" << DisplayNameRule::describe(problem);
+            continue;
+        }
+        if (!SafePath::isSafeCsvField(d.ip)) {
+            qWarning() << "NetDeviceList.txt: a display address with a comma or line break is not written";
             continue;
         }
         text += d.wifiName + QLatin1Char(',') + d.ip + QLatin1Char('\n');

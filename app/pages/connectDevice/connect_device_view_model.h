@@ -51,7 +51,8 @@ public:
     // the end; none when the index is negative or the list empty.
     std::optional<DeviceInfo> shownNetDevice() const;
     // NetDeviceList.txt for `list`: "name,address\n" per display, leaving out every
-    // display whose name or address could not be one comma-separated field.
+    // display whose name breaks the display-name rule or whose address could not be one
+    // comma-separated field.
     static QString netDeviceListText(const QList<DeviceInfo>& list);
 
 private:

@@ -11,6 +11,7 @@
 #include "config/global_config.h"
 #include "pages/audioSync/audio_sync_page.h"
 #include "pages/connectDevice/connect_device_page.h"
+#include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
@@ -64,9 +65,9 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
+    case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
     case RightPageType::audioSync: return new AudioSyncPage(jump.device());
-    // The named play lists and tool pages come with their own screens.
-    case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
+    // The tool page comes with its own screen.
     case RightPageType::tool: return plainPane("toolPending");
     }
     return logoPane();

@@ -3,6 +3,7 @@
 #include "common/translation/string_extension.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
+#include "device/discovery/display_name_rule.h"
 #include "platform/platform_registry.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
@@ -10,6 +11,7 @@
 #include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -67,11 +69,18 @@ QString HomeViewModel::netDeviceListPath() {
 QList<DeviceInfo> HomeViewModel::parseNetDeviceList(const QString& text) {
     QList<DeviceInfo> list;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    for (const QString& line : text.split(lineEnd)) {
+    const QStringList lines = text.split(lineEnd);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
         if (line.isEmpty()) continue;
         const QStringList fields = line.split(QLatin1Char(','));
         // The writer never makes a line without an address; such a line names no display.
         if (fields.size() < 2 || fields[0].isEmpty()) continue;
+        const DisplayNameRule::Problem problem = DisplayNameRule::check(fields[0]);
+        if (problem != DisplayNameRule::Problem::none) {
+            qWarning().noquote() << "NetDeviceList.txt line" << i + 1 << "left out:" << DisplayNameRule::describe(problem);
+            continue;
+        }
         DeviceInfo info = DeviceInfo::getDeviceInfoByWifiName(fields[0]);
         info.ip = fields[1];
         list.append(info);

@@ -453,7 +453,7 @@ TEST_F(PlayListTest, NamedListsOpenInHomeOrInPlace) {
         EXPECT_EQ(unionVm->unionPageType.value(), UnionPageType::main);
         s.tap("multiListButton");
         turn();
-        EXPECT_NE(s.find("multiPlayListPending"), nullptr) << "the named lists replace the table";
+        EXPECT_NE(s.find("multiPlayListPage"), nullptr) << "the named lists replace the table";
         EXPECT_EQ(s.find("playListTable"), nullptr);
         s.vm->setPlayListPageType(PlayListPageType::playList);
         turn();

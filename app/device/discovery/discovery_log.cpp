@@ -1,0 +1,3 @@
+#include "device/discovery/discovery_log.h"
+
+Q_LOGGING_CATEGORY(lcDiscovery, "orvanta.discovery")

@@ -8,6 +8,7 @@
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
 #include "device/holo_device.h"
+#include "pages/audioSync/button_row.h"
 #include "pages/audioSync/liquid_progress_indicator.h"
 #include "pages/audioSync/rotating_icon_button.h"
 #include "pages/playList/play_list_controls.h"
@@ -91,14 +92,11 @@ QWidget* AudioSyncPage::build() {
 
 QWidget* AudioSyncPage::buildButtons() {
     auto vm = viewModelPtr();
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ScreenUtil::w(kSpacing));
-    layout->addWidget(Theme::pillButton("openAudioSyncButton", S::tr("openAudioSync"), [vm] { vm->openAudioSync(); }));
-    layout->addWidget(
+    auto* row = new ButtonRow(ScreenUtil::w(kSpacing));
+    row->setObjectName("audioSyncButtons");
+    row->addButton(Theme::pillButton("openAudioSyncButton", S::tr("openAudioSync"), [vm] { vm->openAudioSync(); }));
+    row->addButton(
         Theme::pillButton("closeAudioSyncButton", S::tr("closeAudioSync"), [vm] { vm->closeAudioSync(); }));
-    layout->addStretch(1);
     return row;
 }
 
@@ -182,10 +180,8 @@ QWidget* AudioSyncPage::buildPlayGap() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ScreenUtil::w(kSpacing));
-    QLabel* label = Theme::label(S::tr("videoPlayGap"), Theme::Text::body, "playGapLabel");
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(label->sizeHint().width());
-    layout->addWidget(label, 0);
+    // A long label wraps rather than pushing the picker out.
+    layout->addWidget(Theme::paragraph(S::tr("videoPlayGap"), Theme::Text::body, "playGapLabel"), 1);
     auto* picker = new ListenWidget(vm, AudioSyncViewModel::playGapIndexId, [vm] {
         auto* p = new DropDownPicker(vm->playGapLabel(), vm->playGapList, Theme::pickerStyle());
         p->setObjectName("playGapPicker");
@@ -193,8 +189,7 @@ QWidget* AudioSyncPage::buildPlayGap() {
         return p;
     });
     picker->setFixedWidth(ScreenUtil::w(110));
-    layout->addWidget(picker);
-    layout->addStretch(1);
+    layout->addWidget(picker, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -221,7 +216,7 @@ QWidget* AudioSyncPage::buildListColumn() {
             },
             S::tr("clearVideos"), *vm, kDialogWidth);
     }));
-    QLabel* title = Theme::label(S::tr("playList"), Theme::Text::section, "playListTitle");
+    MarqueeText* title = Theme::marquee(S::tr("playList"), Theme::Text::section, "playListTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
@@ -275,8 +270,8 @@ QWidget* AudioSyncPage::buildRow(int index) {
     fill->addWidget(tap);
 
     auto* layout = new QHBoxLayout(tap);
-    layout->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
-    layout->setSpacing(ScreenUtil::w(8));
+    layout->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(6), 0);
+    layout->setSpacing(ScreenUtil::w(5));
     Theme::TextStyle look = Theme::Text::cell;
     if (current) {
         look.color = C::accent;

@@ -24,7 +24,7 @@ public:
     // The local player's view while an item is shown; null otherwise.
     VideoPlay* video() const;
     // Gauge diameter and state-mark box, in design units.
-    static constexpr double markSize = 36;
+    static constexpr double markSize = 32;
 
 protected:
     void initState() override;

@@ -4,11 +4,13 @@
 // playing the current item.
 #include "audio_sync_support.h"
 
+#include "common/translation/string_extension.h"
 #include "common/view/widget/tap_area.h"
 #include "pages/audioSync/audio_sync_page.h"
 #include "pages/screenshot_support.h"
 #include "widget/video/clip_maker.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace audiosync_test;
@@ -23,6 +25,12 @@ protected:
             if (w->isVisibleTo(root)) return w;
         }
         return nullptr;
+    }
+    bool toastShown(const QString& text) const {
+        for (QLabel* l : root->window()->findChildren<QLabel*>()) {
+            if (l->text() == text && l->isVisible()) return true;
+        }
+        return false;
     }
     QString markOf(int row) const {
         QWidget* mark = find(QStringLiteral("rowState_%1").arg(row));
@@ -40,6 +48,10 @@ protected:
             return markOf(0) == "present" && markOf(1) == "failed" && markOf(2) == "downloading" &&
                    markOf(3) == "downloading" && markOf(4) == "present";
         }, 15000)) << "the rows do not show the copies' states";
+        // The toast of the switch comes and goes first, so that it covers nothing.
+        const QString toast = StringExtension::tr("openAudioSyncSuccess");
+        ASSERT_TRUE(waitUntil([&] { return toastShown(toast); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !toastShown(toast); }, 5000));
         find<TapArea>("audioSyncRowTap_0")->tap();
         ASSERT_TRUE(waitUntil([&] {
             auto* page = find<AudioSyncPage>("audioSyncPage");

@@ -231,40 +231,39 @@ void AudioSyncViewModel::playNext() {
     startPlayVideo(currentIndex < length - 1 ? currentIndex + 1 : 0);
 }
 
+void AudioSyncViewModel::_sendSetting(bool shouldSend, const Send& send, const Step& restore, const QString& failKey,
+                                      const Step& accepted) {
+    if (!shouldSend || !_device) return;
+    auto vm = self();
+    send([vm, restore, failKey, accepted](const ResponseModel<bool>& response) {
+        if (response.isSuccess()) {
+            if (accepted) accepted(*vm);
+            return;
+        }
+        restore(*vm);
+        if (!failKey.isEmpty()) errorToast(failKey);
+    });
+}
+
 void AudioSyncViewModel::setIsPlaying(bool value, bool shouldSend) {
     const bool previous = isPlaying.value();
     isPlaying = value;
-    if (shouldSend && _device) {
-        auto vm = self();
-        model().devicePlay(
-            value,
-            [vm, previous](const ResponseModel<bool>& response) {
-                if (!response.isSuccess()) vm->setIsPlaying(previous);
-            },
-            _device);
-    }
+    _sendSetting(
+        shouldSend, [this, value](CommonModel::BoolCallback cb) { model().devicePlay(value, std::move(cb), _device); },
+        [previous](AudioSyncViewModel& vm) { vm.setIsPlaying(previous); }, QString());
     notifyDataChanged({isPlayingId});
 }
 
 void AudioSyncViewModel::setDeviceRun(bool value, bool shouldSend) {
     const bool previous = deviceRunning.value();
     deviceRunning = value;
-    if (shouldSend && _device) {
-        auto vm = self();
-        model().deviceRun(
-            value,
-            [vm, previous](const ResponseModel<bool>& response) {
-                if (!response.isSuccess()) {
-                    vm->setDeviceRun(previous);
-                    errorToast("startDeviceFail");
-                    return;
-                }
-                // No item chosen yet (or the list changed under it): the first one.
-                if (!vm->playList.value().isEmpty())
-                    vm->startPlayVideo(vm->_validIndex(vm->currentIndex) ? vm->currentIndex : 0);
-            },
-            _device);
-    }
+    _sendSetting(
+        shouldSend, [this, value](CommonModel::BoolCallback cb) { model().deviceRun(value, std::move(cb), _device); },
+        [previous](AudioSyncViewModel& vm) { vm.setDeviceRun(previous); }, QStringLiteral("startDeviceFail"),
+        [](AudioSyncViewModel& vm) {
+            // No item chosen yet (or the list changed under it): the first one.
+            if (!vm.playList.value().isEmpty()) vm.startPlayVideo(vm._validIndex(vm.currentIndex) ? vm.currentIndex : 0);
+        });
     notifyDataChanged({deviceRunStatusId});
 }
 
@@ -272,17 +271,9 @@ void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
     const int previous = selectedPlayGapIndex.value();
     selectedPlayGapIndex = index;
     if (index >= 0 && index < playGaps().size()) playGapDelay = playGaps().at(index).delayMs;
-    if (shouldSend && _device) {
-        auto vm = self();
-        model().setPlayGap(
-            index,
-            [vm, previous](const ResponseModel<bool>& response) {
-                if (response.isSuccess()) return;
-                vm->setPlayGapIndex(previous);
-                errorToast("setPlayGapFail");
-            },
-            _device);
-    }
+    _sendSetting(
+        shouldSend, [this, index](CommonModel::BoolCallback cb) { model().setPlayGap(index, std::move(cb), _device); },
+        [previous](AudioSyncViewModel& vm) { vm.setPlayGapIndex(previous); }, QStringLiteral("setPlayGapFail"));
     notifyDataChanged({playGapIndexId});
 }
 

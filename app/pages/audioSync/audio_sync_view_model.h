@@ -108,6 +108,12 @@ private:
     void _setPlayList(const QList<PlayListItem>& list);
     void _updatePlayListDownloadProgress(int index, int percent);
     void _checkPlayListAllDownloadFinish();
+    // Sends a changed setting when asked: a refusal shows the old value again through
+    // `restore`, with the error toast `failKey` unless it is ""; an acceptance runs `accepted`.
+    using Send = std::function<void(CommonModel::BoolCallback)>;
+    using Step = std::function<void(AudioSyncViewModel&)>;
+    void _sendSetting(bool shouldSend, const Send& send, const Step& restore, const QString& failKey,
+                      const Step& accepted = {});
     void _playOnDisplay();
     void _startLocalCopy();
     bool _validIndex(int index) const { return index >= 0 && index < playList.value().size(); }

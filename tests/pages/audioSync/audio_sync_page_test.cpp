@@ -60,10 +60,7 @@ protected:
 
     template <class T = QWidget>
     T* find(const QString& name) const {
-        for (T* w : root->findChildren<T*>(name)) {
-            if (w->isVisibleTo(root)) return w;
-        }
-        return nullptr;
+        return shown<T>(root, name);
     }
     void tap(const QString& name) {
         auto* area = find<TapArea>(name);
@@ -76,10 +73,7 @@ protected:
         while (find(QStringLiteral("audioSyncRow_%1").arg(n))) ++n;
         return n;
     }
-    QString markOf(int row) const {
-        QWidget* mark = find(QStringLiteral("rowState_%1").arg(row));
-        return mark ? mark->property("state").toString() : QString();
-    }
+    QString markOf(int row) const { return audiosync_test::markOf(root, row); }
     std::shared_ptr<VideoPlayer> player() const { return page->video() ? page->video()->player() : nullptr; }
     bool playing(const QString& fileName) const {
         auto p = player();

@@ -21,10 +21,7 @@ class AudioSyncScreenshotTest : public ScreenshotFixture {
 protected:
     template <class T = QWidget>
     T* find(const QString& name) const {
-        for (T* w : root->findChildren<T*>(name)) {
-            if (w->isVisibleTo(root)) return w;
-        }
-        return nullptr;
+        return shown<T>(root, name);
     }
     bool toastShown(const QString& text) const {
         for (QLabel* l : root->window()->findChildren<QLabel*>()) {
@@ -32,10 +29,7 @@ protected:
         }
         return false;
     }
-    QString markOf(int row) const {
-        QWidget* mark = find(QStringLiteral("rowState_%1").arg(row));
-        return mark ? mark->property("state").toString() : QString();
-    }
+    QString markOf(int row) const { return audiosync_test::markOf(root, row); }
 
     // Opens audio sync on the display, waits for the copies' states and plays item 0.
     void showAudioSync(LoopbackDisplay& d) {
@@ -91,12 +85,18 @@ TEST_F(AudioSyncScreenshotTest, AudioSyncInChineseEnglishAndRussian) {
     d.serve(2, "product_launch_2024_final_version_with_a_long_name.mp4", clipBytes(8000, 1), half);
     d.serve(3, "holiday_sale.mp4", clipBytes(8000, 2));
 
-    for (const char* language : {"", "English", "Русский язык"}) {
-        SCOPED_TRACE(language);
-        if (*language) ASSERT_NO_FATAL_FAILURE(chooseLanguage(QString::fromUtf8(language)));
+    // Chinese is the language of every start.
+    const struct {
+        const char* language;
+        const char* suffix;
+    } shots[] = {{nullptr, "zh"}, {"English", "en"}, {"Русский язык", "ru"}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.suffix);
+        if (shot.language) {
+            ASSERT_NO_FATAL_FAILURE(chooseLanguage(QString::fromUtf8(shot.language)));
+        }
         ASSERT_NO_FATAL_FAILURE(showAudioSync(d));
-        const char* suffix = !*language ? "zh" : QByteArray(language) == "English" ? "en" : "ru";
-        shoot(QStringLiteral("audiosync_%1").arg(suffix));
+        shoot(QStringLiteral("audiosync_%1").arg(shot.suffix));
     }
     chooseLanguage(QStringLiteral("简体中文"));
 }

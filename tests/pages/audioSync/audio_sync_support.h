@@ -3,6 +3,7 @@
 // and the audio-sync folder of a temporary application-support folder. The screen's
 // timed steps run on a clock the test moves.
 
+#include "../../device/device_test_support.h"
 #include "config/global_config.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
@@ -32,6 +33,20 @@ inline const QStringList& screenKeys() {
         "cancel", "sure", "openAudioSyncSuccess", "openAudioSyncFail", "closeAudioSyncSuccess",
         "closeAudioSyncFail", "readPlayListFail", "configReadFail", "startDeviceFail", "setPlayGapFail"};
     return keys;
+}
+
+// The widget called `name` that `root` shows; null when none is visible.
+template <class T = QWidget>
+T* shown(const QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>(name)) {
+        if (w->isVisibleTo(root)) return w;
+    }
+    return nullptr;
+}
+// What the state mark of a row shows: "present", "failed", "downloading" or "".
+inline QString markOf(const QWidget* root, int row) {
+    QWidget* mark = shown(root, QStringLiteral("rowState_%1").arg(row));
+    return mark ? mark->property("state").toString() : QString();
 }
 
 // Timers that fire only when the test moves the clock.
@@ -81,21 +96,13 @@ public:
     static constexpr const char* name = "Orvanta_KE51_0001";
 
     explicit LoopbackDisplay(const QStringList& playList, int replyTimeoutMs = 400) {
-        fake::FakeDisplayOptions options;
-        options.name = name;
-        options.ports = fake::FakeDisplayPorts::ephemeral();
-        display = std::make_unique<fake::FakeDisplay>(options);
-        EXPECT_TRUE(display->start()) << display->errorString().toStdString();
+        display = device_test::startFake(QString::fromLatin1(name));
         display->state().playList = playList;
         display->state().playGap = 0;  // 0.5 s
         EXPECT_TRUE(download.listen(QHostAddress(display->host()), 0));
 
-        DeviceLinkConfig config;
-        config.setPort(display->host(), DeviceLinkKind::command, display->commandPort());
+        DeviceLinkConfig config = device_test::configFor(*display);
         config.setPort(display->host(), DeviceLinkKind::download, download.port());
-        // The name is a hot-spot name: its address is the fake's.
-        const QString host = display->host();
-        config.hotspotAddress = [host](const QString&) { return host; };
         config.replyTimeoutMs = replyTimeoutMs;
         config.downloadSilenceMs = 100;
         config.downloadStallMs = 1500;

@@ -3,7 +3,6 @@
 // clock the test moves for the play gaps.
 #include "audio_sync_support.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace audiosync_test;
@@ -27,6 +26,13 @@ QStringList lines(const QStringList& counts) {
 
 void putCopies(const QStringList& playList) {
     for (const QString& line : playList) SyncBench::putCopy(line.section(',', 0, 0));
+}
+
+// Every copy present, the configuration read and audio sync opened.
+void openWithCopies(SyncBench& b) {
+    putCopies(b.display->state().playList);
+    b.start();
+    ASSERT_NO_FATAL_FAILURE(openAndRead(b));
 }
 }  // namespace
 
@@ -74,9 +80,7 @@ TEST(AudioSyncViewModel, CompletionsFollowThePlayCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counts.join(",").toStdString());
         SyncBench b(lines(c.counts));
-        putCopies(b.display->state().playList);
-        b.start();
-        ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+        ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
         for (int i = 0; i < c.plays.size(); ++i) {
             if (i > 0) b.vm->playVideo();
             ASSERT_NO_FATAL_FAILURE(b.expectPlayed(c.plays[i]));
@@ -160,9 +164,7 @@ TEST(AudioSyncViewModel, SettersPutTheOldValueBackWhenRefused) {
 
 TEST(AudioSyncViewModel, ARefusedPlayCommandStopsTheSequenceUntilTheUserStartsAnItem) {
     SyncBench b;
-    putCopies(b.display->state().playList);
-    b.start();
-    ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+    ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
     b.display->addFault(fake::FakeFault::silence(), 0x08);
     b.clock.advance(500);
     ASSERT_TRUE(waitUntil([&] { return b.codes(0x08) == 1 && b.idle(); }));
@@ -204,9 +206,7 @@ TEST(AudioSyncViewModel, RefusedModeSwitchesLeaveTheListAlone) {
 
 TEST(AudioSyncViewModel, ClosingPausesTheDisplayAtOnceAndPlaysItsOwnListAGapLater) {
     SyncBench b;
-    putCopies(b.display->state().playList);
-    b.start();
-    ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+    ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
     b.vm->startPlayVideo(1);
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(1));
@@ -255,12 +255,8 @@ TEST(AudioSyncViewModel, MissingCopiesAreDownloadedWithProgress) {
         b.display->state().runStatus = c.running ? 1 : 0;
         SyncBench::putCopy("a.mp4");
         if (c.serve == Serve::linkDown) {
-            QTcpServer closed;
-            ASSERT_TRUE(closed.listen(QHostAddress(b.display->host()), 0));
-            const quint16 deadPort = closed.serverPort();
-            closed.close();
             DeviceLinkConfig config = DeviceLinkConfig::current();
-            config.setPort(b.display->host(), DeviceLinkKind::download, deadPort);
+            config.setPort(b.display->host(), DeviceLinkKind::download, device_test::closedPort(b.display->host()));
             DeviceLinkConfig::setCurrent(config);
             b.device = std::make_shared<HoloDevice>(b.display->host(), false, QString::fromLatin1(SyncBench::name));
         }
@@ -407,9 +403,7 @@ TEST(AudioSyncViewModel, ClearingDeletesOnlyInsideTheCopiesFolder) {
                 ASSERT_TRUE(QFile::link(outside.path(), root + "/outsideLink"));
             }
         }
-        putCopies(b.display->state().playList);
-        b.start();
-        ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+        ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
         ASSERT_FALSE(b.vm->playList.value().isEmpty());
         bool redrawn = false;
         b.vm->addListener(AudioSyncViewModel::playListId, [&] { redrawn = true; });
@@ -443,9 +437,7 @@ TEST(AudioSyncViewModel, AnIndexOutsideTheListNeverIndexesIt) {
     // is taken as item 0 by the next completion.
     {
         SyncBench b({"a.mp4,1M,1", "b.mp4,1M,1", "c.mp4,1M,1"});
-        putCopies(b.display->state().playList);
-        b.start();
-        ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+        ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
         b.vm->startPlayVideo(2);
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(2));
@@ -479,9 +471,7 @@ TEST(AudioSyncViewModel, AnIndexOutsideTheListNeverIndexesIt) {
 
 TEST(AudioSyncViewModel, TransportWrapsAroundTheListAndCountsAFreshItemAnew) {
     SyncBench b({"a.mp4,1M,1", "b.mp4,1M,2", "c.mp4,1M,1"});
-    putCopies(b.display->state().playList);
-    b.start();
-    ASSERT_NO_FATAL_FAILURE(openAndRead(b));
+    ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
     b.vm->playPrevious();
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(2));

@@ -1,6 +1,7 @@
 #include "pages/audioSync/audio_sync_view_model.h"
 
 #include "common/translation/string_extension.h"
+#include "common/utils/delay_scheduler.h"
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -26,13 +26,7 @@ const QList<AudioSyncViewModel::PlayGap>& AudioSyncViewModel::playGaps() {
     return gaps;
 }
 
-AudioSyncViewModel::Delay AudioSyncViewModel::eventLoopDelay() {
-    return [](int ms, std::function<void()> step) {
-        QTimer::singleShot(ms, QCoreApplication::instance(), std::move(step));
-    };
-}
-
-AudioSyncViewModel::AudioSyncViewModel() : _delay(eventLoopDelay()) {
+AudioSyncViewModel::AudioSyncViewModel() {
     for (const PlayGap& gap : playGaps()) playGapList.append(gap.label);
 }
 
@@ -179,7 +173,7 @@ void AudioSyncViewModel::startPlayVideo(int index) {
     if (index != currentIndex) playCount = 0;
     currentIndex = index;
     auto vm = self();
-    _delay(playGapDelay, [vm] { vm->_playOnDisplay(); });
+    DelayScheduler::after(playGapDelay, QCoreApplication::instance(), [vm] { vm->_playOnDisplay(); });
 }
 
 void AudioSyncViewModel::_playOnDisplay() {
@@ -191,7 +185,7 @@ void AudioSyncViewModel::_playOnDisplay() {
         [vm](const ResponseModel<bool>& response) {
             // Refused or unanswered: the sequence stops until the user starts an item.
             if (!response.isSuccess()) return;
-            vm->_delay(afterPlayAcceptedMs, [vm] { vm->_startLocalCopy(); });
+            DelayScheduler::after(afterPlayAcceptedMs, QCoreApplication::instance(), [vm] { vm->_startLocalCopy(); });
         },
         _device);
 }

@@ -28,6 +28,7 @@ public:
     static inline const QString playGapIndexId = QStringLiteral("PlayGapIndex");
 
     // The pause after the display accepted a play command, before the local copy starts.
+    // The timed steps go through DelayScheduler.
     static constexpr int afterPlayAcceptedMs = 200;
     // The play-gap choices: the label shown and the pause before every play command.
     // A choice's position is the value the display stores.
@@ -36,12 +37,6 @@ public:
         int delayMs;
     };
     static const QList<PlayGap>& playGaps();
-
-    // Runs `step` once, `ms` milliseconds from now, on the event loop. Every timed
-    // step of the screen goes through it, so tests can drive the time.
-    using Delay = std::function<void(int ms, std::function<void()> step)>;
-    static Delay eventLoopDelay();
-    void setDelay(Delay delay) { _delay = std::move(delay); }
 
     Rx<bool> deviceRunning = BoolExtension::listen(false);
     Rx<bool> isPlaying = BoolExtension::listen(false);
@@ -119,6 +114,5 @@ private:
     bool _validIndex(int index) const { return index >= 0 && index < playList.value().size(); }
 
     std::shared_ptr<HoloDevice> _device;
-    Delay _delay;
     quint64 _listGeneration = 0;  // counts the lists taken; downloads of older ones are ignored
 };

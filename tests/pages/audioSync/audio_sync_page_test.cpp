@@ -47,7 +47,7 @@ protected:
     }
 
     // The page on the bench's display, with the real media player.
-    void open(SyncBench& b) {
+    void open(ScreenBench& b) {
         PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
         page = new AudioSyncPage(b.device);
         root = new CommonGetMaterialApp(page);
@@ -92,7 +92,7 @@ protected:
 }  // namespace
 
 TEST_F(AudioSyncPageTest, CopiesArriveAndTheEndOfEachLocalCopyDrivesTheNextItem) {
-    SyncBench b({"red.mp4,1M,1", "blue.mp4,1M,1"}, replyTimeoutMs);
+    ScreenBench b({"red.mp4,1M,1", "blue.mp4,1M,1"}, replyTimeoutMs);
     b.display->state().playGap = 6;  // 0 s
     DownloadScript slow;
     slow.chunkSize = 4096;
@@ -106,7 +106,7 @@ TEST_F(AudioSyncPageTest, CopiesArriveAndTheEndOfEachLocalCopyDrivesTheNextItem)
     ASSERT_TRUE(waitUntil([&] { return rows() == 2; })) << "the list is not shown";
     ASSERT_TRUE(waitUntil([&] { return markOf(0) == "present" && markOf(1) == "present"; }, 15000))
         << "the copies did not arrive";
-    EXPECT_EQ(SyncBench::readCopy("red.mp4"), red);
+    EXPECT_EQ(ScreenBench::readCopy("red.mp4"), red);
 
     // Item 0 on both sides, then the end of its local copy moves both to item 1.
     ASSERT_TRUE(waitUntil([&] { return playing("red.mp4"); }, 15000)) << "the local copy of item 0 does not play";
@@ -126,10 +126,10 @@ TEST_F(AudioSyncPageTest, CopiesArriveAndTheEndOfEachLocalCopyDrivesTheNextItem)
 }
 
 TEST_F(AudioSyncPageTest, ThePlayerSurvivesRedrawsAndStartsAgainOnlyForANewPlayStep) {
-    SyncBench b({"red.mp4,1M,0", "blue.mp4,1M,1"}, replyTimeoutMs);
+    ScreenBench b({"red.mp4,1M,0", "blue.mp4,1M,1"}, replyTimeoutMs);
     b.display->state().playGap = 6;
-    SyncBench::putCopy("red.mp4", longer);
-    SyncBench::putCopy("blue.mp4", blue);
+    ScreenBench::putCopy("red.mp4", longer);
+    ScreenBench::putCopy("blue.mp4", blue);
     ASSERT_NO_FATAL_FAILURE(open(b));
     tap("openAudioSyncButton");
     ASSERT_TRUE(waitUntil([&] { return playing("red.mp4"); }, 15000));
@@ -172,9 +172,9 @@ TEST_F(AudioSyncPageTest, ThePlayerSurvivesRedrawsAndStartsAgainOnlyForANewPlayS
 }
 
 TEST_F(AudioSyncPageTest, RowsShowTheStateOfEachCopyAndPlayWhenTapped) {
-    SyncBench b({"here.mp4,1M,1", "coming.mp4,1M,2", "later.mp4,1M,-1"}, replyTimeoutMs);
+    ScreenBench b({"here.mp4,1M,1", "coming.mp4,1M,2", "later.mp4,1M,-1"}, replyTimeoutMs);
     b.display->state().runStatus = 0;
-    SyncBench::putCopy("here.mp4", red);
+    ScreenBench::putCopy("here.mp4", red);
     DownloadScript half;
     half.pauseAt = 3000;  // of 6008 bytes: the rest never comes
     b.serve(1, "coming.mp4", clipBytes(6000, 1), half);
@@ -215,12 +215,12 @@ TEST_F(AudioSyncPageTest, RowsShowTheStateOfEachCopyAndPlayWhenTapped) {
 }
 
 TEST_F(AudioSyncPageTest, HeaderControlsClearRefreshAndChooseTheGap) {
-    SyncBench b({"a.mp4,1M,1", "b.mp4,1M,1"}, replyTimeoutMs);
+    ScreenBench b({"a.mp4,1M,1", "b.mp4,1M,1"}, replyTimeoutMs);
     b.display->state().runStatus = 0;
-    SyncBench::putCopy("a.mp4", red);
-    SyncBench::putCopy("b.mp4", blue);
+    ScreenBench::putCopy("a.mp4", red);
+    ScreenBench::putCopy("b.mp4", blue);
     ASSERT_NO_FATAL_FAILURE(open(b));
-    EXPECT_EQ(find<MarqueeText>("deviceName")->text(), SyncBench::name);
+    EXPECT_EQ(find<MarqueeText>("deviceName")->text(), ScreenBench::name);
     EXPECT_FALSE(find<RunSwitch>("runSwitch")->isOn());
     auto* picker = find<DropDownPicker>("playGapPicker");
     ASSERT_NE(picker, nullptr);
@@ -264,7 +264,7 @@ TEST_F(AudioSyncPageTest, HeaderControlsClearRefreshAndChooseTheGap) {
 }
 
 TEST_F(AudioSyncPageTest, HomeShowsTheScreenForTheConnectedDisplay) {
-    SyncBench b;
+    ScreenBench b;
     std::unique_ptr<QWidget> pane(HomePage::buildRightPage(PageJumpType(RightPageType::audioSync, b.device, false)));
     auto* shown = dynamic_cast<AudioSyncPage*>(pane.get());
     ASSERT_NE(shown, nullptr);

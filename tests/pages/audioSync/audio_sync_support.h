@@ -14,13 +14,14 @@
 #include "pages/page_test_support.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/manual_delays.h"
+#include "support/toast_recorder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <map>
 
 namespace audiosync_test {
 
@@ -48,41 +49,6 @@ inline QString markOf(const QWidget* root, int row) {
     QWidget* mark = shown(root, QStringLiteral("rowState_%1").arg(row));
     return mark ? mark->property("state").toString() : QString();
 }
-
-// Timers that fire only when the test moves the clock.
-class ManualClock {
-public:
-    AudioSyncViewModel::Delay delay() {
-        return [this](int ms, std::function<void()> step) {
-            _steps.insert({_now + ms, {ms, std::move(step)}});
-        };
-    }
-    // Moves the clock on by `ms`, running every step that falls due on the way (and
-    // those they schedule within that time), in the order they fall due.
-    void advance(qint64 ms) {
-        const qint64 until = _now + ms;
-        while (!_steps.empty() && _steps.begin()->first <= until) {
-            auto first = _steps.begin();
-            _now = first->first;
-            std::function<void()> step = std::move(first->second.run);
-            _steps.erase(first);
-            step();
-        }
-        _now = until;
-    }
-    bool hasPending() const { return !_steps.empty(); }
-    // The delay the earliest waiting step asked for; -1 when none waits.
-    int nextDelay() const { return _steps.empty() ? -1 : _steps.begin()->second.ms; }
-    int pendingSteps() const { return int(_steps.size()); }
-
-private:
-    struct Step {
-        int ms;
-        std::function<void()> run;
-    };
-    qint64 _now = 0;
-    std::multimap<qint64, Step> _steps;
-};
 
 inline QByteArray clipBytes(int size, char seed) {
     QByteArray bytes(size, '\0');
@@ -162,15 +128,22 @@ public:
     std::shared_ptr<HoloDevice> device;
 };
 
-// The display, in-memory platform components and the view model on a clock the test moves.
-class SyncBench : public LoopbackDisplay {
+// The display with in-memory platform components, for a screen on the event loop's timers.
+class ScreenBench : public LoopbackDisplay {
 public:
-    explicit SyncBench(const QStringList& playList = {"a.mp4,1M,1", "b.mp4,1M,1"}, int replyTimeoutMs = 400)
+    explicit ScreenBench(const QStringList& playList = {"a.mp4,1M,1", "b.mp4,1M,1"}, int replyTimeoutMs = 400)
         : LoopbackDisplay(playList, replyTimeoutMs) {
         loadKeyTable(screenKeys());
-        vm = std::make_shared<AudioSyncViewModel>();
-        vm->setDelay(clock.delay());
     }
+
+    FakePlatform platform;
+    ToastRecorder toasts;
+};
+
+// The display and a view model whose timed steps wait on a clock the test moves.
+class SyncBench : public ScreenBench {
+public:
+    using ScreenBench::ScreenBench;
 
     // Hands the display to the view model and waits for its configuration.
     void start() {
@@ -187,28 +160,28 @@ public:
         const int plays = codes(0x07);
         const quint64 step = vm->playStep;
         ASSERT_TRUE(settle()) << "the display's link did not go quiet";
-        ASSERT_TRUE(clock.hasPending()) << "no play step scheduled";
-        ASSERT_EQ(clock.nextDelay(), gapMs);
+        ASSERT_EQ(delays.pending(), QList<int>{gapMs}) << "not one play step after the gap";
         if (gapMs > 0) {
-            clock.advance(gapMs - 1);
+            delays.advance(gapMs - 1);
             EXPECT_TRUE(idle()) << "a command went out before the gap ended";
         }
-        clock.advance(gapMs > 0 ? 1 : 0);
+        delays.advance(gapMs > 0 ? 1 : 0);
         ASSERT_TRUE(waitUntil([&] { return codes(0x08) == playIndexes + 1; })) << "no play command";
         EXPECT_EQ(dataOf(0x08).last(), quint16(index));
-        ASSERT_TRUE(waitUntil([&] { return clock.hasPending(); })) << "the accepted play was not followed up";
-        EXPECT_EQ(clock.nextDelay(), AudioSyncViewModel::afterPlayAcceptedMs);
+        ASSERT_TRUE(waitUntil([&] { return stepWaiting(); })) << "the accepted play was not followed up";
+        EXPECT_EQ(delays.pending(), QList<int>{AudioSyncViewModel::afterPlayAcceptedMs});
         EXPECT_EQ(vm->playStep, step) << "the local copy started before the 200 ms";
-        clock.advance(AudioSyncViewModel::afterPlayAcceptedMs);
+        delays.advance(AudioSyncViewModel::afterPlayAcceptedMs);
         EXPECT_EQ(vm->playStep, step + 1);
         EXPECT_TRUE(vm->isPlaying.value());
         ASSERT_TRUE(waitUntil([&] { return codes(0x07) == plays + 1 && idle(); })) << "the display was not told to play";
     }
 
-    FakePlatform platform;
-    ToastLog toasts;
-    ManualClock clock;
-    std::shared_ptr<AudioSyncViewModel> vm;
+    // A play step waits for its time.
+    bool stepWaiting() const { return !delays.pending().isEmpty(); }
+
+    ManualDelays delays;
+    std::shared_ptr<AudioSyncViewModel> vm = std::make_shared<AudioSyncViewModel>();
 };
 
 }  // namespace audiosync_test

@@ -48,9 +48,9 @@ TEST(AudioSyncViewModel, OpeningWithEveryCopyPresentPlaysItemZeroOneGapLaterEven
     ASSERT_NO_FATAL_FAILURE(openAndRead(b));
     EXPECT_EQ(b.dataOf(0x32), QList<int>{1});
     EXPECT_EQ(b.display->state().audioSync, 1);
-    ASSERT_EQ(b.toasts.toasts.size(), 1);
-    EXPECT_EQ(b.toasts.toasts[0].message, "openAudioSyncSuccess");
-    EXPECT_TRUE(b.toasts.toasts[0].success);
+    ASSERT_EQ(b.toasts.list.size(), 1);
+    EXPECT_EQ(b.toasts.list[0].message, "openAudioSyncSuccess");
+    EXPECT_TRUE(b.toasts.list[0].success);
 
     const QList<PlayListItem>& list = b.vm->playList.value();
     ASSERT_EQ(list.size(), 2);
@@ -88,7 +88,7 @@ TEST(AudioSyncViewModel, CompletionsFollowThePlayCounts) {
         if (c.thenNothing) {
             const int frames = int(b.display->frames().size());
             b.vm->playVideo();
-            EXPECT_FALSE(b.clock.hasPending()) << "the search went on past one turn of the list";
+            EXPECT_FALSE(b.stepWaiting()) << "the search went on past one turn of the list";
             EXPECT_GE(b.vm->currentIndex, 0);
             EXPECT_LT(b.vm->currentIndex, c.counts.size());
             EXPECT_EQ(int(b.display->frames().size()), frames);
@@ -142,18 +142,18 @@ TEST(AudioSyncViewModel, SettersPutTheOldValueBackWhenRefused) {
             b.vm->setIsPlaying(true);
             ASSERT_TRUE(b.vm->deviceRunning.value());
             if (refused) b.display->addFault(fake::FakeFault::silence(), c.code);
-            b.toasts.toasts.clear();
+            b.toasts.list.clear();
             c.set(*b.vm);
             EXPECT_TRUE(c.changed(*b.vm)) << "shown at once";
             ASSERT_TRUE(waitUntil([&] { return b.codes(c.code) == 1 && b.idle(); }, 5000));
             turn();
             EXPECT_EQ(c.changed(*b.vm), !refused);
             if (refused && !c.toast.isEmpty()) {
-                ASSERT_EQ(b.toasts.toasts.size(), 1);
-                EXPECT_EQ(b.toasts.toasts[0].message, c.toast);
-                EXPECT_FALSE(b.toasts.toasts[0].success);
+                ASSERT_EQ(b.toasts.list.size(), 1);
+                EXPECT_EQ(b.toasts.list[0].message, c.toast);
+                EXPECT_FALSE(b.toasts.list[0].success);
             } else {
-                EXPECT_TRUE(b.toasts.toasts.isEmpty());
+                EXPECT_TRUE(b.toasts.list.isEmpty());
             }
             if (refused) {
                 EXPECT_EQ(b.codes(c.code), 1) << "the old value is not sent back";
@@ -166,10 +166,10 @@ TEST(AudioSyncViewModel, ARefusedPlayCommandStopsTheSequenceUntilTheUserStartsAn
     SyncBench b;
     ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
     b.display->addFault(fake::FakeFault::silence(), 0x08);
-    b.clock.advance(500);
+    b.delays.advance(500);
     ASSERT_TRUE(waitUntil([&] { return b.codes(0x08) == 1 && b.idle(); }));
     turn();
-    EXPECT_FALSE(b.clock.hasPending());
+    EXPECT_FALSE(b.stepWaiting());
     EXPECT_EQ(b.vm->playCount, 0);
     EXPECT_EQ(b.vm->playStep, 0u);
     EXPECT_EQ(b.codes(0x07), 0) << "the display was not told to play";
@@ -191,16 +191,16 @@ TEST(AudioSyncViewModel, RefusedModeSwitchesLeaveTheListAlone) {
         const QList<PlayListItem> before = b.vm->playList.value();
         const int reads = b.codes(0x0B);
         const int from = int(b.display->frames().size());
-        b.toasts.toasts.clear();
+        b.toasts.list.clear();
         b.display->addFault(fake::FakeFault::silence(), 0x32);
         if (open) b.vm->openAudioSync();
         else b.vm->closeAudioSync();
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty() && b.idle(); }));
-        EXPECT_EQ(b.toasts.toasts[0].message, open ? "openAudioSyncFail" : "closeAudioSyncFail");
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty() && b.idle(); }));
+        EXPECT_EQ(b.toasts.list[0].message, open ? "openAudioSyncFail" : "closeAudioSyncFail");
         EXPECT_EQ(b.vm->playList.value(), before);
         EXPECT_EQ(b.codes(0x0B), reads);
         EXPECT_EQ(b.codesFrom(from), QList<quint8>{0x32});
-        EXPECT_FALSE(b.clock.hasPending());
+        EXPECT_FALSE(b.stepWaiting());
     }
 }
 
@@ -213,7 +213,7 @@ TEST(AudioSyncViewModel, ClosingPausesTheDisplayAtOnceAndPlaysItsOwnListAGapLate
     ASSERT_TRUE(b.vm->shownItem().has_value());
 
     const int from = int(b.display->frames().size());
-    b.toasts.toasts.clear();
+    b.toasts.list.clear();
     int playVideoNotes = 0;
     b.vm->addListener(AudioSyncViewModel::playVideoId, [&] { ++playVideoNotes; });
     b.vm->closeAudioSync();
@@ -225,9 +225,9 @@ TEST(AudioSyncViewModel, ClosingPausesTheDisplayAtOnceAndPlaysItsOwnListAGapLate
     EXPECT_FALSE(b.vm->isPlaying.value());
     EXPECT_FALSE(b.vm->shownItem().has_value()) << "the video area turns black";
     EXPECT_EQ(playVideoNotes, 1);
-    ASSERT_EQ(b.toasts.toasts.size(), 1);
-    EXPECT_EQ(b.toasts.toasts[0].message, "closeAudioSyncSuccess");
-    EXPECT_TRUE(b.toasts.toasts[0].success);
+    ASSERT_EQ(b.toasts.list.size(), 1);
+    EXPECT_EQ(b.toasts.list[0].message, "closeAudioSyncSuccess");
+    EXPECT_TRUE(b.toasts.list[0].success);
 
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
     EXPECT_TRUE(b.vm->isPlaying.value());
@@ -300,7 +300,7 @@ TEST(AudioSyncViewModel, MissingCopiesAreDownloadedWithProgress) {
         if (c.starts) {
             ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
         } else {
-            EXPECT_FALSE(b.clock.hasPending()) << "playback started although a copy is missing or the display stopped";
+            EXPECT_FALSE(b.stepWaiting()) << "playback started although a copy is missing or the display stopped";
         }
     }
 }
@@ -312,7 +312,7 @@ TEST(AudioSyncViewModel, ProgressOfAnEarlierListNeverStartsPlayback) {
     b.serve(1, "y.mp4", clipBytes(500, 2));
     b.start();
     ASSERT_NO_FATAL_FAILURE(openAndRead(b));
-    ASSERT_TRUE(waitUntil([&] { return b.clock.hasPending(); }, 10000)) << "the first list did not start";
+    ASSERT_TRUE(waitUntil([&] { return b.stepWaiting(); }, 10000)) << "the first list did not start";
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
 
     // A new list: its first copy arrives, its second never does.
@@ -322,13 +322,15 @@ TEST(AudioSyncViewModel, ProgressOfAnEarlierListNeverStartsPlayback) {
     never.pauseAt = 10;
     b.serve(1, "q.mp4", clipBytes(500, 4), never);
     b.vm->refreshPlayList();
-    ASSERT_TRUE(waitUntil([&] { return b.vm->copyState(0) == CopyState::present && b.vm->playList.value().size() == 2 &&
-                                       b.vm->playList.value()[0].fileName == "p.mp4"; },
-                          10000));
+    // p.mp4 is saved once the link asks for q.mp4.
+    ASSERT_TRUE(waitUntil([&] { return b.download.served(1).size() == 2; }, 10000));
+    turn();
+    EXPECT_EQ(b.vm->playList.value()[0].fileName, "p.mp4");
+    EXPECT_EQ(b.vm->copyState(0), CopyState::present);
     turn();
     EXPECT_EQ(b.vm->copyState(1), CopyState::downloading);
     EXPECT_LT(b.vm->downloadPercent(1), 100);
-    EXPECT_FALSE(b.clock.hasPending()) << "the earlier list's 100 % for index 1 started the new list early";
+    EXPECT_FALSE(b.stepWaiting()) << "the earlier list's 100 % for index 1 started the new list early";
 }
 
 TEST(AudioSyncViewModel, ADownloadOfAnEarlierListReportsNothingIntoTheNewOne) {
@@ -372,10 +374,11 @@ TEST(AudioSyncViewModel, NamesThatCannotBeAFileNameAreNeverAskedFor) {
     EXPECT_TRUE(list[2].localPath.isEmpty());
     EXPECT_EQ(b.vm->copyState(0), CopyState::failed);
     EXPECT_EQ(b.vm->copyState(2), CopyState::failed);
-    ASSERT_TRUE(waitUntil([&] { return b.vm->copyState(1) == CopyState::present; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return b.vm->copyState(1) == CopyState::present && b.download.closedByClient(0); },
+                          10000));
     EXPECT_EQ(b.download.requestBytes().left(2).toHex(' '), QByteArray("01 01")) << "only the safe name is asked for";
     EXPECT_FALSE(QFile::exists(GlobalConfig::appSupportPath + "/escape.mp4"));
-    EXPECT_FALSE(b.clock.hasPending()) << "a copy that can never be there holds the start back";
+    EXPECT_FALSE(b.stepWaiting()) << "a copy that can never be there holds the start back";
 }
 
 TEST(AudioSyncViewModel, ClearingDeletesOnlyInsideTheCopiesFolder) {
@@ -426,12 +429,12 @@ TEST(AudioSyncViewModel, AnIndexOutsideTheListNeverIndexesIt) {
         ASSERT_NO_FATAL_FAILURE(openAndRead(b));
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
         b.vm->playVideo();
-        EXPECT_FALSE(b.clock.hasPending());
+        EXPECT_FALSE(b.stepWaiting());
         b.vm->playPrevious();
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(-1));
         EXPECT_FALSE(b.vm->shownItem().has_value());
         b.vm->playVideo();
-        EXPECT_FALSE(b.clock.hasPending());
+        EXPECT_FALSE(b.stepWaiting());
     }
     // A list read again under the current item starts item 0; an index past the end
     // is taken as item 0 by the next completion.
@@ -443,7 +446,7 @@ TEST(AudioSyncViewModel, AnIndexOutsideTheListNeverIndexesIt) {
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(2));
         b.display->state().playList = {"a.mp4,1M,2"};
         b.vm->refreshPlayList();
-        ASSERT_TRUE(waitUntil([&] { return b.vm->playList.value().size() == 1 && b.clock.hasPending(); }));
+        ASSERT_TRUE(waitUntil([&] { return b.vm->playList.value().size() == 1 && b.stepWaiting(); }));
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
         b.vm->currentIndex = 5;
         b.vm->playVideo();
@@ -457,11 +460,13 @@ TEST(AudioSyncViewModel, AnIndexOutsideTheListNeverIndexesIt) {
         b.serve(1, "b.mp4", clipBytes(300, 2));
         b.start();
         ASSERT_NO_FATAL_FAILURE(openAndRead(b));
-        ASSERT_TRUE(waitUntil([&] { return b.vm->copyState(1) == CopyState::present; }, 10000));
-        EXPECT_FALSE(b.clock.hasPending());
+        // Every copy saved: the link closes after its last file.
+        ASSERT_TRUE(waitUntil(
+            [&] { return b.vm->copyState(1) == CopyState::present && b.download.closedByClient(0); }, 10000));
+        EXPECT_FALSE(b.stepWaiting());
         EXPECT_EQ(b.vm->currentIndex, -1);
         b.vm->setDeviceRun(true, true);
-        ASSERT_TRUE(waitUntil([&] { return b.clock.hasPending() && b.idle(); }));
+        ASSERT_TRUE(waitUntil([&] { return b.stepWaiting() && b.idle(); }));
         EXPECT_EQ(b.dataOf(0x01), QList<int>{0});
         ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
         ASSERT_TRUE(b.vm->shownItem().has_value());

@@ -3,7 +3,7 @@
 // and the audio-sync folder of a temporary application-support folder. The screen's
 // timed steps run on a clock the test moves.
 
-#include "../../device/device_test_support.h"
+#include "support/fake_devices.h"
 #include "config/global_config.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
@@ -62,12 +62,12 @@ public:
     static constexpr const char* name = "Orvanta_KE51_0001";
 
     explicit LoopbackDisplay(const QStringList& playList, int replyTimeoutMs = 400) {
-        display = device_test::startFake(QString::fromLatin1(name));
+        display = startFake(QString::fromLatin1(name));
         display->state().playList = playList;
         display->state().playGap = 0;  // 0.5 s
         EXPECT_TRUE(download.listen(QHostAddress(display->host()), 0));
 
-        DeviceLinkConfig config = device_test::configFor(*display);
+        DeviceLinkConfig config = configFor(*display);
         config.setPort(display->host(), DeviceLinkKind::download, download.port());
         config.replyTimeoutMs = replyTimeoutMs;
         config.downloadSilenceMs = 100;

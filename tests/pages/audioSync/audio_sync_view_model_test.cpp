@@ -256,7 +256,7 @@ TEST(AudioSyncViewModel, MissingCopiesAreDownloadedWithProgress) {
         SyncBench::putCopy("a.mp4");
         if (c.serve == Serve::linkDown) {
             DeviceLinkConfig config = DeviceLinkConfig::current();
-            config.setPort(b.display->host(), DeviceLinkKind::download, device_test::closedPort(b.display->host()));
+            config.setPort(b.display->host(), DeviceLinkKind::download, closedPort(b.display->host()));
             DeviceLinkConfig::setCurrent(config);
             b.device = std::make_shared<HoloDevice>(b.display->host(), false, QString::fromLatin1(SyncBench::name));
         }

@@ -13,6 +13,7 @@
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
+#include "pages/tool/tool_page.h"
 #include "pages/union/union_page.h"
 #include "platform/platform_registry.h"
 #include "utils/screen_util.h"
@@ -63,9 +64,9 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
-    // The named play lists, tool and audio-sync pages come with their own screens.
+    case RightPageType::tool: return new ToolPage;
+    // The named play lists and audio-sync pages come with their own screens.
     case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
-    case RightPageType::tool: return plainPane("toolPending");
     case RightPageType::audioSync: return plainPane("audioSyncPending");
     }
     return logoPane();

@@ -27,7 +27,8 @@ namespace C = Theme::Color;
 constexpr Theme::TextStyle kLabel{16, false, C::dialogText};
 constexpr Theme::TextStyle kCell{15, false, C::text};
 constexpr Theme::TextStyle kCurrentCell{15, true, C::accent};
-constexpr double kButtonHeight = 36;
+constexpr double kButtonHeight = 30;  // the left column's buttons and drop-downs
+constexpr double kPortPickerHeight = 36;
 constexpr double kRowHeight = 40;
 // Widths of the list's columns: file name, size, operate.
 constexpr int kNameStretch = 3;
@@ -38,15 +39,13 @@ QString withColon(const char* key) { return S::tr(QString::fromLatin1(key)) + QS
 
 // A label that wraps rather than widening its column.
 QLabel* wrappingLabel(const QString& text, const QString& objectName) {
-    QLabel* l = Theme::paragraph(text, kLabel, objectName);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return l;
+    return Theme::paragraph(text, kLabel, objectName);
 }
 
 DropDownPicker* picker(const QString& objectName, const QString& label, const QStringList& items,
-                       std::function<void(int)> onChosen) {
+                       std::function<void(int)> onChosen, double height = kButtonHeight) {
     DropDownPicker::Style style = Theme::pickerStyle();
-    style.height = ScreenUtil::w(kButtonHeight);
+    style.height = ScreenUtil::w(height);
     auto* p = new DropDownPicker(label, items, style);
     p->setObjectName(objectName);
     p->setOnChosen([onChosen = std::move(onChosen)](int position, const QString&) { onChosen(position); });
@@ -65,9 +64,9 @@ QWidget* choiceBox(const QString& objectName, const char* key, QWidget* dropDown
     Panel* box = Theme::panel(objectName, C::dialogCancel, Theme::Size::boxRadius);
     box->setBorder(C::frame, 1);
     auto* column = new QVBoxLayout(box);
-    const int m = ScreenUtil::w(8);
+    const int m = ScreenUtil::w(6);
     column->setContentsMargins(m, m, m, m);
-    column->setSpacing(ScreenUtil::w(6));
+    column->setSpacing(ScreenUtil::w(4));
     column->addWidget(wrappingLabel(withColon(key), objectName + QStringLiteral("Label")));
     column->addWidget(dropDown);
     return box;
@@ -201,9 +200,9 @@ QWidget* PortControlDialog::buildHeader() {
         const QStringList& ports = control->serialPortList;
         const int i = control->selectedSerialPortIndex;
         const QString shown = i >= 0 && i < ports.size() ? ports[i] : QString();
-        return picker("serialPortPicker", shown, ports, [control](int position) {
-            control->setSelectedSerialPortIndex(position);
-        });
+        return picker(
+            "serialPortPicker", shown, ports, [control](int position) { control->setSelectedSerialPortIndex(position); },
+            kPortPickerHeight);
     }), 1);
     column->addLayout(portRow);
     return header;
@@ -214,7 +213,7 @@ QWidget* PortControlDialog::buildControls() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, ScreenUtil::w(6), 0);
-    column->setSpacing(ScreenUtil::w(8));
+    column->setSpacing(ScreenUtil::w(6));
     column->addWidget(controlButton("addVideo", [control] { control->addVideo(); }));
     column->addWidget(controlButton("start", [control] { control->start(); }));
     column->addWidget(controlButton("stop", [control] { control->stop(); }));

@@ -121,8 +121,8 @@ QWidget* listRow(const Control& control, int row) {
     icons->addStretch(1);
     icons->addWidget(Theme::iconButton(QStringLiteral("portControlUp_%1").arg(row), Icons::arrowUp(icon, C::text),
                                        [control, row] { control->moveUpPlayItem(row); }));
-    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDown_%1").arg(row),
-                                       Icons::arrowDown(icon, C::text), [control, row] { control->moveDownPlayItem(row); }));
+    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDown_%1").arg(row), Icons::arrowDown(icon, C::text),
+                                       [control, row] { control->moveDownPlayItem(row); }));
     icons->addWidget(Theme::iconButton(QStringLiteral("portControlDelete_%1").arg(row), Icons::trash(icon, C::danger),
                                        [control, row] { control->deleteVideo(row); }));
     icons->addStretch(1);
@@ -200,9 +200,8 @@ QWidget* PortControlDialog::buildHeader() {
         const QStringList& ports = control->serialPortList;
         const int i = control->selectedSerialPortIndex;
         const QString shown = i >= 0 && i < ports.size() ? ports[i] : QString();
-        return picker(
-            "serialPortPicker", shown, ports, [control](int position) { control->setSelectedSerialPortIndex(position); },
-            kPortPickerHeight);
+        auto choose = [control](int position) { control->setSelectedSerialPortIndex(position); };
+        return picker("serialPortPicker", shown, ports, choose, kPortPickerHeight);
     }), 1);
     column->addLayout(portRow);
     return header;

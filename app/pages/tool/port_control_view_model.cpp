@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 // The videos of one add, copied one after the other before the list is written.
 struct PendingAdd {
@@ -150,18 +151,17 @@ void PortControlViewModel::stop() {
 }
 
 void PortControlViewModel::playNext() {
-    if (!checkSerialPort()) return toast("openSerialPortFailed");
-    if (!writeFrame(SerialFrame::of(SerialCommand::next))) return;
-    currentPlayVideoIndex = currentPlayVideoIndex < playList.size() ? currentPlayVideoIndex + 1 : 1;
-    restartVideo();
-    notifyDataChanged({currentPlayVideoIndexId});
-    continuePlay();
+    skipTo(SerialCommand::next, currentPlayVideoIndex < playList.size() ? currentPlayVideoIndex + 1 : 1);
 }
 
 void PortControlViewModel::playPre() {
+    skipTo(SerialCommand::previous, currentPlayVideoIndex > 1 ? currentPlayVideoIndex - 1 : int(playList.size()));
+}
+
+void PortControlViewModel::skipTo(SerialCommand command, int index) {
     if (!checkSerialPort()) return toast("openSerialPortFailed");
-    if (!writeFrame(SerialFrame::of(SerialCommand::previous))) return;
-    currentPlayVideoIndex = currentPlayVideoIndex > 1 ? currentPlayVideoIndex - 1 : int(playList.size());
+    if (!writeFrame(SerialFrame::of(command))) return;
+    currentPlayVideoIndex = index;
     restartVideo();
     notifyDataChanged({currentPlayVideoIndexId});
     continuePlay();
@@ -217,6 +217,16 @@ void PortControlViewModel::onVideoCreated(const std::shared_ptr<VideoPlayer>& pl
         auto me = weakSelf.lock();
         auto p = weakPlayer.lock();
         if (ended && me && p) me->onVideoEnded(p);
+    });
+    // The view was made paused or playing as it was then; a continue or pause may have
+    // gone out before its first picture. Once the view has applied its own choice,
+    // follow the state of now.
+    QTimer::singleShot(0, player.get(), [weakSelf, weakPlayer] {
+        auto me = weakSelf.lock();
+        auto p = weakPlayer.lock();
+        if (!me || !p || p != me->player()) return;
+        if (me->isPlaying) p->play();
+        else p->pause();
     });
 }
 
@@ -303,7 +313,8 @@ void PortControlViewModel::copyNext(std::shared_ptr<PendingAdd> add) {
     ChunkedFileCopy::copy(
         copy.source, copy.target,
         [add](qint64 copied, qint64) {
-            if (add->totalBytes > 0) BusyOverlay::showProgress(double(add->copiedBytes + copied) / double(add->totalBytes));
+            if (add->totalBytes <= 0) return;
+            BusyOverlay::showProgress(double(add->copiedBytes + copied) / double(add->totalBytes));
         },
         [me, add, copy](bool ok) {
             if (!ok) {

@@ -98,6 +98,8 @@ private:
     void closePortWhenIdle();
     void toast(const char* key);
     void restartVideo();
+    // Next or previous: the frame, the new current item, then the continue step.
+    void skipTo(SerialCommand command, int index);
     void waitGapThenContinue();
     bool writeList(const QString& text);
     void copyNext(std::shared_ptr<PendingAdd> add);

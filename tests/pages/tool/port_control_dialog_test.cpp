@@ -37,7 +37,8 @@ protected:
     }
 
     std::shared_ptr<PortControlViewModel> findControl() const {
-        auto* dialog = window->dialog() ? window->dialog()->findChild<PortControlDialog*>("portControlDialog") : nullptr;
+        QWidget* box = window->dialog();
+        auto* dialog = box ? box->findChild<PortControlDialog*>("portControlDialog") : nullptr;
         return dialog ? dialog->control() : nullptr;
     }
     VideoPlay* video() const { return window->find<VideoPlay>("portControlVideo"); }

@@ -259,7 +259,8 @@ TEST_F(PortControlTest, OneHandleServesThePortUntilAnotherIsChosen) {
     clock->advance(100);
     ASSERT_GE(line->writes.size(), 3);
     const qsizetype n = line->writes.size();
-    EXPECT_EQ(line->timeline().mid(n - 3), (QStringList{"1000: b6 05 01 00", "1000: b6 01 02 00", "1100: b6 05 04 00"}));
+    EXPECT_EQ(line->timeline().mid(n - 3),
+              (QStringList{"1000: b6 05 01 00", "1000: b6 01 02 00", "1100: b6 05 04 00"}));
     EXPECT_EQ(line->writes[n - 3].port, "/dev/ttyUSB0");
     EXPECT_EQ(line->writes[n - 2].port, "/dev/ttyUSB1");
     EXPECT_EQ(line->writes[n - 1].port, "/dev/ttyUSB1");
@@ -361,6 +362,31 @@ TEST_F(PortControlTest, TheEndOfALocalVideoTellsTheDisplayTheNextItemThenContinu
     EXPECT_EQ(line->timeline(), QStringList{"1600: b6 05 06 00"});
 }
 
+TEST_F(PortControlTest, ANewLocalViewFollowsAContinueOrPauseThatCameBeforeItsFirstPicture) {
+    auto control = open(3);
+    control->start();
+    clock->advance(500);
+    control->playPause();
+    control->playNext();  // the new view is made paused
+    clock->advance(100);  // and continue goes out before it shows its first picture
+    ASSERT_TRUE(control->isPlaying);
+    auto* resumed = new FakeMediaBackend;
+    auto next = std::make_shared<VideoPlayer>(std::unique_ptr<MediaPlayerBackend>(resumed));
+    control->onVideoCreated(next);
+    next->pause();  // what a view made paused does after reporting its player
+    turn();
+    EXPECT_TRUE(resumed->playing);
+
+    control->playNext();
+    control->playPause();  // pause goes out before the next view's first picture
+    auto* paused = new FakeMediaBackend;
+    auto last = std::make_shared<VideoPlayer>(std::unique_ptr<MediaPlayerBackend>(paused));
+    control->onVideoCreated(last);
+    last->play();
+    turn();
+    EXPECT_FALSE(paused->playing);
+}
+
 TEST_F(PortControlTest, TheEndOfAVideoMovesOnEvenWhenThePortFails) {
     auto control = open(3);
     control->setSelectedPlayGapIndex(6);
@@ -436,7 +462,8 @@ TEST_F(PortControlTest, DeletingRemovesEveryRowOfThatNameAndMovingSwapsNeighbour
     control->moveDownPlayItem(3);
     EXPECT_EQ(names(*control), (QStringList{"b.mp4", "a.mp4", "c.mp4", "a.mp4"}));
     EXPECT_EQ(control->currentPlayVideoIndex, 2) << "moving keeps the current index";
-    EXPECT_EQ(listFile(), "b.mp4,2.00 M,/v/b.mp4\na.mp4,3.00 M,/v/a.mp4\nc.mp4,4.00 M,/v/c.mp4\na.mp4,1.00 M,/v/a.mp4\n");
+    EXPECT_EQ(listFile(),
+              "b.mp4,2.00 M,/v/b.mp4\na.mp4,3.00 M,/v/a.mp4\nc.mp4,4.00 M,/v/c.mp4\na.mp4,1.00 M,/v/a.mp4\n");
 
     control->currentPlayVideoIndex = 4;
     control->deleteVideo(1);

@@ -17,12 +17,6 @@ using namespace testing_support;
 using namespace tool_test;
 
 namespace {
-QColor centreOf(const QImage& image) {
-    return image.isNull() ? QColor() : QColor(image.pixel(image.width() / 2, image.height() / 2));
-}
-bool isRed(const QColor& c) { return c.isValid() && c.red() > 180 && c.green() < 80 && c.blue() < 80; }
-bool isBlue(const QColor& c) { return c.isValid() && c.blue() > 180 && c.red() < 80 && c.green() < 80; }
-
 class PortControlVideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,9 +41,11 @@ protected:
         return out;
     }
     qint64 at(int write) const { return line->writes[write].at; }
-    bool showing(bool (*colour)(const QColor&)) const {
+    // The local view plays `clip` and has drawn its picture.
+    bool showing(const QString& clip) const {
         VideoPlay* v = window->find<VideoPlay>("portControlVideo");
-        return v && v->player() && colour(centreOf(v->player()->currentFrame()));
+        return v && v->source() == GlobalConfig::serialPortVideoPath + "/" + clip && v->player() &&
+               v->player()->framesRendered() > 0;
     }
 
     FakePlatform platform;
@@ -64,17 +60,19 @@ TEST_F(PortControlVideoTest, EachLocalVideoThatEndsMovesTheDisplayAndTheViewToTh
     ASSERT_NO_FATAL_FAILURE(window->openDialog());
     window->choose("playGapPicker", "0s");
     window->click("startButton");
-    ASSERT_TRUE(waitUntil([&] { return showing(isRed); }, 15000)) << "the first item plays locally";
+    ASSERT_TRUE(waitUntil([&] { return showing("red.mp4"); }, 15000)) << "the first item plays locally";
     // red ends: play item 2 (index 1), then continue; the view shows blue.
-    ASSERT_TRUE(waitUntil([&] { return frames().size() >= 4 && showing(isBlue); }, 15000)) << frames().join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return frames().size() >= 4 && showing("blue.mp4"); }, 15000))
+        << frames().join(' ').toStdString();
     // blue ends: back to item 1.
     ASSERT_TRUE(waitUntil([&] { return frames().size() >= 6; }, 15000)) << frames().join(' ').toStdString();
-    EXPECT_EQ(frames().mid(0, 6), (QStringList{"b6010100", "b6050400", "b6050601", "b6050400", "b6050600", "b6050400"}));
+    EXPECT_EQ(frames().mid(0, 6),
+              (QStringList{"b6010100", "b6050400", "b6050601", "b6050400", "b6050600", "b6050400"}));
     EXPECT_GE(at(1) - at(0), 500);
     EXPECT_GE(at(3) - at(2), 100);
     EXPECT_GE(at(5) - at(4), 100);
     EXPECT_GE(at(2) - at(1), 600) << "the item changes when the local video has played to its end";
-    ASSERT_TRUE(waitUntil([&] { return showing(isRed); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return showing("red.mp4"); }, 15000));
 
     window->click("stopButton");
     turn();

@@ -166,7 +166,8 @@ protected:
     // This process's open handles on the pty.
     int ptyHandles() const {
         int count = 0;
-        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QDir fds("/proc/self/fd");
+        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
             struct stat st {};
             if (::stat(QFile::encodeName("/proc/self/fd/" + fd).constData(), &st) == 0 && isPtySlave(st) &&
                 st.st_rdev == _ptsDevice)

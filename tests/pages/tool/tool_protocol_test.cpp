@@ -134,6 +134,8 @@ TEST(SerialPortText, WrittenListsReadBackAndAddedRowsKeepTheFilesLineEnd) {
 }
 
 TEST(SerialPortText, NamesWithSeparatorsCannotBeListed) {
-    for (const char* name : {"a,b.mp4", "a\nb.mp4", "a\rb.mp4"}) EXPECT_FALSE(SerialPortText::isListableName(name)) << name;
-    for (const char* name : {"clip.mp4", "视频 1.mp4", "a;b (2).mov"}) EXPECT_TRUE(SerialPortText::isListableName(name)) << name;
+    for (const char* name : {"a,b.mp4", "a\nb.mp4", "a\rb.mp4"})
+        EXPECT_FALSE(SerialPortText::isListableName(name)) << name;
+    for (const char* name : {"clip.mp4", "视频 1.mp4", "a;b (2).mov"})
+        EXPECT_TRUE(SerialPortText::isListableName(name)) << name;
 }

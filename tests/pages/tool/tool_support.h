@@ -83,7 +83,8 @@ struct SerialLine {
     // Every write as "time: hex bytes".
     QStringList timeline() const {
         QStringList out;
-        for (const Write& w : writes) out << QStringLiteral("%1: %2").arg(w.at).arg(QString::fromLatin1(w.bytes.toHex(' ')));
+        for (const Write& w : writes)
+            out << QStringLiteral("%1: %2").arg(w.at).arg(QString::fromLatin1(w.bytes.toHex(' ')));
         return out;
     }
 };
@@ -143,6 +144,29 @@ private:
     int _handle;
     QString _name;
     QString _error;
+};
+
+// A media player that only keeps whether it plays.
+class FakeMediaBackend : public MediaPlayerBackend {
+public:
+    bool valid() const override { return true; }
+    void load(const QString&) override {}
+    void play() override { playing = true; }
+    void pause() override { playing = false; }
+    void stop() override { playing = false; }
+    void seek(double) override {}
+    void setLooping(bool) override {}
+    void setMuted(bool) override {}
+    void setVolume(double) override {}
+    bool isPlaying() const override { return playing; }
+    double position() const override { return 0; }
+    double duration() const override { return 0; }
+    QImage currentFrame() const override { return {}; }
+    void setFrameCallback(std::function<void()>) override {}
+    void setStateCallback(std::function<void()>) override {}
+    void setRenderSize(const QSize&) override {}
+
+    bool playing = false;
 };
 
 class FakeSerialPorts : public SerialPortFactory {

@@ -31,7 +31,7 @@ public:
     static inline QString logoImagePath;
     static inline QString splashVideoPath;
     static inline const QString translationFileName = QStringLiteral("zyr_translation_v1.csv");
-    static inline const QString appVersion = QStringLiteral("1.0.5");
+    static const QString appVersion;  // the project's version, set by the build
     static inline QString poweredByText;
     static inline QString currentLanguage = QStringLiteral("简体中文");
 

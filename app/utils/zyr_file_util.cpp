@@ -62,16 +62,17 @@ FileWriteResult writeBytes(const QByteArray& bytes, const QString& fileName, con
         result.error = QStringLiteral("cannot create folder %1").arg(folder);
         return result;
     }
-    QFile f(*path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside and renamed over the old file: a reader that has the old file
+    // open (an upload) keeps reading it whole.
+    QSaveFile f(*path);
+    if (!f.open(QIODevice::WriteOnly)) {
         result.error = f.errorString();
         return result;
     }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
         result.error = f.errorString();
         return result;
     }
-    f.close();
     result.ok = true;
     result.path = *path;
     return result;

@@ -26,8 +26,8 @@ public:
     static bool isUpdateFile(const FileModel& file);
     // The whole file as UTF-8; "" when it does not exist.
     static QString readContent(const QString& path);
-    // Writes into folder/fileName, creating missing folders, overwriting and
-    // flushing. "" folder: appSupportPath/Unknown; "" name: Unknown.txt. A name that
+    // Writes into folder/fileName, creating missing folders, replacing the file in
+    // one step once the bytes are on disk. "" folder: appSupportPath/Unknown; "" name: Unknown.txt. A name that
     // is not one safe path segment is refused.
     static FileWriteResult copyFile(const QByteArray& bytes, const QString& fileName, const QString& folder);
     // The same for a text; "" folder: the play-list folder.

@@ -55,6 +55,16 @@ protected:
         }, 15000)) << "the splash video shows no picture";
     }
 
+    // Lets queued redraws run and the menu group finish opening or closing.
+    void settleScreen() {
+        ASSERT_TRUE(drainQueued());
+        ASSERT_TRUE(waitUntil([&] {
+            auto* group = root->findChild<ExpandedTile*>("menu_singleControl");
+            return !group || !group->isAnimating();
+        }, 5000)) << "the menu group never settled";
+        ASSERT_TRUE(drainQueued());
+    }
+
     // Writes the window to `name`.png and hands the picture back in `shot`.
     void saveWindow(const QString& name, QImage& shot) {
         shot = platform.windowManager->window()->grab().toImage();
@@ -64,8 +74,7 @@ protected:
 
     void jump(RightPageType type) {
         vm->setPageJumpType(PageJumpType(type));
-        turn();
-        spin(100);
+        settleScreen();
     }
 
     void chooseLanguage(const QString& name) {
@@ -76,7 +85,7 @@ protected:
         ASSERT_GE(index, 0);
         picker->menu()->actions()[index]->trigger();
         ASSERT_TRUE(waitUntil([&] { return GlobalConfig::currentLanguage == name; }));
-        spin(200);  // the table is loaded and every page redrawn
+        settleScreen();  // the table is loaded and every page redrawn
         home = dynamic_cast<HomePage*>(root->home());
     }
 

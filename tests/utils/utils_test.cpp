@@ -4,6 +4,7 @@
 #include "config/global_config.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/manual_delays.h"
 #include "utils/dialog_util.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
@@ -230,6 +231,7 @@ TEST_F(Dialogs, ClickOutsideClosesWithoutEitherAction) {
 }
 
 TEST_F(Dialogs, ToastShowsAfterOneSecondForOneAndAHalf) {
+    ManualDelays delays;
     QStringList seen;
     ToastUtil::setObserver([&](const QString& m, bool ok) { seen << m + (ok ? "+" : "-"); });
     ToastUtil::showPcToast(&host, "hello", true);
@@ -240,8 +242,15 @@ TEST_F(Dialogs, ToastShowsAfterOneSecondForOneAndAHalf) {
             if (l->text() == "hello" && l->isVisible()) return true;
         return false;
     };
-    spin(700);
+    turn();
+    delays.advance(999);
     EXPECT_FALSE(toastShown());
-    ASSERT_TRUE(waitUntil(toastShown, 2000));
-    ASSERT_TRUE(waitUntil([&] { return !toastShown(); }, 3000));
+    delays.advance(1);
+    EXPECT_TRUE(toastShown());
+    delays.advance(1499);
+    turn();
+    EXPECT_TRUE(toastShown());
+    delays.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return !toastShown(); }, 2000)) << "gone 1.5 s after it showed";
+    EXPECT_TRUE(delays.pending().isEmpty());
 }

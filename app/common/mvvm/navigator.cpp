@@ -88,6 +88,18 @@ void Navigator::back(bool canPop, bool closeOverlays, const QVariant& result) {
     close(_routes.size() - 1, result);
 }
 
+bool Navigator::closeDialog(const QWidget* widget, const QVariant& result) {
+    if (!widget) return false;
+    for (size_t i = 0; i < _routes.size(); ++i) {
+        QWidget* barrier = _routes[i].barrier;
+        if (barrier && barrier->isAncestorOf(widget)) {
+            close(i, result);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Navigator::close(size_t index, const QVariant& result) {
     if (index >= _routes.size()) return;
     Route route = std::move(_routes[index]);

@@ -18,6 +18,9 @@ public:
     void showDialog(QWidget* content, bool barrierDismissible, std::function<void(QVariant)> onClosed);
     // Closes the topmost dialog; with canPop and nothing open, does nothing.
     void back(bool canPop = true, bool closeOverlays = false, const QVariant& result = {});
+    // Closes the dialog that shows `widget` (or holds it), wherever it is in the
+    // stack; false when no open dialog does.
+    bool closeDialog(const QWidget* widget, const QVariant& result = {});
     int dialogCount() const { return int(_routes.size()); }
     QWidget* topDialog() const;
 

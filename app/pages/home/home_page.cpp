@@ -10,6 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_page.h"
+#include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
@@ -64,9 +65,9 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
+    case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
     case RightPageType::tool: return new ToolPage;
-    // The named play lists and audio-sync pages come with their own screens.
-    case RightPageType::multiPlayList: return plainPane("multiPlayListPending");
+    // The audio-sync page comes with its own screen.
     case RightPageType::audioSync: return plainPane("audioSyncPending");
     }
     return logoPane();

@@ -7,6 +7,7 @@
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
 #include "device/holo_device.h"
+#include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/playList/play_list_controls.h"
 #include "pages/union/union_view_model.h"
 #include "utils/screen_util.h"
@@ -122,10 +123,8 @@ void PlayListPage::initState() {
 QWidget* PlayListPage::build() {
     auto vm = viewModelPtr();
     return new ListenWidget(vm, PlayListViewModel::playListPageTypeId, [this, vm]() -> QWidget* {
-        if (vm->playListPageType.value() == PlayListPageType::multiPlayList) {
-            // The named play lists come with their own screen.
-            return styled("multiPlayListPending", kSurface);
-        }
+        if (vm->playListPageType.value() == PlayListPageType::multiPlayList)
+            return new MultiPlayListPage(_device, _embedded);
         return buildPlayList();
     });
 }

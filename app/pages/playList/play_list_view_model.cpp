@@ -2,16 +2,17 @@
 
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
-#include "common/utils/safe_path.h"
+#include "common/utils/delay_scheduler.h"
+#include "common/utils/pressed_item.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
-#include "model/play_list_text.h"
 #include "pages/home/home_view_model.h"
-#include "transcode/transcode_manager.h"
+#include "pages/playList/media_upload_flow.h"
+#include "pages/playList/play_list_edits.h"
+#include "pages/playList/play_list_file.h"
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
-#include "utils/zyr_file_util.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,12 +29,6 @@ void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::roo
 constexpr double kDialogWidth = 300;
 constexpr double kDialogHeight = 210;
 }  // namespace
-
-// One run of the upload flow: the picked files and the names this run has sent.
-struct PlayListViewModel::UploadRun {
-    QList<FileModel> files;
-    QSet<QString> sentNames;
-};
 
 std::shared_ptr<PlayListViewModel> PlayListViewModel::self() {
     return std::static_pointer_cast<PlayListViewModel>(shared_from_this());
@@ -167,20 +162,14 @@ void PlayListViewModel::setDevicePlay(bool play) {
 
 void PlayListViewModel::modifyPlayTimes(int row, bool add) {
     QList<PlayListItem> list = playList.value();
-    if (row < 0 || row >= list.size()) return;
-    bool ok = false;
-    const qint64 count = list[row].playTimes.toLongLong(&ok, 10);
-    if (!ok) return;
-    if (!add && count <= -1) return;  // a count never goes below -1
-    list[row].playTimes = QString::number(add ? count + 1 : count - 1);
+    if (!PlayListEdits::modifyPlayTimes(list, row, add)) return;
     _setPlayList(list);
     _setEnableSaveButton(true);
 }
 
 void PlayListViewModel::moveUpPlayItem(int row) {
     QList<PlayListItem> list = playList.value();
-    if (row <= 0 || row >= list.size()) return;
-    list.swapItemsAt(row, row - 1);
+    if (!PlayListEdits::moveUp(list, row)) return;
     _displayIndexes.swapItemsAt(row, row - 1);
     _setPlayList(list);
     _setEnableSaveButton(true);
@@ -188,8 +177,7 @@ void PlayListViewModel::moveUpPlayItem(int row) {
 
 void PlayListViewModel::moveDownPlayItem(int row) {
     QList<PlayListItem> list = playList.value();
-    if (row < 0 || row >= list.size() - 1) return;
-    list.swapItemsAt(row, row + 1);
+    if (!PlayListEdits::moveDown(list, row)) return;
     _displayIndexes.swapItemsAt(row, row + 1);
     _setPlayList(list);
     _setEnableSaveButton(true);
@@ -213,17 +201,8 @@ void PlayListViewModel::deleteVideo(int row) {
 void PlayListViewModel::_deleteOnDisplay(int displayIndex, const QString& fileName) {
     if (!_device) return;
     // The list may have been read again while the box was open: find the item there.
-    int target = -1;
-    if (displayIndex >= 0 && displayIndex < _displayList.size() && _displayList.at(displayIndex).fileName == fileName) {
-        target = displayIndex;
-    } else {
-        for (int i = 0; i < _displayList.size(); ++i) {
-            if (_displayList.at(i).fileName == fileName) {
-                target = i;
-                break;
-            }
-        }
-    }
+    const int target =
+        findPressedItem(_displayList, displayIndex, fileName, [](const PlayListItem& item) { return item.fileName; });
     if (target < 0) {
         errorToast("executeFailed");
         return;
@@ -257,9 +236,7 @@ void PlayListViewModel::clearVideo() {
 }
 
 QString PlayListViewModel::playListFilePath(const QString& displayName, const QString& listName) {
-    const std::optional<QString> folder = SafePath::join(GlobalConfig::playListPath, displayName);
-    if (!folder) return QString();
-    return SafePath::join(*folder, listName).value_or(QString());
+    return PlayListFile::path(displayName, listName);
 }
 
 void PlayListViewModel::saveChanges() {
@@ -279,25 +256,20 @@ void PlayListViewModel::saveChanges() {
 
 void PlayListViewModel::_writeAndUpload(const QString& listName) {
     // The name becomes a file name here and on the display: one safe segment only.
-    if (!SafePath::isSafeSegment(listName)) {
+    const PlayListFile::Written written =
+        PlayListFile::write(_device->name, listName, playList.value(), _device->isAndroidDevice());
+    switch (written.failure) {
+    case PlayListFile::Failure::none: break;
+    case PlayListFile::Failure::listName:
         qWarning() << "play list: the display reported a list name that cannot be a file name";
         errorToast("dataAqFailed");
         return;
-    }
-    const QString path = playListFilePath(_device->name, listName);
-    if (path.isEmpty()) {
+    case PlayListFile::Failure::displayName:
         qWarning() << "play list: the display name cannot be a folder name";
         errorToast("saveFail");
         return;
-    }
-    const std::optional<QByteArray> text = PlayListText::format(playList.value(), _device->isAndroidDevice());
-    if (!text) {
-        errorToast("fileNameIllegal");
-        return;
-    }
-    const FileWriteResult written =
-        ZyrFileUtil::copyFile(*text, listName, *SafePath::join(GlobalConfig::playListPath, _device->name));
-    if (!written.ok) {
+    case PlayListFile::Failure::field: errorToast("fileNameIllegal"); return;
+    case PlayListFile::Failure::write:
         qWarning() << "play list: cannot write the local copy:" << written.error;
         errorToast("saveFail");
         return;
@@ -372,92 +344,13 @@ void PlayListViewModel::_showLoading(bool show) {
     else BusyOverlay::dismiss();
 }
 
-QString PlayListViewModel::convertedName(const QString& fileName) {
-    const std::optional<QString> base = TranscodeManager::baseNameOf(fileName);
-    return base ? *base + QStringLiteral(".mp4") : fileName;
-}
+QString PlayListViewModel::convertedName(const QString& fileName) { return MediaUploadFlow::convertedName(fileName); }
 
 void PlayListViewModel::addFiles() {
     if (!_device) return;
     auto vm = self();
-    ZyrFileUtil::pickFiles(true, S::tr("plzSelectFile"), [vm](const QList<FileModel>& files) {
-        if (files.isEmpty()) return;
-        auto run = std::make_shared<UploadRun>();
-        run->files = files;
-        vm->_uploadFile(run, 0);
-    });
-}
-
-void PlayListViewModel::_uploadFile(const std::shared_ptr<UploadRun>& run, int index) {
-    auto vm = self();
-    if (index >= run->files.size()) {
-        BusyOverlay::dismiss();
-        QTimer::singleShot(refreshAfterUploadMs, QCoreApplication::instance(), [vm] { vm->refreshData(); });
-        return;
-    }
-    const FileModel file = run->files.at(index);
-    BusyOverlay::show(S::tr("uploading"));
-
-    auto onProgress = [](int percent, int) {
-        BusyOverlay::showProgress(percent / 100.0, S::tr("uploading") + ":" + QString::number(percent) + "%");
-    };
-    // Each file's message comes before the next file is taken, so that the
-    // messages of a run follow the order of its files.
-    auto onResult = [vm, run, index](bool ok, int) {
-        BusyOverlay::dismiss();
-        if (ok) successToast("uploadSuccess");
-        else errorToast("uploadFail");
-        vm->_uploadFile(run, index + 1);
-    };
-    // Display programs and updates go up as they are.
-    if (ZyrFileUtil::isUpdateFile(file)) {
-        model().sendFile(file, CommonModel::updateFile, _device, onProgress, onResult);
-        return;
-    }
-    if (!ZyrFileUtil::isSupportFile(file)) {
-        BusyOverlay::dismiss();
-        errorToast("notSupportFile");
-        _uploadFile(run, index + 1);
-        return;
-    }
-    if (file.size > maxMediaFileSize) {
-        BusyOverlay::dismiss();
-        errorToast("fileNotThan2G");
-        _uploadFile(run, index + 1);
-        return;
-    }
-    // The name the display will list; it is one field of the play-list text.
-    const QString target = convertedName(file.name);
-    if (!SafePath::isSafeCsvField(target)) {
-        BusyOverlay::dismiss();
-        errorToast("fileNameIllegal");
-        _uploadFile(run, index + 1);
-        return;
-    }
-    bool repeated = run->sentNames.contains(target);
-    for (const PlayListItem& item : playList.value()) repeated = repeated || item.fileName == target;
-    if (repeated) {
-        BusyOverlay::dismiss();
-        errorToast("fileNameRepeat");
-        _uploadFile(run, index + 1);
-        return;
-    }
-
-    BusyOverlay::show(S::tr("transcoding"));
-    TranscodeManager::transcode(
-        file.path,
-        [vm, run, index, target, onProgress, onResult](bool ok, std::optional<FileModel> converted) {
-            BusyOverlay::dismiss();
-            if (!ok || !converted) {
-                errorToast("transcodeFail");
-                vm->_uploadFile(run, index + 1);
-                return;
-            }
-            successToast("transcodeSuccessUploadFile");
-            run->sentNames.insert(target);
-            run->sentNames.insert(converted->name);
-            const FileModel upload{converted->name, converted->path, converted->size, converted->extension};
-            vm->model().sendFile(upload, CommonModel::mediaFile, vm->_device, onProgress, onResult);
-        },
-        _device->name);
+    MediaUploadFlow::addFiles({_device, [vm] { return vm->playList.value(); }, [vm] {
+                                   DelayScheduler::after(refreshAfterUploadMs, QCoreApplication::instance(),
+                                                         [vm] { vm->refreshData(); });
+                               }});
 }

@@ -8,7 +8,6 @@
 #include "pages/playList/play_list_page_type.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -30,8 +29,6 @@ public:
     static inline const QString deviceRunStatusId = QStringLiteral("DeviceRunStatus");
     static inline const QString playListPageTypeId = QStringLiteral("PlayListPageType");
 
-    // Files larger than this are not converted (2 GiB; exactly 2 GiB passes).
-    static constexpr qint64 maxMediaFileSize = 2147483648LL;
     // The list is read again this long after the last file of an upload run.
     static constexpr int refreshAfterUploadMs = 1500;
 
@@ -87,8 +84,6 @@ public:
     static QString playListFilePath(const QString& displayName, const QString& listName);
 
 private:
-    struct UploadRun;
-
     std::shared_ptr<PlayListViewModel> self();
     void _readDevicePlayList();
     void _readConfig(std::function<void(bool ok)> callback = {});
@@ -104,7 +99,6 @@ private:
     void _playRelative(int step);
     void _deleteOnDisplay(int displayIndex, const QString& fileName);
     void _writeAndUpload(const QString& listName);
-    void _uploadFile(const std::shared_ptr<UploadRun>& run, int index);
 
     std::shared_ptr<HoloDevice> _device;
     // Per row of playList: the item's index in _displayList.

@@ -40,13 +40,6 @@ inline const QStringList& keys() {
     return k;
 }
 
-// The messages of the toasts asked for so far.
-inline QStringList messages(const ToastLog& log) {
-    QStringList out;
-    for (const auto& t : log.toasts) out.append(t.message);
-    return out;
-}
-
 // One display and the view model bound to it.
 class Bench {
 public:
@@ -164,7 +157,7 @@ public:
     }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     std::unique_ptr<fake::FakeDisplay> display;
     std::shared_ptr<HoloDevice> device;
     QWidget window;

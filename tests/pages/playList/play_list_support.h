@@ -44,33 +44,6 @@ inline const QStringList& screenKeys() {
     return keys;
 }
 
-// Toasts with the time they were asked for (on the fake's clock).
-struct TimedToasts {
-    struct Toast {
-        QString message;
-        bool success;
-        qint64 atMs;
-    };
-    TimedToasts() {
-        ToastUtil::setObserver(
-            [this](const QString& m, bool s) { list.append({m, s, fake::monotonicMs()}); });
-    }
-    ~TimedToasts() { ToastUtil::setObserver({}); }
-    QStringList messages() const {
-        QStringList out;
-        for (const Toast& t : list) out.append(t.message);
-        return out;
-    }
-    bool has(const QString& m) const { return messages().contains(m); }
-    const Toast* find(const QString& m) const {
-        for (const Toast& t : list) {
-            if (t.message == m) return &t;
-        }
-        return nullptr;
-    }
-    QList<Toast> list;
-};
-
 inline QByteArray frame(quint8 code, quint16 data) {
     QByteArray f("\x05\x35\xA4", 3);
     f.append(char(code));
@@ -138,6 +111,9 @@ public:
             return device->pendingCommands().isEmpty() && device->waitingRequests() == 0;
         }, ms);
     }
+    // settle(), then lets every queued reaction run and settles again: whatever the
+    // screen sends in answer to what happened so far has been sent and answered.
+    bool quiet(int ms = 10000) { return settle(ms) && drainQueued() && settle(ms); }
     bool busy() const { return !device->pendingCommands().isEmpty() || device->waitingRequests() > 0; }
 
     template <class T = QWidget>

@@ -63,7 +63,7 @@ protected:
     }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
     FakeSerialPorts ports{line};
@@ -143,7 +143,7 @@ TEST_F(PortControlDialogTest, TheControlsDriveThePortAndTheLocalVideoFollowsTheI
     for (const auto& w : line->writes) frames << QString::fromLatin1(w.bytes.toHex());
     EXPECT_EQ(frames, (QStringList{"b6010100", "b6050400", "b6050100", "b6050400", "b6050602", "b6050400", "b6050300",
                                    "b6050200", "b6010200", "b6050400", "b6050400"}));
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
 }
 
 TEST_F(PortControlDialogTest, TheRowIconsMoveAndDeleteVideos) {

@@ -64,7 +64,7 @@ protected:
     }
     QStringList toastKeys() const {
         QStringList out;
-        for (const auto& t : toasts.toasts) {
+        for (const auto& t : toasts.list) {
             EXPECT_FALSE(t.success) << t.message.toStdString();
             out << t.message;
         }
@@ -74,7 +74,7 @@ protected:
     static std::shared_ptr<VideoPlayer> player() { return std::make_shared<VideoPlayer>(nullptr); }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
     FakeSerialPorts ports{line};
@@ -136,7 +136,7 @@ TEST_F(PortControlTest, EachControlWritesItsFramesAtItsTimes) {
         c.run(*control, *clock);
         clock->advance(5000);
         EXPECT_EQ(line->timeline(), c.timeline) << c.name;
-        EXPECT_TRUE(toasts.toasts.isEmpty()) << c.name;
+        EXPECT_TRUE(toasts.list.isEmpty()) << c.name;
         for (const auto& w : line->writes) EXPECT_EQ(w.port, "/dev/ttyUSB0") << c.name;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(PortControlTest, AFailedPortCheckToastsAndWritesNothing) {
             line->ports = f.ports;
             line->refused = f.refused;
             line->writes.clear();
-            toasts.toasts.clear();
+            toasts.list.clear();
             auto control = open(3);
             c.run(*control);
             clock->advance(5000);
@@ -314,7 +314,7 @@ TEST_F(PortControlTest, AWriteThatFailsEndsTheActionWithAMessageAndTheNextContro
     EXPECT_EQ(line->opens, 2);
 
     // One that cannot be finished is reported, and the continue step ends there.
-    toasts.toasts.clear();
+    toasts.list.clear();
     line->writes.clear();
     control->playPause();
     line->nonBlockingTakes = {2};
@@ -517,7 +517,7 @@ TEST_F(PortControlTest, AddingCopiesTheVideosAndListsThemWithTheirSizes) {
                                                               {"empty.mp4", "0.00 M", "", "", folder + "/empty.mp4"}}));
     EXPECT_EQ(contentOf(folder + "/five.mp4"), contentOf(five));
     EXPECT_TRUE(listFile().endsWith("empty.mp4,0.00 M," + folder + "/empty.mp4\n"));
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
 
     // Nothing picked: nothing changes.
     platform.filePicker->answers.push_back({});
@@ -561,7 +561,7 @@ TEST_F(PortControlTest, AFailedCopyLeavesTheListAsItWasWithAMessage) {
     auto control = open(1);
     const QString before = listFile();
     control->addFiles({{"first.mp4", first, 300, "mp4"}, {"gone.mp4", missing, 300, "mp4"}});
-    ASSERT_TRUE(waitUntil([&] { return !toasts.toasts.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.list.isEmpty(); }));
     EXPECT_EQ(toastKeys(), QStringList{"copyVideoFailed"});
     EXPECT_EQ(listFile(), before);
     EXPECT_TRUE(QFileInfo::exists(GlobalConfig::serialPortVideoPath + "/first.mp4")) << "earlier copies stay";

@@ -122,6 +122,9 @@ protected:
         env.insert(kInsideFlag, "1");
         env.insert(kOuterNamespace, mountNamespace());
         env.insert("LD_PRELOAD", ORVANTA_PTY_SHIM);
+        // In a sanitizer build the shim comes before the sanitizer's runtime.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStandardPaths::findExecutable("unshare"),
@@ -213,7 +216,7 @@ TEST_F(SerialPortPtyTest, EveryControlPutsItsFramesOnTheRealLineAtItsTimes) {
     if (!runInsideNamespace()) return;
     FakePlatform platform;
     loadKeyTable({"openSerialPortFailed", "plzChooseSerialPort", "serialWriteFailed"});
-    ToastLog toasts;
+    ToastRecorder toasts;
     QStringList names;
     for (int i = 1; i <= 12; ++i) names << QStringLiteral("clip%1.mp4").arg(i);
     ASSERT_NO_FATAL_FAILURE(tool_test::writeVideoList(names));
@@ -251,5 +254,5 @@ TEST_F(SerialPortPtyTest, EveryControlPutsItsFramesOnTheRealLineAtItsTimes) {
     EXPECT_GE(f[9].at - f[7].at, 90) << "the continue button writes after 100 ms";
     EXPECT_TRUE(waitUntil([&] { return control->pendingSteps() == 0; }));
     EXPECT_EQ(ptyHandles(), 0) << "the closed dialog's handle is closed once its steps have run";
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
 }

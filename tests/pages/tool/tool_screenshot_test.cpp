@@ -51,6 +51,7 @@ protected:
             return line->writes.size() >= 2 && video && video->player() && video->player()->framesRendered() > 1;
         }, 15000)) << "the local video shows no picture";
         line->writes.clear();
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(saveWindow("tool_dialog_" + language, image));
         // No text is cut: every label has the room its text needs.
         for (QLabel* label : dialog()->findChildren<QLabel*>()) {

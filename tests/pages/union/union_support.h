@@ -123,13 +123,13 @@ protected:
     }
 
     bool toasted(const QString& key, bool success = false) const {
-        for (const auto& t : toastLog.toasts)
+        for (const auto& t : toastLog.list)
             if (t.message == key && t.success == success) return true;
         return false;
     }
 
     FakePlatform platform;
-    ToastLog toastLog;
+    ToastRecorder toastLog;
     QWidget* host = nullptr;
     DeviceLinkConfig link;
     std::deque<LoopDisplay> displays;  // references stay valid as displays are added

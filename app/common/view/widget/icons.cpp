@@ -182,6 +182,17 @@ QPixmap power(int size, const QColor& color) {
     });
 }
 
+QPixmap info(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        p.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.72));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.3), s * 0.055, s * 0.055);
+    });
+}
+
 QPixmap close(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));

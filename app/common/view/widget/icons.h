@@ -23,4 +23,7 @@ QPixmap trash(int size, const QColor& color);
 QPixmap power(int size, const QColor& color);
 // A cross: closes a dialog.
 QPixmap close(int size, const QColor& color);
+
+// Opens a named play list.
+QPixmap info(int size, const QColor& color);
 }  // namespace Icons

@@ -1,0 +1,36 @@
+#pragma once
+#include "model/file_model.h"
+#include "model/play_list_item.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class HoloDevice;
+
+// Brings picked files onto a display: each file is tested, media files are
+// converted by ffmpeg and uploaded, display programs and updates go up as they
+// are, strictly one after another, behind the busy overlay.
+class MediaUploadFlow {
+public:
+    // Files larger than this are not converted (2 GiB; exactly 2 GiB passes).
+    static constexpr qint64 maxMediaFileSize = 2147483648LL;
+
+    struct Options {
+        std::shared_ptr<HoloDevice> device;
+        // The names already on the display; a file landing on one of them is refused.
+        std::function<QList<PlayListItem>()> referenceList;
+        // After the last file, once the busy overlay is hidden.
+        std::function<void()> afterLast;
+    };
+
+    // Opens the file dialog; nothing happens when it is cancelled.
+    static void addFiles(Options options);
+    // The name a media file gets on the display once converted ("<base>.mp4").
+    static QString convertedName(const QString& fileName);
+
+private:
+    struct Run;
+    static void _uploadFile(const std::shared_ptr<Run>& run, int index);
+};

@@ -247,11 +247,14 @@ TEST_F(SerialPortPtyTest, EveryControlPutsItsFramesOnTheRealLineAtItsTimes) {
                                              "b6 05 04 00", "b6 05 02 00", "b6 05 03 00", "b6 05 04 00",
                                              "b6 05 04 00", "b6 01 02 00"}));
     const QList<FarEnd::Frame> f = far.frames();
-    // The waits, less a little for the way the bytes travel to the far end.
-    EXPECT_GE(f[1].at - f[0].at, 490) << "continue follows start after 400 + 100 ms";
-    EXPECT_GE(f[3].at - f[2].at, 590) << "continue follows the item after the 0.5 s gap and 100 ms";
-    EXPECT_GE(f[5].at - f[4].at, 90) << "continue follows next after 100 ms";
-    EXPECT_GE(f[9].at - f[7].at, 90) << "the continue button writes after 100 ms";
+    // The waits as the far end saw them. Its times are taken when this busy process
+    // gets round to reading, which can be late by a few tens of milliseconds; the exact
+    // times are checked on the test clock.
+    const int slack = 50;
+    EXPECT_GE(f[1].at - f[0].at, 500 - slack) << "continue follows start after 400 + 100 ms";
+    EXPECT_GE(f[3].at - f[2].at, 600 - slack) << "continue follows the item after the 0.5 s gap and 100 ms";
+    EXPECT_GE(f[5].at - f[4].at, 100 - slack) << "continue follows next after 100 ms";
+    EXPECT_GE(f[9].at - f[7].at, 100 - slack) << "the continue button writes after 100 ms";
     EXPECT_TRUE(waitUntil([&] { return control->pendingSteps() == 0; }));
     EXPECT_EQ(ptyHandles(), 0) << "the closed dialog's handle is closed once its steps have run";
     EXPECT_TRUE(toasts.list.isEmpty());

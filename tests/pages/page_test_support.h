@@ -1,6 +1,6 @@
 #pragma once
 #include "common/translation/translation_manager.h"
-#include "device/holo_device.h"
+#include "support/devices.h"
 #include "support/toast_recorder.h"
 
 #include <QList>
@@ -8,13 +8,13 @@
 #include <QStringList>
 #include <memory>
 
-
 namespace testing_support {
 
-// A display link that is never opened: a distinct, real object for screens that only
-// pass a device on and compare it.
-inline std::shared_ptr<HoloDevice> fakeDevice(const QString& name = QStringLiteral("Orvanta_KE51_test")) {
-    return std::make_shared<HoloDevice>(QStringLiteral("127.0.0.1"), false, name);
+// A real display object for screens that only pass it on and compare it: never
+// connected (see idleDevice); without a name, each gets one of its own.
+inline std::shared_ptr<HoloDevice> fakeDevice(const QString& name = {}) {
+    static int made = 0;
+    return idleDevice(name.isEmpty() ? QStringLiteral("Orvanta_KE51_page%1").arg(++made) : name);
 }
 
 // A table whose text for every key is the key itself, so a test sees which key a

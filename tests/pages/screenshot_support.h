@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -87,6 +88,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return GlobalConfig::currentLanguage == name; }));
         settleScreen();  // the table is loaded and every page redrawn
         home = dynamic_cast<HomePage*>(root->home());
+    }
+
+    // Runs `shoot` with "zh", "en" and "ru" in those languages, then goes back to Chinese.
+    void inChineseEnglishAndRussian(const std::function<void(const QString& tag)>& shoot) {
+        shoot("zh");
+        chooseLanguage("English");
+        shoot("en");
+        chooseLanguage(QString::fromUtf8("Русский язык"));
+        shoot("ru");
+        chooseLanguage(QStringLiteral("简体中文"));
     }
 
     FakePlatform platform;

@@ -149,10 +149,10 @@ TEST_F(Preferences, DisplayPasswordsCannotReachOtherSecretsOrPreferences) {
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     saved = false;
     // A display that happens to be called like the Wi-Fi password's key.
-    PcSpUtil::saveDevicePassword("wifiPassword", "display-secret", [&](bool ok) { saved = ok; });
+    PcSpUtil::saveDevicePassword("wifiPassword", "127.0.0.1", "display-secret", [&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     saved = false;
-    PcSpUtil::saveDevicePassword(PcSpUtil::wifiPasswordKey(), "other", [&](bool ok) { saved = ok; });
+    PcSpUtil::saveDevicePassword(PcSpUtil::wifiPasswordKey(), "127.0.0.1", "other", [&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitUntil([&] { return saved; }));
 
     QString wifi = "unset";
@@ -160,11 +160,11 @@ TEST_F(Preferences, DisplayPasswordsCannotReachOtherSecretsOrPreferences) {
     ASSERT_TRUE(waitUntil([&] { return wifi != "unset"; }));
     EXPECT_EQ(wifi, "wifi-secret");
     QString display = "unset";
-    PcSpUtil::getDevicePassword("wifiPassword", [&](QString v) { display = v; });
+    PcSpUtil::getDevicePassword("wifiPassword", "127.0.0.1", [&](QString v) { display = v; });
     ASSERT_TRUE(waitUntil([&] { return display != "unset"; }));
     EXPECT_EQ(display, "display-secret");
     QString none = "unset";
-    PcSpUtil::getDevicePassword("never-stored", [&](QString v) { none = v; });
+    PcSpUtil::getDevicePassword("never-stored", "127.0.0.1", [&](QString v) { none = v; });
     ASSERT_TRUE(waitUntil([&] { return none != "unset"; }));
     EXPECT_EQ(none, "");
     EXPECT_TRUE(platform.preferences->strings.isEmpty()) << "no secret lands in the preferences";

@@ -8,7 +8,6 @@
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/page_test_support.h"
-#include "pages/paramsConfig/params_config_page.h"
 #include "pages/setting/setting_page.h"
 #include "pages/union/union_page.h"
 #include "support/event_loop.h"
@@ -42,8 +41,9 @@ protected:
     void SetUp() override {
         loadKeyTable({"plzConnectDevice", "singleControl", "connectDevice", "playList", "paramsConfig", "audioSync",
                       "tool", "unionScreen", "setting"});
-        for (RightPageType t : {RightPageType::playList, RightPageType::multiPlayList, RightPageType::tool,
-                                RightPageType::audioSync}) {
+        // The pages of a display read it (the parameter page's own tests open it from Home).
+        for (RightPageType t : {RightPageType::playList, RightPageType::multiPlayList, RightPageType::paramsConfig,
+                                RightPageType::tool, RightPageType::audioSync}) {
             HomePage::setRightPageBuilder(t, [](const PageJumpType& jump) { return new StubPage(jump); });
         }
         GlobalConfig::netDeviceList.clear();
@@ -143,18 +143,11 @@ TEST_F(HomeTest, PagesOfADisplayNeedAConnectedDisplay) {
         EXPECT_EQ(vm->pageJumpType.value().device(), device);
         EXPECT_FALSE(vm->pageJumpType.value().embedded());
         EXPECT_EQ(highlighted(), QStringList{c.key});
-        if (c.type == RightPageType::paramsConfig) {
-            auto* page = dynamic_cast<ParamsConfigPage*>(pane());
-            ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->device(), device);
-            EXPECT_FALSE(page->embedded());
-        } else {
-            auto* page = dynamic_cast<StubPage*>(pane());
-            ASSERT_NE(page, nullptr) << c.key;
-            EXPECT_EQ(page->device, device);
-            EXPECT_TRUE(page->hasArgs);
-            EXPECT_FALSE(page->embedded);
-        }
+        auto* page = dynamic_cast<StubPage*>(pane());
+        ASSERT_NE(page, nullptr) << c.key;
+        EXPECT_EQ(page->device, device);
+        EXPECT_TRUE(page->hasArgs);
+        EXPECT_FALSE(page->embedded);
     }
     EXPECT_TRUE(toasts.list.isEmpty());
 }

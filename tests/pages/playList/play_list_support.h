@@ -18,6 +18,7 @@
 #include "pages/playList/play_list_page.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/frames.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,13 +45,7 @@ inline const QStringList& screenKeys() {
     return keys;
 }
 
-inline QByteArray frame(quint8 code, quint16 data) {
-    QByteArray f("\x05\x35\xA4", 3);
-    f.append(char(code));
-    f.append(char(data >> 8));
-    f.append(char(data & 0xFF));
-    return f;
-}
+inline QByteArray frame(quint8 code, quint16 data) { return frames::command(code, data); }
 
 // One display with its upload peer, and the play list page on it.
 class Screen {

@@ -101,7 +101,7 @@ protected:
         d.display = std::make_unique<fake::FakeDisplay>(options);
         EXPECT_TRUE(d.display->start()) << d.display->errorString().toStdString();
         d.display->state().runStatus = runStatus;
-        platform.secrets->values[PcSpUtil::displayPasswordKey(name)] = "12345678";
+        platform.secrets->values[PcSpUtil::displayPasswordKey(name, address)] = "12345678";
         link.setPort(address, DeviceLinkKind::command, d.display->commandPort());
         DeviceLinkConfig::setCurrent(link);
         displays.push_back(std::move(d));

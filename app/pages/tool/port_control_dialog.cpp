@@ -90,8 +90,9 @@ QWidget* listHeader() {
         int stretch;
     } columns[] = {{"fileName", kNameStretch}, {"size", kSizeStretch}, {"operate", kOperateStretch}};
     for (const auto& c : columns) {
-        QLabel* l = Theme::label(S::tr(QString::fromLatin1(c.key)), Theme::Text::tableHeader,
-                                 QStringLiteral("portControlHeader_") + QString::fromLatin1(c.key));
+        // A long heading takes a second line rather than the next column's room.
+        QLabel* l = Theme::paragraph(S::tr(QString::fromLatin1(c.key)), Theme::Text::tableHeader,
+                                     QStringLiteral("portControlHeader_") + QString::fromLatin1(c.key));
         l->setAlignment(Qt::AlignCenter);
         addCell(row, l, c.stretch);
     }

@@ -2,14 +2,13 @@
 // video, in Chinese, English and Russian, to PNG files under the build folder: the
 // program's real start-up with the real media player.
 #include "pages/screenshot_support.h"
+#include "pages/ui/text_fit.h"
 #include "pages/tool/port_control_dialog.h"
 #include "tool_support.h"
 #include "tool_ui_support.h"
 #include "widget/video/clip_maker.h"
 
 #include "common/mvvm/navigator.h"
-
-#include <QLabel>
 
 using namespace testing_support;
 using namespace tool_test;
@@ -53,13 +52,10 @@ protected:
         line->writes.clear();
         ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(saveWindow("tool_dialog_" + language, image));
-        // No text is cut: every label has the room its text needs.
-        for (QLabel* label : dialog()->findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
-            EXPECT_GE(label->width(), label->sizeHint().width() - 1)
-                << language.toStdString() << ": " << label->objectName().toStdString() << " \""
-                << label->text().toStdString() << "\"";
-        }
+        // Nothing cut or lying over another text while the video plays.
+        QList<TextProblem> problems = textProblems(root);
+        problems += overlappingTexts(root, dialog());
+        EXPECT_TRUE(problems.isEmpty()) << language.toStdString() << ":\n" << describe(problems).toStdString();
         Navigator::instance().back();
         turn();
     }

@@ -1,8 +1,8 @@
 // Lays out Home's menu, the settings screen, the union screen, every view of the
 // connect screen, the play list, the parameters and the named play lists (with their delete boxes),
-// the password dialog and the serial-port tool with its dialog in each of the 13 languages of the translation table,
-// at the smallest and the default window size, and fails on any text that is cut, lies
-// over another or has characters no installed font can draw.
+// the password dialog and the serial-port tool with its dialog in each of the 13 languages
+// of the translation table, at the smallest and the default window size, and fails on any
+// text that is cut, lies over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
 #include "common/mvvm/navigator.h"
 #include "common/mvvm/view_model_registry.h"

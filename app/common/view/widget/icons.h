@@ -26,4 +26,8 @@ QPixmap close(int size, const QColor& color);
 
 // Opens a named play list.
 QPixmap info(int size, const QColor& color);
+// A circular arrow: tries again.
+QPixmap retry(int size, const QColor& color);
+// A pennant on a pole: marks the host display.
+QPixmap flag(int size, const QColor& color);
 }  // namespace Icons

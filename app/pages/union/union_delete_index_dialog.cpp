@@ -1,0 +1,84 @@
+#include "pages/union/union_delete_index_dialog.h"
+
+#include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
+#include "common/view/widget/icons.h"
+#include "common/view/widget/tap_area.h"
+#include "pages/union/union_view_model.h"
+#include "utils/screen_util.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace UnionDeleteIndexDialog {
+
+void show(const std::shared_ptr<UnionViewModel>& vm) {
+    using S = StringExtension;
+    namespace C = Theme::Color;
+    QFrame* box = Theme::dialogBox(width, height, "unionDeleteIndexBox");
+    QPointer<QFrame> guard(box);
+    auto close = [guard] {
+        if (guard) Navigator::instance().closeDialog(guard);
+    };
+
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(ScreenUtil::w(12), ScreenUtil::w(Theme::Size::dialogGap), ScreenUtil::w(12),
+                               ScreenUtil::w(Theme::Size::dialogGap));
+    column->setSpacing(ScreenUtil::w(10));
+
+    // Title line: the close icon at the left, the title centred over the whole width.
+    auto* titleLine = new QWidget;
+    auto* grid = new QGridLayout(titleLine);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const double icon = 24;
+    QLabel* title = Theme::label(S::tr("deleteVideo"), Theme::Text::dialogTitle, "unionDeleteIndexTitle");
+    title->setAlignment(Qt::AlignCenter);
+    const int clear = ScreenUtil::w(icon + 4);
+    title->setContentsMargins(clear, 0, clear, 0);
+    grid->addWidget(title, 0, 0);
+    grid->addWidget(Theme::iconButton("unionDeleteIndexClose", Icons::close(ScreenUtil::w(icon), C::dialogText), close,
+                                      icon + 4),
+                    0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(titleLine);
+    column->addWidget(Theme::rule(C::dialogRule));
+
+    QLineEdit* field = Theme::textField("unionDeleteIndexField", {}, fieldWidth);
+    field->setFixedHeight(ScreenUtil::w(fieldHeight));
+    field->setPlaceholderText(S::tr("deleteVideoByIndex"));
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    // A hint longer than the field is shown whole in its tool tip.
+    field->setToolTip(field->placeholderText());
+    column->addStretch(1);
+    column->addWidget(field, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
+    buttons->setContentsMargins(ScreenUtil::w(30), 0, ScreenUtil::w(30), 0);
+    QPushButton* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "unionDeleteIndexCancel");
+    QPushButton* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "unionDeleteIndexSure");
+    buttons->addWidget(cancel);
+    buttons->addWidget(sure);
+    column->addLayout(buttons);
+
+    QObject::connect(cancel, &QPushButton::clicked, cancel, close);
+    auto confirm = [vm, close, field] {
+        const QString typed = field->text();
+        close();  // the question goes first; a wrong index then shows its toast over the page
+        vm->deleteVideoAt(typed);
+    };
+    QObject::connect(sure, &QPushButton::clicked, sure, confirm);
+    QObject::connect(field, &QLineEdit::returnPressed, sure, confirm);
+
+    vm->showCustomDialog(box, true);
+    field->setFocus();
+}
+
+}  // namespace UnionDeleteIndexDialog

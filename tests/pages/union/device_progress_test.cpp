@@ -89,32 +89,43 @@ TEST_F(DeviceProgressTest, ADisplayInSeveralCellsIsDeletedOnceAndItsRowsAgree) {
     LoopDisplay& twice = addDisplay("Orvanta_KE51_tw", "127.0.0.54");
     LoopDisplay& once = addDisplay("Orvanta_KE51_on", "127.0.0.55");
     twice.display->state().playList = {"a.mp4,1M,1", "b.mp4,1M,1", "c.mp4,1M,1"};
-    twice.display->addFault(fake::FakeFault::closeConnection(), 0x04);
     auto vm = openRow({&twice, &once, &twice});
 
+    // Index 0 twice would delete a and then b: one display gets one delete.
     std::shared_ptr<DeviceProgressRun> run = vm->deleteVideoAt("0");
     QWidget* box = openDialog("deviceProgressBox");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(allAnswered(run));
     ASSERT_TRUE(idle(twice.name()));
     EXPECT_EQ(twice.display->framesWithCode(0x04).size(), 1) << "one delete for the display, not one per cell";
+    EXPECT_EQ(twice.display->state().playList, (QStringList{"b.mp4,1M,1", "c.mp4,1M,1"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ShownRow> rows = shownRows(box);
+        return rows.size() == 3 && rows[0].percent == 100 && rows[2].percent == 100;
+    })) << "one row per cell; the display's rows show its one outcome";
+    Navigator::instance().back();
+
+    // A failure shows on both of its rows, and a retry from either sends once more.
+    twice.display->addFault(fake::FakeFault::closeConnection(), 0x04);
+    run = vm->deleteVideoAt("0");
+    box = openDialog("deviceProgressBox");
+    ASSERT_TRUE(allAnswered(run));
     ASSERT_TRUE(rowShows(box, once.name(), 100, false));
-    turn();
-    QList<ShownRow> rows = shownRows(box);
-    ASSERT_EQ(rows.size(), 3) << "one row per cell";
+    QList<ShownRow> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows = shownRows(box);
+        return rows.size() == 3 && rows[0].retryShown && rows[2].retryShown;
+    }));
     EXPECT_EQ(rows[0].name, twice.name());
     EXPECT_EQ(rows[2].name, twice.name());
-    EXPECT_TRUE(rows[0].retryShown && rows[2].retryShown) << "both rows of the failed display offer the retry";
-
-    rows[2].retry->tap();  // the second row of the display
+    rows[2].retry->tap();
     ASSERT_TRUE(waitUntil([&] {
         const QList<ShownRow> now = shownRows(box);
         return now.size() == 3 && now[0].percent == 100 && now[2].percent == 100 && !now[0].retryShown;
     }, 8000));
     ASSERT_TRUE(idle(twice.name()));
-    EXPECT_EQ(twice.display->framesWithCode(0x04).size(), 2);
-    EXPECT_EQ(twice.display->state().playList.size(), 1) << "the failed delete (its reply lost) and the retry";
-    EXPECT_EQ(once.display->framesWithCode(0x04).size(), 1);
+    EXPECT_EQ(twice.display->framesWithCode(0x04).size(), 3);
+    EXPECT_EQ(once.display->framesWithCode(0x04).size(), 2);
 }
 
 TEST_F(DeviceProgressTest, ClosingTheDialogStopsNothingAndTheNextRunStartsAfresh) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace UnionDeleteIndexDialog {
 
@@ -48,12 +49,14 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
     column->addWidget(titleLine);
     column->addWidget(Theme::rule(C::dialogRule));
 
-    QLineEdit* field = Theme::textField("unionDeleteIndexField", {}, fieldWidth);
+    QLineEdit* field = Theme::textField("unionDeleteIndexField");
     field->setFixedHeight(ScreenUtil::w(fieldHeight));
     field->setPlaceholderText(S::tr("deleteVideoByIndex"));
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
-    // A hint longer than the field is shown whole in its tool tip.
+    // At least its own width, wider when the hint needs it, never wider than the box.
+    const int hint = field->fontMetrics().horizontalAdvance(field->placeholderText()) + ScreenUtil::w(24);
+    field->setFixedWidth(std::min(std::max(ScreenUtil::w(fieldWidth), hint), ScreenUtil::w(width - 2 * 12)));
     field->setToolTip(field->placeholderText());
     column->addStretch(1);
     column->addWidget(field, 0, Qt::AlignHCenter);
@@ -77,8 +80,8 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
     QObject::connect(sure, &QPushButton::clicked, sure, confirm);
     QObject::connect(field, &QLineEdit::returnPressed, sure, confirm);
 
+    // No focus at first: a centred field hides its hint while it has the focus.
     vm->showCustomDialog(box, true);
-    field->setFocus();
 }
 
 }  // namespace UnionDeleteIndexDialog

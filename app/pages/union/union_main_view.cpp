@@ -62,7 +62,7 @@ TapArea* menuButton(const Vm& vm, UnionMenu menu) {
 QWidget* updateIpButton(const Vm& vm) {
     return new ListenWidget(vm, UnionViewModel::isUpdatingIpId, [vm] {
         TapArea* b = button("updateIp", [vm] { vm->updateDeviceIp(); });
-        b->setFixedSize(b->sizeHint());
+        b->setFixedWidth(b->sizeHint().width());
         if (vm->isUpdatingIp.value()) {
             if (auto* text = b->findChild<QLabel*>("unionMain_updateIpText")) text->hide();
             auto* ring = new RingSpinner(ScreenUtil::w(kRing), C::text);

@@ -116,7 +116,8 @@ void UnionPageGrid::paintEvent(QPaintEvent* event) {
         const Column c = columnOf(cell);
         if (!c.flag.isNull()) p.drawPixmap(c.flag.topLeft(), flag);
         p.setPen(Theme::Text::unionCell.color);
-        p.drawText(c.name, Qt::AlignHCenter | Qt::AlignVCenter, c.nameLines.join(QLatin1Char('\n')));
+        // Underscores hang below the last line: they may reach past its box.
+        p.drawText(c.name, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, c.nameLines.join(QLatin1Char('\n')));
         p.drawPixmap(c.gear.topLeft(), gear);
     }
 }

@@ -340,6 +340,7 @@ TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {
     vm->model().searcher = [&answer](UnionModel::SearchDone done) { answer = std::move(done); };
     ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
     const QSize withText = control("updateIp")->size();
+    EXPECT_EQ(withText.height(), control("edit")->height()) << "as high as the other buttons";
     click(control("updateIp"));
     turn();
     TapArea* busy = control("updateIp");

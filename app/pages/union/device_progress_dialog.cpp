@@ -7,9 +7,9 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
 #include "pages/union/device_progress_run.h"
+#include "pages/union/union_widgets.h"
 #include "utils/screen_util.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -30,23 +30,13 @@ constexpr double kRetryGap = 5;
 constexpr Theme::TextStyle kBarText{14, true, C::accent};
 
 QWidget* titleLine(const QString& titleKey) {
-    auto* line = new QWidget;
-    line->setObjectName("deviceProgressTitleLine");
-    auto* grid = new QGridLayout(line);
-    grid->setContentsMargins(0, 0, ScreenUtil::w(kCloseInset), 0);
     QLabel* title = Theme::paragraph(StringExtension::tr(titleKey), Theme::Text::dialogTitle, "deviceProgressTitle");
-    title->setAlignment(Qt::AlignCenter);
-    // The title keeps clear of the close icon on both sides, so it stays centred.
-    const int clear = ScreenUtil::w(kIcon + kCloseInset);
-    title->setContentsMargins(clear, 0, clear - ScreenUtil::w(kCloseInset), 0);
     auto* close = Theme::iconButton("deviceProgressClose", Icons::close(ScreenUtil::w(kIcon), C::danger), {}, kIcon);
     QPointer<TapArea> guard(close);
     close->setOnTap([guard] {
         if (guard) Navigator::instance().closeDialog(guard);
     });
-    grid->addWidget(title, 0, 0);
-    grid->addWidget(close, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    return line;
+    return UnionWidgets::titleLine(title, close, Qt::AlignRight, ScreenUtil::w(kCloseInset));
 }
 
 // The row of one cell: its display's bar and, after a failure, the retry icon.
@@ -72,19 +62,13 @@ QWidget* row(const Run& run, const QString& name) {
 }
 
 QWidget* rows(const Run& run) {
-    auto* list = new QWidget;
-    list->setObjectName("deviceProgressRows");
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ScreenUtil::w(kRowGap));
+    QList<QWidget*> rows;
     for (const UnionCell& cell : run->cells()) {
         const QString name = cell.device.wifiName;
-        column->addWidget(new ListenWidget(
-            run, QStringList{DeviceProgressRun::progressId(name), DeviceProgressRun::resultId(name)},
-            [run, name] { return row(run, name); }));
+        rows << new ListenWidget(run, QStringList{DeviceProgressRun::progressId(name), DeviceProgressRun::resultId(name)},
+                                 [run, name] { return row(run, name); });
     }
-    column->addStretch(1);
-    return Theme::scrollArea(list, Qt::Vertical, "deviceProgressList");
+    return UnionWidgets::scrollingList(rows, ScreenUtil::w(kRowGap), "deviceProgressRows", "deviceProgressList");
 }
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
 #include "pages/union/union_view_model.h"
+#include "pages/union/union_widgets.h"
 #include "utils/screen_util.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,20 +33,11 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
                                ScreenUtil::w(Theme::Size::dialogGap));
     column->setSpacing(ScreenUtil::w(10));
 
-    // Title line: the close icon at the left, the title centred over the whole width.
-    auto* titleLine = new QWidget;
-    auto* grid = new QGridLayout(titleLine);
-    grid->setContentsMargins(0, 0, 0, 0);
     const double icon = 24;
     QLabel* title = Theme::label(S::tr("deleteVideo"), Theme::Text::dialogTitle, "unionDeleteIndexTitle");
-    title->setAlignment(Qt::AlignCenter);
-    const int clear = ScreenUtil::w(icon + 4);
-    title->setContentsMargins(clear, 0, clear, 0);
-    grid->addWidget(title, 0, 0);
-    grid->addWidget(Theme::iconButton("unionDeleteIndexClose", Icons::close(ScreenUtil::w(icon), C::dialogText), close,
-                                      icon + 4),
-                    0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    column->addWidget(titleLine);
+    TapArea* closeIcon = Theme::iconButton("unionDeleteIndexClose", Icons::close(ScreenUtil::w(icon), C::dialogText),
+                                           close, icon + 4);
+    column->addWidget(UnionWidgets::titleLine(title, closeIcon, Qt::AlignLeft));
     column->addWidget(Theme::rule(C::dialogRule));
 
     QLineEdit* field = Theme::textField("unionDeleteIndexField");

@@ -6,6 +6,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
 #include "pages/union/union_view_model.h"
+#include "pages/union/union_widgets.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
@@ -79,15 +80,10 @@ QWidget* layoutRow(const Vm& vm, const UnionDataModel& layout, int index) {
 }
 
 QWidget* rows(const Vm& vm) {
-    auto* list = new QWidget;
-    list->setObjectName("unionListRows");
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QList<QWidget*> rows;
     const QList<UnionDataModel>& layouts = vm->unionDataList.value();
-    for (int i = 0; i < layouts.size(); ++i) column->addWidget(layoutRow(vm, layouts[i], i));
-    column->addStretch(1);
-    return Theme::scrollArea(list, Qt::Vertical, "unionListArea");
+    for (int i = 0; i < layouts.size(); ++i) rows << layoutRow(vm, layouts[i], i);
+    return UnionWidgets::scrollingList(rows, 0, "unionListRows", "unionListArea");
 }
 }  // namespace
 

@@ -12,9 +12,9 @@
 #include "pages/union/union_menus.h"
 #include "pages/union/union_page_grid.h"
 #include "pages/union/union_view_model.h"
+#include "pages/union/union_widgets.h"
 #include "utils/screen_util.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -75,19 +75,12 @@ QWidget* updateIpButton(const Vm& vm) {
 }
 
 QWidget* header(const Vm& vm) {
-    auto* row = new QWidget;
+    QLabel* title = Theme::label(S::tr("scs"), Theme::Text::title, "unionMainTitle");
+    TapArea* back = Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), C::text),
+                                      [vm] { vm->setUnionPageType(UnionPageType::add); }, 40);
+    QWidget* row = UnionWidgets::titleLine(title, back, Qt::AlignLeft);
     row->setObjectName("unionMainHeader");
     row->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const double box = 40;
-    QLabel* title = Theme::label(S::tr("scs"), Theme::Text::title, "unionMainTitle");
-    title->setAlignment(Qt::AlignCenter);
-    title->setContentsMargins(ScreenUtil::w(box), 0, ScreenUtil::w(box), 0);
-    grid->addWidget(title, 0, 0);
-    grid->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), C::text),
-                                      [vm] { vm->setUnionPageType(UnionPageType::add); }, box),
-                    0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/mvvm/common_get_material_app.h"
 #include "common/translation/translation_manager.h"
+#include "common/utils/delay_scheduler.h"
 #include "config/global_config.h"
 #include "pages/home/home_page.h"
 #include "platform/platform_registry.h"
@@ -10,6 +11,7 @@
 #include "utils/sp_util_keys.h"
 #include "utils/zyr_file_util.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QPointer>
@@ -89,7 +91,7 @@ void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions o
                 });
             }
 
-            QTimer::singleShot(options.homeDelayMs, [=] {
+            DelayScheduler::after(options.homeDelayMs, QCoreApplication::instance(), [=] {
                 auto* home = new HomePage;
                 auto* root = new CommonGetMaterialApp(home);
                 g_root = root;

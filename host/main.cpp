@@ -7,9 +7,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Orvanta");
-    QApplication::setApplicationName("Orvanta");
-    QApplication::setQuitOnLastWindowClosed(true);
+    MainWindow::configureApplication();
 
     MainWindow window(createLocationPermission());
     window.setUp();

@@ -3,10 +3,18 @@
 #include "platform/generated_plugin_registrant.h"
 #include "platform/platform_registry.h"
 
+#include <QApplication>
+
 MainWindow::MainWindow(std::shared_ptr<LocationPermission> locationManager, QWidget* parent)
     : QMainWindow(parent), _locationManager(std::move(locationManager)) {
     setWindowTitle(QString());
     resize(800, 600);
+}
+
+void MainWindow::configureApplication() {
+    QApplication::setOrganizationName("Orvanta");
+    QApplication::setApplicationName("Orvanta");
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 void MainWindow::setUp() {

@@ -11,6 +11,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(std::shared_ptr<LocationPermission> locationManager, QWidget* parent = nullptr);
+    // The program's names (where its preferences live) and quitting with the last window.
+    static void configureApplication();
     void setUp();
     // Reacts to a change of the location authorisation.
     void locationManagerDidChangeAuthorization();

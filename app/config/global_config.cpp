@@ -18,6 +18,8 @@ const LanguageCodes kLanguages[] = {
 };
 }  // namespace
 
+const QString GlobalConfig::appVersion = QStringLiteral(ORVANTA_VERSION);
+
 const QStringList& GlobalConfig::languageNames() {
     static const QStringList names = [] {
         QStringList list;

@@ -33,7 +33,7 @@ public:
     // The union screen's tutorial video, played from the network.
     static inline QString unionGuideVideoUrl = QStringLiteral("https://cloud.orvanta.com/media/union_guide.mp4");
     static inline const QString translationFileName = QStringLiteral("zyr_translation_v1.csv");
-    static inline const QString appVersion = QStringLiteral("1.0.5");
+    static const QString appVersion;  // the project's version, set by the build
     static inline QString poweredByText;
     static inline QString currentLanguage = QStringLiteral("简体中文");
 

@@ -31,16 +31,22 @@ std::optional<qint64> selectorAndIndex(int selector, int index) {
     return (qint64(selector) << 8) | index;
 }
 
+std::optional<qint64> wholeIndex(int index) {
+    if (index < -1 || index > 0xFFFF) return std::nullopt;
+    return index & 0xFFFF;
+}
+
 qint64 flag(bool on, bool inverted) { return on != inverted ? 1 : 0; }
 
 QString clockText(const QDateTime& now) { return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 std::optional<QByteArray> openTime(const QString& startAndStop, const QDateTime& now) {
-    const auto parts = split(startAndStop, QLatin1Char(','));
-    if (!parts) return std::nullopt;
+    // The start and the stop are the first two parts; any after them are left out.
+    const QStringList parts = startAndStop.split(QLatin1Char(','));
+    if (parts.size() < 2) return std::nullopt;
     const QByteArray clock = clockText(now).toUtf8();
-    const QByteArray start = parts->at(0).toUtf8();
-    const QByteArray stop = parts->at(1).toUtf8();
+    const QByteArray start = parts.at(0).toUtf8();
+    const QByteArray stop = parts.at(1).toUtf8();
     const qsizetype follow = 6 + clock.size() + start.size() + stop.size();
     if (follow > maxByte) return std::nullopt;
     QByteArray frame = header(quint8(follow), CommandCode::openTime);

@@ -66,6 +66,9 @@ constexpr int videoList = 0x03;
 
 // selector << 8 | index; nothing when the index does not fit in the low byte.
 std::optional<qint64> selectorAndIndex(int selector, int index);
+// An index sent as the whole 16-bit data: 0..65535, or -1 (no item, sent as 0xFFFF);
+// nothing for any other (its low bits would name another item).
+std::optional<qint64> wholeIndex(int index);
 
 // 0x0001 for true, 0x0000 for false; `inverted` swaps them (breathing light, remote).
 qint64 flag(bool on, bool inverted = false);
@@ -74,8 +77,8 @@ qint64 flag(bool on, bool inverted = false);
 QString clockText(const QDateTime& now);
 
 // 0x0D: L1+L2+L3+6, 35 A4 0D, L1 L2 L3, clock, start, stop. `startAndStop` is
-// "start,stop". Nothing when it has no "," or more than one, or a length does not
-// fit its byte.
+// "start,stop"; parts after the second are left out. Nothing when it has no ",", or
+// a length does not fit its byte.
 std::optional<QByteArray> openTime(const QString& startAndStop, const QDateTime& now);
 
 // 0x12: 6+L1+L2 (the whole frame, itself included), 35 A4 12, L1 L2, SSID, password.

@@ -33,6 +33,10 @@ quint16 DeviceLinkConfig::port(const QString& host, DeviceLinkKind link) const {
     return commandPort;
 }
 
+std::shared_ptr<EngineClock> DeviceLinkConfig::engineClockOrSystem() const {
+    return engineClock ? engineClock : EngineClock::system();
+}
+
 QDateTime DeviceLinkConfig::now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 
 TransferConfig DeviceLinkConfig::transferConfig(const QString& host) const {
@@ -41,7 +45,7 @@ TransferConfig DeviceLinkConfig::transferConfig(const QString& host) const {
     transfer.uploadPort = port(host, DeviceLinkKind::upload);
     transfer.downloadPort = port(host, DeviceLinkKind::download);
     transfer.connectTimeoutMs = connectTimeoutMs;
-    transfer.closeTimeoutMs = uploadCloseTimeoutMs;
+    transfer.uploadStallMs = uploadStallMs;
     transfer.downloadSilenceMs = downloadSilenceMs;
     transfer.downloadStallMs = downloadStallMs;
     return transfer;

@@ -1,4 +1,5 @@
 #pragma once
+#include "device/engine_clock.h"
 #include "socket/transfer_config.h"
 
 #include <QDateTime>
@@ -6,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 // The links a display listens on.
 enum class DeviceLinkKind { command, upload, probe, download };
@@ -38,11 +40,18 @@ struct DeviceLinkConfig {
     int passwordFailureGapWidenMs = 500;
 
     int passwordLength = 8;
+    // Most bytes one reply may grow to; far above any real reply (the longest are
+    // play lists of some KiB). Past it the request fails.
+    qint64 maxReplyBytes = 4LL << 20;
 
     // File links (upload 8002, download 8006; their connect uses connectTimeoutMs).
-    int uploadCloseTimeoutMs = 3000;  // wait for the upload link to close after its last byte
+    int uploadStallMs = 30000;        // no byte leaving an upload for this long fails it
     int downloadSilenceMs = 1000;     // silence that completes a downloaded message
     int downloadStallMs = 30000;      // no byte at all for this long fails the download
+
+    // Time and timers of the request engine (gap, silence, time-outs); unset: the system's.
+    std::shared_ptr<EngineClock> engineClock;
+    std::shared_ptr<EngineClock> engineClockOrSystem() const;
 
     // Local date and time the timer frame carries; unset: the computer's clock.
     std::function<QDateTime()> clock;

@@ -26,6 +26,8 @@ std::shared_ptr<HoloDevice> DeviceManager::getDevice(const std::shared_ptr<HoloD
     if (!device) return nullptr;
     const auto found = deviceMap.constFind(device->name);
     if (found != deviceMap.constEnd() && !existClear) return *found;
+    // The object already in place is not released for itself: it may be connecting.
+    if (found != deviceMap.constEnd() && *found == device) return device;
     std::shared_ptr<HoloDevice> old = found != deviceMap.constEnd() ? *found : nullptr;
     // The new object is in place before the old one lets its requests fail, so a
     // caller that asks again from such a failure reaches the new one.

@@ -46,7 +46,8 @@ public:
 
     // The registered object of `device`'s name; when none is registered, `device` is
     // registered and returned. With existClear, a registered object of that name is
-    // released (its socket closed) and `device` takes its place. Null for null.
+    // released (its socket closed) and `device` takes its place, unless it is `device`
+    // itself, which stays as it is (a connect it runs goes on). Null for null.
     std::shared_ptr<HoloDevice> getDevice(const std::shared_ptr<HoloDevice>& device, bool existClear = false);
     // Releases every registered object and empties the registry.
     void releaseAllDevice();

@@ -4,45 +4,22 @@
 #include "device/device_protocol.h"
 #include "device/device_response.h"
 #include "device/password_prompt.h"
+#include "device/request_engine.h"
 #include "model/file_model.h"
 #include "socket/file_download_link.h"
 #include "socket/file_upload_link.h"
 #include "socket/socket_manager.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QObject;
-class QTimer;
-
-// One request on a display's command link.
-struct DeviceRequest {
-    quint8 code = 0;  // the reply carries it in byte 2; at most one request per display is pending
-    // Builds the frame when the request goes out (not when it is made); nothing: the
-    // frame cannot be built and the request fails at once.
-    std::function<std::optional<QByteArray>()> frame;
-    // Gets the complete reply, or the failure. For a reply it answers whether the reply
-    // could be read: false leaves the request pending, so that more bytes may complete
-    // it, until its time-out hands it the failure. The failure always ends the request.
-    std::function<bool(const DeviceResponse&)> onReply;
-    // When the reply holds all its bytes; unset: the rule of the code.
-    DeviceProtocol::ReplyRule isComplete;
-    bool carriesSecret = false;  // its bytes never reach a log
-
-    // A fixed frame (05 35 A4 code data) whose callback takes any matching reply.
-    static DeviceRequest command(quint8 code, qint64 data, std::function<void(const DeviceResponse&)> callback);
-};
-
-// The connection with one display: the command link (TCP), the login, and the request
-// engine that sends one request at a time and assembles and matches its reply.
-// Create it with std::make_shared: while it connects or has requests it keeps itself
-// alive until each has been answered.
+// The connection with one display: the command link (TCP) and the login; its requests
+// go through the link's RequestEngine. Create it with std::make_shared: while it
+// connects or has requests it keeps itself alive until each has been answered.
 class HoloDevice : public BaseDevice, public std::enable_shared_from_this<HoloDevice> {
 public:
     // Result codes of a connect attempt.
@@ -91,11 +68,13 @@ public:
     void deviceRun(bool run, ResponseCallback callback);    // 0x01 run, 0x02 stop
     void devicePlay(bool play, ResponseCallback callback);  // 0x07 play, 0x06 pause
     void setDeviceLight(int value, ResponseCallback callback);
-    void deleteVideo(int index, ResponseCallback callback);        // of the current play list
+    // Indexes outside what their frame carries fail at once: 0..255 where a selector
+    // shares the data, -1..65535 where the index is the whole data (-1: no item).
+    void deleteVideo(int index, ResponseCallback callback);        // of the current play list; 0..255
     void deleteDeviceVideo(int index, ResponseCallback callback);  // of the library; 0..255
     void clearVideo(ResponseCallback callback);
     void clearAllVideo(ResponseCallback callback);
-    void playIndex(int index, ResponseCallback callback);
+    void playIndex(int index, ResponseCallback callback);  // -1..65535
     void openTime(const QString& startAndStop, ResponseCallback callback);  // "HH:mm:ss,HH:mm:ss"
     void closeTime(ResponseCallback callback);
     void setAngle(int value, ResponseCallback callback);
@@ -122,8 +101,8 @@ public:
     void setServerType(int value, ResponseCallback callback);
     void deviceAudioSync(bool on, ResponseCallback callback);
     void rebootDevice(ResponseCallback callback);
-    void deletePlayList(int index, ResponseCallback callback);
-    void setUsingPlayList(int index, ResponseCallback callback);
+    void deletePlayList(int index, ResponseCallback callback);    // -1..65535
+    void setUsingPlayList(int index, ResponseCallback callback);  // -1..65535
     void setPlayGap(int value, ResponseCallback callback);
     void setRotateSpeed(int value, ResponseCallback callback);
     void deviceRemote(bool on, ResponseCallback callback);
@@ -155,7 +134,8 @@ public:
                       FileDownloadLink::ProgressCallback onProgress, const QString& folder = GlobalConfig::audioSyncPath);
     TransferConfig transferConfig() const { return _config.transferConfig(ip); }
 
-    // Who answers this display's password requests; unset: PasswordPrompts::current().
+    // Who answers this display's password requests; unset: the one registered
+    // (PasswordPrompts::current()).
     void setPasswordPrompt(PasswordPrompt prompt) { _prompt = std::move(prompt); }
     const DeviceLinkConfig& linkConfig() const { return _config; }
 
@@ -169,16 +149,19 @@ public:
     // State, for the screens and tests.
     bool isConnecting() const { return _connecting; }
     bool hasSocket() const { return bool(_socket); }
-    int receiveGap() const { return _gap.gap(); }
-    int minReceiveGap() const { return _gap.minimum(); }
-    int receiveGapStep() const { return _gap.step(); }
-    QList<quint8> pendingCommands() const;
-    int waitingRequests() const { return int(_queue.size()); }
+    int receiveGap() const { return _engine->gap().gap(); }
+    int minReceiveGap() const { return _engine->gap().minimum(); }
+    int receiveGapStep() const { return _engine->gap().step(); }
+    QList<quint8> pendingCommands() const { return _engine->pendingCommands(); }
+    int waitingRequests() const { return _engine->waitingRequests(); }
+    // Bytes of the reply being collected.
+    qsizetype receivedBytes() const { return _engine->bufferedBytes(); }
+    // Frames written on the link that is open now, and bytes received since the last one.
+    int framesSent() const { return _engine->framesSent() - _framesBeforeLink; }
+    qint64 bytesSinceLastFrame() const { return _engine->bytesSinceLastFrame(); }
+    qint64 droppedBytes() const { return _engine->droppedBytes(); }
 
 private:
-    struct Pending;
-    using PendingPtr = std::shared_ptr<Pending>;
-
     // connect and login
     void _openLink(const QString& host, quint64 attempt, std::function<void(bool)> then);
     void _afterStoredPassword(quint64 attempt, const QString& stored);
@@ -191,50 +174,27 @@ private:
     // link
     void _adoptSocket(SocketHandle socket);
     void _listenSocket();
+    void _onLinkEnded(const char* logLine);
     void _closeLink();
 
     // command set
     void _command(quint8 code, std::optional<qint64> data, ResponseCallback callback);
-    void _textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback);
+    void _textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback, bool carriesSecret = false);
     void _read(quint8 code, std::optional<qint64> data, ReplyHandler handler);
     void _refuse(const DeviceRequest& request, const char* why);
-    static bool _callReply(const ReplyHandler& handler, const DeviceResponse& response);
 
-    // engine
-    void _start(DeviceRequest request);
-    void _startNext();
-    void _endPending(const PendingPtr& pending);
-    void _answerFailure(const PendingPtr& pending);
-    void _addData(const QByteArray& bytes);
-    void _onSilence();
-    void _onTimeout(const PendingPtr& pending);
-    void _failAll();
-    void _setResponseDataReceiveTimeout();
-
-    // lifetime
-    void _updateKeepAlive();
-    std::weak_ptr<void> _token() const { return _life; }
+    // Keeps this object alive while it connects or has requests to answer.
+    void _updateHold();
 
     DeviceLinkConfig _config;
     PasswordPrompt _prompt;
-    std::unique_ptr<QObject> _context;  // owns the timers; its end disconnects every slot
 
     SocketHandle _socket;
+    int _framesBeforeLink = 0;
     bool _connecting = false;
     quint64 _attemptId = 0;
     std::vector<ConnectCallback> _connectCallbacks;
 
-    PendingPtr _pending;
-    std::deque<DeviceRequest> _queue;
-    quint64 _requestId = 0;
-    QTimer* _silenceTimer = nullptr;
-    QTimer* _gapTimer = nullptr;
-    QByteArray _receiveBuffer;
-    int _chunkCount = 0;
-    qint64 _firstChunkTime = 0;
-    QElapsedTimer _clock;
-    ReceiveGap _gap;
-
-    std::shared_ptr<HoloDevice> _keepAlive;
-    std::shared_ptr<int> _life = std::make_shared<int>(0);
+    std::unique_ptr<RequestEngine> _engine;
+    std::shared_ptr<HoloDevice> _hold;  // the one lifetime guard: set while busy
 };

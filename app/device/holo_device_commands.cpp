@@ -17,14 +17,15 @@ void HoloDevice::_command(quint8 code, std::optional<qint64> data, ResponseCallb
     request(std::move(r));
 }
 
-void HoloDevice::_textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback) {
+void HoloDevice::_textCommand(quint8 code, std::optional<QByteArray> frame, ResponseCallback callback,
+                              bool carriesSecret) {
     DeviceRequest r = DeviceRequest::command(code, 0, std::move(callback));
     if (!frame) {
         _refuse(r, "its text does not fit the frame");
         return;
     }
     r.frame = [bytes = *frame] { return std::optional<QByteArray>(bytes); };
-    r.carriesSecret = code == C::configWifi;
+    r.carriesSecret = carriesSecret;
     request(std::move(r));
 }
 
@@ -43,13 +44,15 @@ void HoloDevice::_read(quint8 code, std::optional<qint64> data, ReplyHandler han
 void HoloDevice::deviceRun(bool run, ResponseCallback cb) { _command(run ? C::run : C::stop, 0, std::move(cb)); }
 void HoloDevice::devicePlay(bool play, ResponseCallback cb) { _command(play ? C::play : C::pause, 0, std::move(cb)); }
 void HoloDevice::setDeviceLight(int value, ResponseCallback cb) { _command(C::light, value, std::move(cb)); }
-void HoloDevice::deleteVideo(int index, ResponseCallback cb) { _command(C::deleteVideo, index, std::move(cb)); }
+void HoloDevice::deleteVideo(int index, ResponseCallback cb) {
+    _command(C::deleteVideo, selectorAndIndex(currentPlayList, index), std::move(cb));
+}
 void HoloDevice::deleteDeviceVideo(int index, ResponseCallback cb) {
     _command(C::deleteVideo, selectorAndIndex(library, index), std::move(cb));
 }
 void HoloDevice::clearVideo(ResponseCallback cb) { _command(C::clearVideo, currentPlayList << 8, std::move(cb)); }
 void HoloDevice::clearAllVideo(ResponseCallback cb) { _command(C::clearVideo, library << 8, std::move(cb)); }
-void HoloDevice::playIndex(int index, ResponseCallback cb) { _command(C::playIndex, index, std::move(cb)); }
+void HoloDevice::playIndex(int index, ResponseCallback cb) { _command(C::playIndex, wholeIndex(index), std::move(cb)); }
 void HoloDevice::closeTime(ResponseCallback cb) { _command(C::closeTime, 0, std::move(cb)); }
 void HoloDevice::setAngle(int value, ResponseCallback cb) { _command(C::angle, value, std::move(cb)); }
 void HoloDevice::setVolume(int value, ResponseCallback cb) { _command(C::volume, value, std::move(cb)); }
@@ -85,8 +88,12 @@ void HoloDevice::setBottomMaskDistance(int value, ResponseCallback cb) {
 void HoloDevice::setServerType(int value, ResponseCallback cb) { _command(C::serverType, value, std::move(cb)); }
 void HoloDevice::deviceAudioSync(bool on, ResponseCallback cb) { _command(C::audioSync, flag(on), std::move(cb)); }
 void HoloDevice::rebootDevice(ResponseCallback cb) { _command(C::reboot, 0, std::move(cb)); }
-void HoloDevice::deletePlayList(int index, ResponseCallback cb) { _command(C::deletePlayList, index, std::move(cb)); }
-void HoloDevice::setUsingPlayList(int index, ResponseCallback cb) { _command(C::usingPlayList, index, std::move(cb)); }
+void HoloDevice::deletePlayList(int index, ResponseCallback cb) {
+    _command(C::deletePlayList, wholeIndex(index), std::move(cb));
+}
+void HoloDevice::setUsingPlayList(int index, ResponseCallback cb) {
+    _command(C::usingPlayList, wholeIndex(index), std::move(cb));
+}
 void HoloDevice::setPlayGap(int value, ResponseCallback cb) { _command(C::playGap, value, std::move(cb)); }
 void HoloDevice::setRotateSpeed(int value, ResponseCallback cb) { _command(C::rotateSpeed, value, std::move(cb)); }
 void HoloDevice::deviceRemote(bool on, ResponseCallback cb) { _command(C::remote, flag(on, true), std::move(cb)); }
@@ -110,7 +117,8 @@ void HoloDevice::openTime(const QString& startAndStop, ResponseCallback cb) {
 }
 
 void HoloDevice::configWifi(const QString& ssidAndPassword, ResponseCallback cb) {
-    _textCommand(C::configWifi, CommandFrames::configWifi(ssidAndPassword), std::move(cb));
+    // The frame carries the network's password.
+    _textCommand(C::configWifi, CommandFrames::configWifi(ssidAndPassword), std::move(cb), true);
 }
 
 void HoloDevice::connectBluetooth(const QString& address, ResponseCallback cb) {
@@ -141,7 +149,7 @@ void HoloDevice::readBluetoothList(ReplyHandler h) {
     // and only a failed connect answers.
     if (isConnected && hasSocket()) return;
     ensureConnected([h = std::move(h)](int code) {
-        if (code != connected) _callReply(h, DeviceResponse::failure());
+        if (code != connected) RequestEngine::callReply(h, DeviceResponse::failure());
     });
 }
 

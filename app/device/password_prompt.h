@@ -32,13 +32,14 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// Shows a password request to the user.
+// Shows a password request to the user. The device link only declares it; the screen
+// that can ask (Home) installs one.
 using PasswordPrompt = std::function<void(PasswordRequest request)>;
 
 namespace PasswordPrompts {
-// The prompt connections use when they have none of their own; empty: the built-in dialog.
-void setDefault(PasswordPrompt prompt);
+// Installs the prompt that connections use when they have none of their own, for as
+// long as the returned handle lives; the latest live one answers.
+[[nodiscard]] std::shared_ptr<void> install(PasswordPrompt prompt);
+// The installed prompt; empty when none is (a connection then cancels its request).
 PasswordPrompt current();
-// A small dialog over the Home screen; without a Home screen the request is cancelled.
-PasswordPrompt builtInDialog();
 }  // namespace PasswordPrompts

@@ -5,6 +5,7 @@
 #include "device/device_manager.h"
 #include "device/holo_device.h"
 #include "device/reply_readers.h"
+#include "utils/pc_sp_util.h"
 
 #include <QTimer>
 
@@ -60,6 +61,7 @@ struct ReadSpec {
     ReadResult<T> (*reader)(const QByteArray&);
     std::optional<T> failValue;  // the data of a failure
     bool widenOnShort = true;    // a reply too short for the reader widens the gap
+    bool unreadableFailsAtOnce = false;  // a malformed reply fails now, not at the time-out
 };
 
 template <class T>
@@ -92,6 +94,10 @@ void read(const Device& device, CommonModel::Callback<T> cb, const Reading& star
             answer(failure());
             return true;
         case ReadStatus::unreadable:
+            if (spec.unreadableFailsAtOnce) {
+                answer(failure());
+                return true;
+            }
             break;
         }
         // Cut short or malformed: more bytes may still complete it, else its time-out
@@ -238,8 +244,11 @@ void CommonModel::readMaskConfig(Callback<DeviceMaskConfigModel> cb, const Devic
 }
 
 void CommonModel::readDevicePlayList(Callback<QList<PlayListItem>> cb, const Device& device) {
+    // The current play list alone fails at once on text it cannot read, without widening the gap.
+    ReadSpec<QList<PlayListItem>> reading = readWith(ReplyReader::playList);
+    reading.unreadableFailsAtOnce = true;
     read<QList<PlayListItem>>(device, std::move(cb), [](HoloDevice& d, auto h) { d.readDevicePlayList(std::move(h)); },
-                              readWith(ReplyReader::playList));
+                              reading);
 }
 
 void CommonModel::readDevicePlayListByIndex(int index, Callback<QList<PlayListItem>> cb, const Device& device) {
@@ -285,6 +294,16 @@ void CommonModel::connectDevice(std::function<void(int code)> cb, const Device& 
         return;
     }
     DeviceManager::instance().getDevice(device, true)->connectDevice(std::move(cb));
+}
+
+void CommonModel::hasStoredPassword(std::function<void(bool stored)> cb, const Device& device) {
+    if (!device) {
+        QTimer::singleShot(0, [cb] {
+            if (cb) cb(false);
+        });
+        return;
+    }
+    PcSpUtil::hasDevicePassword(device->name, device->ip, [cb](bool stored) { guardedCall("password check", cb, stored); });
 }
 
 void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,

@@ -87,6 +87,9 @@ public:
     // Registers `device` in place of a registered one of the same name and connects
     // it: 0 connected, 1 login refused, 2 no connection, no reply or cancelled.
     void connectDevice(std::function<void(int code)> cb, const Device& device);
+    // Whether a password is kept for the display's name at its address (the one a
+    // connect would send without asking); false for none.
+    void hasStoredPassword(std::function<void(bool stored)> cb, const Device& device);
 
     // Upload tags, handed back to the callbacks and never sent.
     static constexpr int playListFile = 240;

@@ -12,10 +12,16 @@
 #include <sys/socket.h>
 #include <cstring>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace {
 // Most bytes handed to the socket at once: header and pieces, at least one piece.
 constexpr qint64 maxHandOver = 16 * TransferFrames::uploadPieceSize;
+// How often the send queue is looked at while it drains.
+constexpr int drainLookMs = 10;
 }  // namespace
 
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
@@ -33,7 +39,13 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
       _tag(tag),
       _onProgress(std::move(onProgress)),
       _onResult(std::move(onResult)) {
-    _timer.setSingleShot(true);
+    _stallTimer.setSingleShot(true);
+    connect(&_stallTimer, &QTimer::timeout, this, [this] {
+        _fail(_stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
+                                        : QStringLiteral("no byte left for %1 ms").arg(_config.uploadStallMs));
+    });
+    _drainTimer.setInterval(drainLookMs);
+    connect(&_drainTimer, &QTimer::timeout, this, &FileUploadLink::_checkDrain);
 }
 
 FileUploadLink::~FileUploadLink() = default;
@@ -70,13 +82,15 @@ void FileUploadLink::_adopt(SocketHandle socket) {
     _socket = std::move(socket);
     QTcpSocket* s = _socket.get();
     connect(s, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
-    connect(s, &QTcpSocket::disconnected, this, &FileUploadLink::_onDisconnected);
+    connect(s, &QTcpSocket::disconnected, this, &FileUploadLink::_onLinkEnded);
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
+        if (_stage == Stage::draining && _waitingForClose && s->error() == QAbstractSocket::RemoteHostClosedError) {
+            _onLinkEnded();  // the display closing is the end we wait for
+            return;
+        }
         _fail(QStringLiteral("link error: %1").arg(s->errorString()));
     });
-    // Whatever the display might send is read and dropped, so closing stays clean.
-    connect(s, &QTcpSocket::readyRead, this, [s] { s->readAll(); });
-    connect(&_timer, &QTimer::timeout, this, [this] { _fail(QStringLiteral("close timed out")); });
+    connect(s, &QTcpSocket::readyRead, this, &FileUploadLink::_onReadable);
     // The link may have ended between the connect and this turn.
     if (s->state() != QAbstractSocket::ConnectedState) {
         _fail(QStringLiteral("link closed before the file was sent"));
@@ -88,8 +102,32 @@ void FileUploadLink::_adopt(SocketHandle socket) {
 void FileUploadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
     _stage = Stage::sending;
+    _stallTimer.start(_config.uploadStallMs);
     if (!_report(10)) return;
     _pump();
+}
+
+void FileUploadLink::_onReadable() {
+    if (_stage == Stage::done) return;
+    // The queue is looked at first: the read below may find the link's end and close it.
+    if (_stage == Stage::draining && !_waitingForClose) {
+        _checkDrain();
+        if (_stage == Stage::done) return;
+    }
+    // Whatever the display might send is dropped. An unbuffered socket that reads the
+    // end of the link this way closes without a signal, so its state is looked at.
+    _socket->readAll();
+    if (_socket->state() != QAbstractSocket::ConnectedState) _onLinkEnded();
+}
+
+void FileUploadLink::_onLinkEnded() {
+    if (_stage == Stage::done) return;
+    if (_stage == Stage::draining && _waitingForClose) {
+        _end(true);
+        return;
+    }
+    _fail(_stage == Stage::draining ? QStringLiteral("link closed before the display took the file")
+                                    : QStringLiteral("link closed before the file was sent"));
 }
 
 void FileUploadLink::_pump() {
@@ -104,7 +142,7 @@ void FileUploadLink::_pump() {
         }
         if (!reported) break;
         if (_headerSent && _sent >= _total) {
-            _close();
+            _drain();
             break;
         }
         // What the system could not take yet waits in the socket; bytesWritten
@@ -145,6 +183,7 @@ bool FileUploadLink::_handOver() {
     }
     _headerSent = true;
     _sent = end;
+    _stallTimer.start(_config.uploadStallMs);  // bytes left: the stall starts again
     _largestPending = std::max(_largestPending, _socket->bytesToWrite());
     _socket->flush();
     return true;
@@ -158,7 +197,7 @@ bool FileUploadLink::_report(int percent) {
     return _stage != Stage::done;
 }
 
-void FileUploadLink::_close() {
+void FileUploadLink::_drain() {
 #ifdef Q_OS_UNIX
     // A reset that arrived after the last write is still pending on the socket.
     int pending = 0;
@@ -168,18 +207,51 @@ void FileUploadLink::_close() {
         return;
     }
 #endif
-    _stage = Stage::closing;
-    _timer.start(_config.closeTimeoutMs);
+    _stage = Stage::draining;
     _file.close();
-    _socket->disconnectFromHost();  // emits disconnected at once when nothing is left to write
+    _stallTimer.start(_config.uploadStallMs);
+    if (_config.useSendQueue && _sendQueue() >= 0) {
+        _queued = _sendQueue();
+        _drainTimer.start();
+        _checkDrain();
+        return;
+    }
+    // No send queue to look at: the display shows it has the file by closing the link
+    // once ours has ended its half.
+    _waitingForClose = true;
+#ifdef Q_OS_UNIX
+    ::shutdown(int(_socket->socketDescriptor()), SHUT_WR);
+#endif
 }
 
-void FileUploadLink::_onDisconnected() {
-    if (_stage == Stage::closing) {
+qint64 FileUploadLink::_sendQueue() const {
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    if (_socket && ::ioctl(int(_socket->socketDescriptor()), SIOCOUTQ, &queued) == 0) return queued;
+#endif
+    return -1;
+}
+
+void FileUploadLink::_checkDrain() {
+    if (_stage != Stage::draining || _waitingForClose) return;
+    if (_socket->state() != QAbstractSocket::ConnectedState) {
+        _onLinkEnded();
+        return;
+    }
+    const qint64 queued = _sendQueue();
+    if (queued < 0) {
+        _fail(QStringLiteral("the send queue cannot be read"));
+        return;
+    }
+    if (queued == 0) {
+        // Every byte is acknowledged by the display's side.
         _end(true);
         return;
     }
-    _fail(QStringLiteral("link closed before the file was sent"));
+    if (queued < _queued) {
+        _queued = queued;
+        _stallTimer.start(_config.uploadStallMs);
+    }
 }
 
 void FileUploadLink::_fail(const QString& why) {
@@ -192,11 +264,17 @@ void FileUploadLink::_fail(const QString& why) {
 void FileUploadLink::_end(bool ok) {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
-    _timer.stop();
+    _stallTimer.stop();
+    _drainTimer.stop();
     _file.close();
     if (_socket) {
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);
-        if (!ok) _socket->abort();
+        // After success the link closes in order; after a failure it is reset.
+        if (ok) {
+            _socket->disconnectFromHost();
+        } else {
+            _socket->abort();
+        }
     }
     deleteLater();
     guardedCall("upload result callback", _onResult, ok, _tag);

@@ -21,11 +21,13 @@ class QTcpSocket;
 //
 // Progress: 10 once connected, then per piece the share of the file written
 // (truncated), reported once its hand-over has been written out; 100 with the
-// last one. The result is true only when every byte was
-// written and the link then closed cleanly; a refused or timed-out connection, a
-// file that cannot be read and a link that breaks are false. The tag is only
-// handed back. Each callback runs on the event loop, never inside send(), and the
-// result exactly once.
+// last one. The result is true only when the display's side has taken every byte:
+// the socket's send queue has drained (where the system shows it), or else the
+// display has closed the link after the last byte. It is false for a refused or
+// timed-out connection, a file that cannot be read, a link that breaks or ends in
+// any stage, and when no byte leaves for uploadStallMs while sending or while the
+// send queue drains. The tag is only handed back. Each callback runs on the event
+// loop, never inside send(), and the result exactly once.
 class FileUploadLink : public QObject {
     Q_OBJECT
 public:
@@ -46,18 +48,21 @@ public:
     QString failure() const { return _failure; }
 
 private:
-    enum class Stage { connecting, sending, closing, done };
+    enum class Stage { connecting, sending, draining, done };
 
     FileUploadLink(const TransferConfig& config, const FileModel& file, int tag, ProgressCallback onProgress,
                    ResultCallback onResult);
     void _start();
     void _adopt(SocketHandle socket);
     void _onConnected();
-    void _onDisconnected();
+    void _onReadable();
+    void _onLinkEnded();
     void _pump();
     bool _handOver();
     bool _report(int percent);
-    void _close();
+    void _drain();
+    void _checkDrain();
+    qint64 _sendQueue() const;
     void _fail(const QString& why);
     void _end(bool ok);
 
@@ -69,7 +74,10 @@ private:
 
     Stage _stage = Stage::connecting;
     SocketHandle _socket;
-    QTimer _timer;  // close time-out
+    QTimer _stallTimer;  // no byte has left for uploadStallMs
+    QTimer _drainTimer;  // looks at the send queue while it drains
+    qint64 _queued = -1;  // bytes in the send queue at the last look
+    bool _waitingForClose = false;  // no send queue to look at: the display's close ends it
     QFile _file;
     qint64 _total = 0;
     qint64 _sent = 0;

@@ -10,7 +10,10 @@ struct TransferConfig {
     quint16 uploadPort = 8002;       // one file per connection, computer to display
     quint16 downloadPort = 8006;     // play-list files, display to computer
     int connectTimeoutMs = 3000;     // TCP connect of either link
-    int closeTimeoutMs = 3000;       // wait for the upload link to close after its last byte
+    int uploadStallMs = 30000;       // no byte leaving the upload (or taken from its send queue) fails it
+    // Whether the display has every byte is seen in the socket's send queue where the
+    // system shows it; false (or no such system): by the display closing the link.
+    bool useSendQueue = true;
     int downloadSilenceMs = 1000;    // silence that completes a downloaded message
     int downloadStallMs = 30000;     // no byte at all for this long fails the download
 };

@@ -2,6 +2,7 @@
 
 #include "platform/platform_registry.h"
 
+#include <QHostAddress>
 #include <QTimer>
 
 namespace {
@@ -58,19 +59,38 @@ void PcSpUtil::getSecret(const QString& key, std::function<void(QString)> done) 
     s->read(key, [done](bool found, const QString& value) { done(found ? value : QString()); });
 }
 
-QString PcSpUtil::displayPasswordKey(const QString& deviceName) {
-    return QStringLiteral("display-password:") + deviceName;
+QString PcSpUtil::displayPasswordKey(const QString& deviceName, const QString& address) {
+    QHostAddress ip;
+    if (!ip.setAddress(address)) return QString();
+    return QStringLiteral("display-password:") + deviceName + QLatin1Char('@') + ip.toString();
 }
 
 QString PcSpUtil::wifiPasswordKey() { return QStringLiteral("app:wifiPassword"); }
 
-void PcSpUtil::saveDevicePassword(const QString& deviceName, const QString& password,
+void PcSpUtil::saveDevicePassword(const QString& deviceName, const QString& address, const QString& password,
                                   std::function<void(bool)> done) {
-    saveSecret(displayPasswordKey(deviceName), password, std::move(done));
+    const QString key = displayPasswordKey(deviceName, address);
+    if (key.isEmpty()) {
+        if (done) QTimer::singleShot(0, [done] { done(false); });
+        return;
+    }
+    saveSecret(key, password, std::move(done));
 }
 
-void PcSpUtil::getDevicePassword(const QString& deviceName, std::function<void(QString)> done) {
-    getSecret(displayPasswordKey(deviceName), std::move(done));
+void PcSpUtil::getDevicePassword(const QString& deviceName, const QString& address,
+                                 std::function<void(QString)> done) {
+    const QString key = displayPasswordKey(deviceName, address);
+    if (key.isEmpty()) {
+        QTimer::singleShot(0, [done] { done(QString()); });
+        return;
+    }
+    getSecret(key, std::move(done));
+}
+
+void PcSpUtil::hasDevicePassword(const QString& deviceName, const QString& address, std::function<void(bool)> done) {
+    getDevicePassword(deviceName, address, [done = std::move(done)](const QString& stored) {
+        if (done) done(!stored.isEmpty());
+    });
 }
 
 void SpUtil::getInt(const QString& key, int defaultValue, std::function<void(int)> done) {

@@ -17,12 +17,18 @@ public:
     static void getSecret(const QString& key, std::function<void(QString)> done);
 
     // Display passwords have a key space of their own, apart from every other
-    // secret, so no display name can reach the Wi-Fi password.
-    static QString displayPasswordKey(const QString& deviceName);
+    // secret, so no display name can reach the Wi-Fi password. A password is kept for
+    // a display's name and the address it was accepted at, and only ever read back for
+    // that pair: a host that claims the name elsewhere gets nothing. "" for an address
+    // that is not an IP address (nothing is kept or found for it).
+    static QString displayPasswordKey(const QString& deviceName, const QString& address);
     static QString wifiPasswordKey();
-    static void saveDevicePassword(const QString& deviceName, const QString& password,
+    static void saveDevicePassword(const QString& deviceName, const QString& address, const QString& password,
                                    std::function<void(bool)> done = {});
-    static void getDevicePassword(const QString& deviceName, std::function<void(QString)> done);
+    static void getDevicePassword(const QString& deviceName, const QString& address,
+                                  std::function<void(QString)> done);
+    // Whether a password is kept for this name and address.
+    static void hasDevicePassword(const QString& deviceName, const QString& address, std::function<void(bool)> done);
 };
 
 // Asynchronous reads of the same store.

@@ -1,13 +1,13 @@
 #include "utils/toast_util.h"
 
 #include "common/mvvm/navigator.h"
+#include "common/utils/delay_scheduler.h"
 #include "config/global_config.h"
 #include "utils/screen_util.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 ToastUtil::Observer g_observer;
@@ -24,7 +24,7 @@ void ToastUtil::showPcToast(QWidget* context, const QString& message, bool showS
     if (!host && context) host = context->window();
     if (!host) return;
 
-    QTimer::singleShot(showDelayMs, host, [host, message, showSuccess, width] {
+    DelayScheduler::after(showDelayMs, host, [host, message, showSuccess, width] {
         if (!host) return;
         auto* toast = new QLabel(message, host);
         toast->setWordWrap(true);
@@ -42,6 +42,6 @@ void ToastUtil::showPcToast(QWidget* context, const QString& message, bool showS
         toast->move(qBound(0, x, qMax(0, host->width() - w)), host->height() - toast->height() - 24);
         toast->show();
         toast->raise();
-        QTimer::singleShot(visibleMs, toast, &QObject::deleteLater);
+        DelayScheduler::after(visibleMs, toast, [toast] { toast->deleteLater(); });
     });
 }

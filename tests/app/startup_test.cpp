@@ -4,9 +4,10 @@
 #include "main.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/log_capture.h"
+#include "support/manual_delays.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <gtest/gtest.h>
@@ -15,13 +16,29 @@ using namespace testing_support;
 
 class Startup : public ::testing::Test {
 protected:
+    // Starts the library; Home comes 500 ms after the translation table is loaded.
     CommonGetMaterialApp* start() {
         CommonGetMaterialApp* root = nullptr;
+        const int asked = int(delays.asked().size());
         App::main([&](CommonGetMaterialApp* r) { root = r; });
+        EXPECT_TRUE(waitUntil([&] { return homeDelayAsked(asked); }, 5000)) << "Home was never scheduled";
+        EXPECT_TRUE(App::startupTrace().translationLoaded) << "Home waits for the table";
+        delays.advance(499);
+        turn();
+        EXPECT_EQ(root, nullptr) << "Home came before its 500 ms";
+        delays.advance(1);
         EXPECT_TRUE(waitUntil([&] { return root != nullptr; }, 5000));
         return root;
     }
+    bool homeDelayAsked(int after) const {
+        const auto& asked = delays.asked();
+        for (int i = after; i < asked.size(); ++i) {
+            if (asked[i].ms == 500 && asked[i].context == QCoreApplication::instance()) return true;
+        }
+        return false;
+    }
     FakePlatform platform;
+    ManualDelays delays;
 };
 
 TEST_F(Startup, RunsInOrderAndStartsInSimplifiedChineseEveryTime) {
@@ -43,7 +60,7 @@ TEST_F(Startup, RunsInOrderAndStartsInSimplifiedChineseEveryTime) {
 
     const App::StartupTrace& trace = App::startupTrace();
     ASSERT_TRUE(trace.translationLoaded);
-    EXPECT_GE(trace.homeStartedMs - trace.translationLoadedMs, 490) << "Home waits 500 ms after the table";
+    EXPECT_GE(trace.homeStartedMs, trace.translationLoadedMs);
     EXPECT_EQ(platform.windowManager->window()->findChild<CommonGetMaterialApp*>(), root);
     EXPECT_EQ(GlobalConfig::rootContext.data(), root) << "Home sets the root context when it starts";
     EXPECT_GE(platform.windowManager->initializations, 1);
@@ -83,8 +100,7 @@ TEST_F(Startup, SeedsTheCorrectionPictureOnlyWhenMissing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("mine");
     f.close();
-    start();
-    spin(100);
+    start();  // a seeding would have run before Home, which waits 500 ms
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), "mine") << "an existing picture is never replaced";
@@ -92,8 +108,12 @@ TEST_F(Startup, SeedsTheCorrectionPictureOnlyWhenMissing) {
 
 TEST_F(Startup, StopsWhenThePreferenceStoreCannotOpen) {
     platform.preferences->openResult = false;
+    LogCapture log;
     bool started = false;
     App::main([&](CommonGetMaterialApp*) { started = true; });
-    spin(800);
+    EXPECT_TRUE(log.contains("start-up stopped: preference store")) << log.all().join("\n").toStdString();
+    EXPECT_TRUE(delays.asked().isEmpty()) << "nothing was scheduled";
+    EXPECT_EQ(platform.windowManager->initializations, 0);
+    turn();
     EXPECT_FALSE(started);
 }

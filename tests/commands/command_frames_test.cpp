@@ -28,6 +28,14 @@ TEST(TimerFrame, UsesTheClockItIsGiven) {
     EXPECT_EQ(midnight->mid(7, 19), QByteArray("1999-12-31 23:59:59"));
 }
 
+// Parts after the second are left out: the start and the stop are the first two.
+TEST(TimerFrame, TakesTheFirstTwoParts) {
+    const auto frame = CommandFrames::openTime("08:00:00,09:00:00,10:00:00", kNow);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, *CommandFrames::openTime("08:00:00,09:00:00", kNow));
+    EXPECT_EQ(*CommandFrames::openTime("a,b,c", kNow), *CommandFrames::openTime("a,b", kNow));
+}
+
 TEST(WifiFrame, ByteZeroCountsItself) {
     const auto frame = CommandFrames::configWifi("home:12345678");
     ASSERT_TRUE(frame);
@@ -66,7 +74,9 @@ TEST(TextFrames, RefuseWhatTheyCannotCarry) {
     };
     const Case cases[] = {
         {"timer without ','", CommandFrames::openTime("08:00:00", kNow), false},
-        {"timer with two ','", CommandFrames::openTime("08:00:00,09:00:00,10:00:00", kNow), false},
+        {"timer with two ','", CommandFrames::openTime("08:00:00,09:00:00,10:00:00", kNow), true},
+        {"timer at 255 with a long third part", CommandFrames::openTime(start + "," + QString(115, 'b') + ",c" +
+                                                                            QString(300, 'c'), kNow), true},
         {"timer at 255", CommandFrames::openTime(start + "," + QString(115, 'b'), kNow), true},
         {"timer at 256", CommandFrames::openTime(start + "," + QString(116, 'b'), kNow), false},
         {"empty timer halves", CommandFrames::openTime(",", kNow), true},
@@ -95,6 +105,11 @@ TEST(CommandData, SelectorAndIndexKeepsTheIndexInTheLowByte) {
     EXPECT_EQ(CommandFrames::selectorAndIndex(CommandFrames::library, 255), 0x01FF);
     EXPECT_FALSE(CommandFrames::selectorAndIndex(CommandFrames::library, 256));
     EXPECT_FALSE(CommandFrames::selectorAndIndex(CommandFrames::library, -1));
+    EXPECT_EQ(CommandFrames::wholeIndex(0), 0);
+    EXPECT_EQ(CommandFrames::wholeIndex(0xFFFF), 0xFFFF);
+    EXPECT_EQ(CommandFrames::wholeIndex(-1), 0xFFFF);  // no item
+    EXPECT_FALSE(CommandFrames::wholeIndex(0x10000));
+    EXPECT_FALSE(CommandFrames::wholeIndex(-2));
     EXPECT_EQ(CommandFrames::flag(true), 1);
     EXPECT_EQ(CommandFrames::flag(false), 0);
     EXPECT_EQ(CommandFrames::flag(true, true), 0);

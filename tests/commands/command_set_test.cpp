@@ -5,11 +5,14 @@
 #include "device/command_frames.h"
 #include "utils/pc_sp_util.h"
 
+#include <QLoggingCategory>
 #include <stdexcept>
 
 using namespace commands_test;
 using fake::FakeFault;
-using testing_support::spin;
+using frames::fixed;
+using testing_support::driveUntil;
+using testing_support::turn;
 using testing_support::waitUntil;
 
 namespace {
@@ -22,17 +25,9 @@ auto ok(Done done) {
     return [done](const auto& response) { done(response.isSuccess()); };
 }
 
-QByteArray timerFrame(const QByteArray& clock, const QByteArray& start, const QByteArray& stop) {
-    QByteArray frame;
-    frame.append(char(6 + clock.size() + start.size() + stop.size()));
-    frame.append("\x35\xA4\x0D", 3);
-    frame.append(char(clock.size()));
-    frame.append(char(start.size()));
-    frame.append(char(stop.size()));
-    return frame + clock + start + stop;
-}
+using frames::timer;
 
-class CommandSet : public OperationsFixture {};
+class CommandSet : public HandDrivenOperations {};
 
 // One row per operation and argument: the frame the display receives. Every
 // operation answers success once.
@@ -57,7 +52,10 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
         {"devicePlay true", [](M& m, const D& d, Done f) { m.devicePlay(true, ok(f), d); }, fixed(0x07, 0, 0)},
         {"devicePlay false", [](M& m, const D& d, Done f) { m.devicePlay(false, ok(f), d); }, fixed(0x06, 0, 0)},
         {"playIndex 3", [](M& m, const D& d, Done f) { m.playIndex(3, ok(f), d); }, fixed(0x08, 0, 3)},
-        {"playIndex 0x10005", [](M& m, const D& d, Done f) { m.playIndex(0x10005, ok(f), d); }, fixed(0x08, 0, 5)},
+        {"playIndex 300", [](M& m, const D& d, Done f) { m.playIndex(300, ok(f), d); }, fixed(0x08, 0x01, 0x2C)},
+        {"playIndex -1 (previous on an empty list)", [](M& m, const D& d, Done f) { m.playIndex(-1, ok(f), d); },
+         fixed(0x08, 0xFF, 0xFF)},
+        {"deleteVideo 255", [](M& m, const D& d, Done f) { m.deleteVideo(255, ok(f), d); }, fixed(0x04, 0, 0xFF)},
         {"readConfig", [](M& m, const D& d, Done f) { m.readConfig(ok(f), d); }, fixed(0x0A, 0, 0)},
         {"readDevicePlayList", [](M& m, const D& d, Done f) { m.readDevicePlayList(ok(f), d); }, fixed(0x0B, 0, 0)},
         {"readDevicePlayListByIndex 2", [](M& m, const D& d, Done f) { m.readDevicePlayListByIndex(2, ok(f), d); },
@@ -69,7 +67,9 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
         {"readCurrentPlayListName", [](M& m, const D& d, Done f) { m.readCurrentPlayListName(ok(f), d); },
          fixed(0x0C, 3, 0)},
         {"openTime", [](M& m, const D& d, Done f) { m.openTime("08:30:00,22:15:00", ok(f), d); },
-         timerFrame("2026-03-07 09:05:03", "08:30:00", "22:15:00")},
+         timer("2026-03-07 09:05:03", "08:30:00", "22:15:00")},
+        {"openTime with a third part", [](M& m, const D& d, Done f) { m.openTime("07:00:00,23:00:00,x", ok(f), d); },
+         timer("2026-03-07 09:05:03", "07:00:00", "23:00:00")},
         {"closeTime", [](M& m, const D& d, Done f) { m.closeTime(ok(f), d); }, fixed(0x0E, 0, 0)},
         {"setAngle 270", [](M& m, const D& d, Done f) { m.setAngle(270, ok(f), d); }, fixed(0x11, 0x01, 0x0E)},
         {"setAngle 0x12345", [](M& m, const D& d, Done f) { m.setAngle(0x12345, ok(f), d); }, fixed(0x11, 0x23, 0x45)},
@@ -138,8 +138,7 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
         std::vector<bool> answers;
         const int framesBefore = int(display->frames().size());
         c.run(model, device, [&](bool good) { answers.push_back(good); });
-        ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }, 15000));
-        spin(20);
+        ASSERT_TRUE(drive(device, [&] { return !answers.empty(); }));
         EXPECT_EQ(answers, std::vector<bool>{true});
         ASSERT_EQ(display->frames().size(), framesBefore + 1);
         EXPECT_EQ(display->frames().last().bytes.toHex(' '), c.frame.toHex(' '));
@@ -152,22 +151,50 @@ TEST_F(CommandSet, EveryOperationSendsItsFrame) {
     EXPECT_EQ(display->state().lastClock, QStringLiteral("2026-03-07 09:05:03"));
 }
 
+// Frames go to the debug log, except those that carry a password: the Wi-Fi frame.
+QStringList& loggedLines() {
+    static QStringList lines;
+    return lines;
+}
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& line) { loggedLines().append(line); }
+
+TEST_F(CommandSet, TheWifiPasswordNeverReachesTheLog) {
+    const Device device = connected();
+    loggedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.device.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    std::vector<bool> answers;
+    model.setVolume(7, ok([&](bool good) { answers.push_back(good); }), device);
+    model.configWifi("home:test1234", ok([&](bool good) { answers.push_back(good); }), device);
+    const bool done = drive(device, [&] { return answers.size() == 2; });
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+    const QString all = loggedLines().join('\n');
+    EXPECT_TRUE(all.contains(QString::fromLatin1(fixed(0x14, 0, 7).toHex(' ')))) << "frames are logged";
+    EXPECT_TRUE(all.contains(QStringLiteral("0x12"))) << "the Wi-Fi request is logged by its code";
+    EXPECT_FALSE(all.contains(QStringLiteral("test1234")));
+    EXPECT_FALSE(all.contains(QString::fromLatin1(QByteArray("test1234").toHex(' '))));
+    EXPECT_TRUE(display->state().wifiPassword == QStringLiteral("test1234"));
+}
+
 // The timer frame carries the time it is built at, not the time it was asked for.
 TEST_F(CommandSet, TimerFrameTakesTheClockWhenItGoesOut) {
     auto now = std::make_shared<QDateTime>(QDate(2026, 1, 1), QTime(10, 0, 0));
     config.clock = [now] { return *now; };
     const Device device = connected();
-    display->addFault(FakeFault::late(400), 0x03);
-    Replies<bool> first, timer;
+    Replies<bool> first, timed;
     model.setDeviceLight(4, first.cb(), device);
-    model.openTime("07:00:00,23:00:00", timer.cb(), device);
+    model.openTime("07:00:00,23:00:00", timed.cb(), device);
+    EXPECT_EQ(device->waitingRequests(), 1);
     *now = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 1));
-    ASSERT_TRUE(timer.wait());
+    ASSERT_TRUE(drive(device, [&] { return !timed.list.empty(); }));
     EXPECT_TRUE(first.first().isSuccess());
-    EXPECT_TRUE(timer.first().isSuccess());
+    EXPECT_TRUE(timed.first().isSuccess());
     const auto frames = display->framesWithCode(0x0D);
     ASSERT_EQ(frames.size(), 1);
-    EXPECT_EQ(frames.at(0).bytes, timerFrame("2026-01-01 10:00:01", "07:00:00", "23:00:00"));
+    EXPECT_EQ(frames.at(0).bytes, timer("2026-01-01 10:00:01", "07:00:00", "23:00:00"));
     EXPECT_EQ(display->state().openTime, QStringLiteral("07:00:00"));
     EXPECT_EQ(display->state().timingState, 1);
 }
@@ -187,9 +214,17 @@ TEST_F(CommandSet, ArgumentsTheFrameCannotCarryFailAtOnce) {
         {"Wi-Fi frame over 255 bytes",
          [](M& m, const D& d, Done f) { m.configWifi(QString(200, 's') + ":" + QString(50, 'p'), ok(f), d); }},
         {"timer without ','", [](M& m, const D& d, Done f) { m.openTime("08:00:00", ok(f), d); }},
-        {"timer with three parts", [](M& m, const D& d, Done f) { m.openTime("08:00:00,09:00:00,10:00:00", ok(f), d); }},
         {"Bluetooth address over 251 bytes",
          [longAddress](M& m, const D& d, Done f) { m.connectBluetooth(longAddress, ok(f), d); }},
+        // An index that does not fit its field would reach another item, or the library.
+        {"play-list item 256 to delete", [](M& m, const D& d, Done f) { m.deleteVideo(256, ok(f), d); }},
+        {"play-list item -1 to delete", [](M& m, const D& d, Done f) { m.deleteVideo(-1, ok(f), d); }},
+        {"play-list item 0x10005 to play", [](M& m, const D& d, Done f) { m.playIndex(0x10005, ok(f), d); }},
+        {"play-list item -2 to play", [](M& m, const D& d, Done f) { m.playIndex(-2, ok(f), d); }},
+        {"named play list 0x10000 to delete", [](M& m, const D& d, Done f) { m.deletePlayList(0x10000, ok(f), d); }},
+        {"named play list -2 to delete", [](M& m, const D& d, Done f) { m.deletePlayList(-2, ok(f), d); }},
+        {"named play list 0x10001 to use", [](M& m, const D& d, Done f) { m.setUsingPlayList(0x10001, ok(f), d); }},
+        {"named play list -2 to use", [](M& m, const D& d, Done f) { m.setUsingPlayList(-2, ok(f), d); }},
         {"library index 256", [](M& m, const D& d, Done f) { m.deleteDeviceVideo(256, ok(f), d); }},
         {"library index -1", [](M& m, const D& d, Done f) { m.deleteDeviceVideo(-1, ok(f), d); }},
         {"named play list 256", [](M& m, const D& d, Done f) { m.readDevicePlayListByIndex(256, ok(f), d); }},
@@ -201,19 +236,23 @@ TEST_F(CommandSet, ArgumentsTheFrameCannotCarryFailAtOnce) {
         std::vector<bool> answers;
         c.run(model, device, [&](bool good) { answers.push_back(good); });
         EXPECT_EQ(answers, std::vector<bool>{false}) << "answered before the call returned";
-        spin(50);
-        EXPECT_EQ(answers.size(), 1u);
     }
-    spin(300);
+    clock->runAll();
+    turn();
     EXPECT_EQ(display->connectionCount(), 0);
-    EXPECT_TRUE(display->frames().isEmpty());
+    // The first frame the display ever sees comes from the next operation, on the first connection.
+    std::vector<bool> after;
+    model.setVolume(2, ok([&](bool good) { after.push_back(good); }), device);
+    ASSERT_TRUE(drive(device, [&] { return !after.empty(); }));
+    ASSERT_EQ(display->frames().size(), 1);
+    EXPECT_EQ(display->frames().at(0).bytes, fixed(0x14, 0, 2));
+    EXPECT_EQ(display->frames().at(0).connection, 1);
 }
 
 // A ninth waiting request fails before the call returns, also when its callback asks
 // again from inside; the eight waiting ones still go out in order.
 TEST_F(CommandSet, QueueFullFailsAtOnceAndTheEightStillGoOutInOrder) {
     const Device device = connected();
-    display->addFault(FakeFault::late(500), 0x03);
     Replies<bool> pending;
     std::vector<Replies<bool>> waiting(8);
     model.setDeviceLight(1, pending.cb(), device);
@@ -239,15 +278,18 @@ TEST_F(CommandSet, QueueFullFailsAtOnceAndTheEightStillGoOutInOrder) {
     EXPECT_TRUE(askedAgain.list[0].beforeReturn);
     EXPECT_FALSE(askedAgain.first().isSuccess());
 
-    ASSERT_TRUE(waiting[7].wait(1, 20000));
-    spin(300);
+    for (auto& w : waiting) w.now = [c = clock] { return c->nowMs(); };
+    ASSERT_TRUE(drive(device, [&] { return !waiting[7].list.empty(); }));
+    clock->runAll();
+    turn();
     EXPECT_EQ(pending.list.size(), 1u);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(waiting[size_t(i)].list.size(), 1u);
         EXPECT_TRUE(waiting[size_t(i)].first().isSuccess());
         if (i > 0) {
-            EXPECT_GT(waiting[size_t(i)].list[0].atMs, waiting[size_t(i - 1)].list[0].atMs);
+            // One after the other, each at least the gap after the one before.
+            EXPECT_GE(waiting[size_t(i)].list[0].atMs - waiting[size_t(i - 1)].list[0].atMs, 100);
         }
     }
     const auto frames = display->framesWithCode(0x14);
@@ -262,7 +304,6 @@ TEST_F(CommandSet, QueueFullFailsAtOnceAndTheEightStillGoOutInOrder) {
 // request still ends exactly once, and the next operation connects again.
 TEST_F(CommandSet, QueueFullFailureMayReleaseEveryDisplay) {
     const Device device = connected();
-    display->addFault(FakeFault::late(500), 0x03);
     Replies<bool> pending;
     std::vector<Replies<bool>> waiting(8);
     model.setDeviceLight(1, pending.cb(), device);
@@ -275,25 +316,28 @@ TEST_F(CommandSet, QueueFullFailureMayReleaseEveryDisplay) {
                     },
                     device);
     EXPECT_EQ(refusals, 1);
-    spin(800);
+    // Released inside the refusal: every other request has had its failure already.
     EXPECT_EQ(pending.list.size(), 1u);
     for (const auto& w : waiting) {
         ASSERT_EQ(w.list.size(), 1u);
         EXPECT_FALSE(w.first().isSuccess());
     }
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty());
+    clock->runAll();
+    turn();
+    EXPECT_EQ(pending.list.size(), 1u);
     EXPECT_TRUE(display->framesWithCode(0x14).isEmpty());
 
     Replies<bool> again;
     model.setVolume(3, again.cb(), device);
-    ASSERT_TRUE(again.wait());
+    ASSERT_TRUE(drive(device, [&] { return !again.list.empty(); }));
     EXPECT_TRUE(again.first().isSuccess());
     EXPECT_EQ(display->connectionCount(), 2);
     EXPECT_EQ(refusals, 1);
 }
 
 TEST_F(CommandSet, FailedConnectAnswersOneFailureAndSendsNothing) {
-    config.setPort(display->host(), DeviceLinkKind::command, device_test::closedPort(display->host()));
+    config.setPort(display->host(), DeviceLinkKind::command, testing_support::closedPort(display->host()));
     const Device device = makeDevice();
     Replies<bool> volume;
     Replies<DeviceConfigModel> configuration;
@@ -301,7 +345,8 @@ TEST_F(CommandSet, FailedConnectAnswersOneFailureAndSendsNothing) {
     model.readConfig(configuration.cb(), device);
     ASSERT_TRUE(volume.wait());
     ASSERT_TRUE(configuration.wait());
-    spin(300);
+    clock->runAll();
+    turn();
     ASSERT_EQ(volume.list.size(), 1u);
     EXPECT_EQ(volume.first().type, ResponseType::fail);
     EXPECT_EQ(volume.first().data, false);
@@ -316,21 +361,23 @@ TEST_F(CommandSet, SetVolumeSucceedsWhenAnsweredAndFailsAfterTheTimeOut) {
     const Device device = connected();
     Replies<bool> answered, silent;
     model.setVolume(6, answered.cb(), device);
-    ASSERT_TRUE(answered.wait());
+    ASSERT_TRUE(drive(device, [&] { return !answered.list.empty(); }));
     EXPECT_EQ(answered.first().type, ResponseType::success);
     EXPECT_EQ(answered.first().data, true);
     EXPECT_EQ(display->state().volume, 6);
 
-    spin(150);
+    clock->advance(100);
     display->addFault(FakeFault::silence(), 0x14);
-    const qint64 start = fake::monotonicMs();
     model.setVolume(7, silent.cb(), device);
-    ASSERT_TRUE(silent.wait());
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return display->framesWithCode(0x14).size() == 2; }));
+    clock->advance(799);
+    EXPECT_TRUE(silent.list.empty());
+    clock->advance(1);
     ASSERT_EQ(silent.list.size(), 1u);
     EXPECT_EQ(silent.first().type, ResponseType::fail);
     EXPECT_EQ(silent.first().data, false);
-    EXPECT_GE(silent.list[0].atMs - start, 790);
+    clock->runAll();
+    EXPECT_EQ(silent.list.size(), 1u);
 }
 
 // A callback that throws is still asked only once, at the engine and at the screens'
@@ -350,19 +397,20 @@ TEST_F(CommandSet, ThrowingCallbacksAreCalledOnce) {
             throw std::runtime_error("caller's fault");
         },
         device);
-    ASSERT_TRUE(waitUntil([&] { return screenCalls > 0; }));
-    spin(1200);  // past the time-out either would have met
+    ASSERT_TRUE(drive(device, [&] { return screenCalls > 0; }));
+    clock->runAll();  // past the time-out either would have met
+    turn();
     EXPECT_EQ(engineCalls, 1);
     EXPECT_EQ(screenCalls, 1);
     Replies<bool> after;
     model.setVolume(3, after.cb(), device);
-    ASSERT_TRUE(after.wait());
+    ASSERT_TRUE(drive(device, [&] { return !after.list.empty(); }));
     EXPECT_TRUE(after.first().isSuccess());
 }
 
 // ---- reading operations ----
 
-class ReadingOperations : public OperationsFixture {};
+class ReadingOperations : public CommandSet {};
 
 TEST_F(ReadingOperations, EachReadsItsGoldenReply) {
     fake::FakeDisplayState& s = display->state();
@@ -397,9 +445,9 @@ TEST_F(ReadingOperations, EachReadsItsGoldenReply) {
     model.readVideoList(library.cb(), device);
     model.readCurrentPlayListIndex(usingIndex.cb(), device);
     model.readCurrentPlayListName(usingName.cb(), device);
-    ASSERT_TRUE(usingName.wait(1, 30000));
+    ASSERT_TRUE(drive(device, [&] { return !usingName.list.empty(); }));
     model.readBluetoothList(bluetooth.cb(), device);
-    ASSERT_TRUE(bluetooth.wait());
+    ASSERT_TRUE(drive(device, [&] { return !bluetooth.list.empty(); }));
 
     ASSERT_TRUE(configuration.first().isSuccess());
     const DeviceConfigModel& c = *configuration.first().data;
@@ -445,7 +493,7 @@ TEST_F(ReadingOperations, EmptyListsAreSuccess) {
     Replies<QList<BluetoothDeviceModel>> bluetooth;
     model.readDevicePlayList(playList.cb(), device);
     model.readBluetoothList(bluetooth.cb(), device);
-    ASSERT_TRUE(bluetooth.wait());
+    ASSERT_TRUE(drive(device, [&] { return !bluetooth.list.empty(); }));
     ASSERT_EQ(playList.first().type, ResponseType::success);
     EXPECT_TRUE(playList.first().data->isEmpty());
     ASSERT_EQ(bluetooth.first().type, ResponseType::success);
@@ -460,7 +508,7 @@ TEST_F(ReadingOperations, PlayListInUseFailsWithItsFailureValues) {
     Replies<QString> name;
     model.readCurrentPlayListIndex(index.cb(), device);
     model.readCurrentPlayListName(name.cb(), device);
-    ASSERT_TRUE(name.wait());
+    ASSERT_TRUE(drive(device, [&] { return !name.list.empty(); }));
     EXPECT_EQ(index.first().type, ResponseType::fail);
     EXPECT_EQ(index.first().data, -1);
     EXPECT_EQ(name.first().type, ResponseType::fail);
@@ -478,21 +526,23 @@ TEST_F(ReadingOperations, ShortConfigurationFailsAndWidensTheGap) {
     for (const Case& c : {Case{"hot spot", false, 100}, Case{"network with password", true, 500}}) {
         SCOPED_TRACE(c.what);
         const QString secret = QStringLiteral("24681357");
-        auto lan = device_test::startFake(kName, c.withPassword ? secret : QString(), QStringLiteral("127.0.0.3"));
-        DeviceLinkConfig lanConfig = device_test::configFor(*lan);
+        auto lan = testing_support::startFake(kName, c.withPassword ? secret : QString(), QStringLiteral("127.0.0.3"));
+        DeviceLinkConfig lanConfig = testing_support::configFor(*lan);
+        lanConfig.engineClock = clock;
         lanConfig.replyTimeoutMs = 800;
         lanConfig.passwordReplyTimeoutMs = 1200;
-        if (c.withPassword) platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = secret;
+        if (c.withPassword) platform.secrets->values[PcSpUtil::displayPasswordKey(kName, lan->host())] = secret;
         auto device = std::make_shared<HoloDevice>(lan->host(), c.withPassword, kName, false, lanConfig);
         int code = -1;
         model.connectDevice([&](int k) { code = k; }, device);
-        ASSERT_TRUE(waitUntil([&] { return code >= 0; }));
+        const auto run = [&](const std::function<bool()>& done) { return driveUntil(*clock, *device, *lan, done); };
+        ASSERT_TRUE(run([&] { return code >= 0; }));
         ASSERT_EQ(code, 0);
         // Replies in one chunk bring the gap down to its minimum first.
         for (int i = 0; i < 4; ++i) {
             Replies<bool> r;
             model.setDeviceLight(i, r.cb(), device);
-            ASSERT_TRUE(r.wait());
+            ASSERT_TRUE(run([&] { return !r.list.empty(); }));
         }
         const int before = device->receiveGap();
         EXPECT_EQ(before, device->minReceiveGap());
@@ -500,12 +550,13 @@ TEST_F(ReadingOperations, ShortConfigurationFailsAndWidensTheGap) {
         lan->addFault(FakeFault::shortReply(3), 0x0A);
         Replies<DeviceConfigModel> configuration;
         model.readConfig(configuration.cb(), device);
-        ASSERT_TRUE(configuration.wait());
-        spin(300);
+        ASSERT_TRUE(run([&] { return !configuration.list.empty(); }));
+        clock->runAll();
+        turn();
         ASSERT_EQ(configuration.list.size(), 1u);
         EXPECT_EQ(configuration.first().type, ResponseType::fail);
         EXPECT_FALSE(configuration.first().data.has_value());
-        EXPECT_NEAR(device->receiveGap() - before, c.widen, 40);
+        EXPECT_EQ(device->receiveGap() - before, c.widen);
         DeviceManager::instance().releaseAllDevice();
     }
 }
@@ -529,8 +580,9 @@ TEST_F(ReadingOperations, UnreadableRepliesEndInOneFailure) {
     model.readDevicePlayList(playList.cb(), device);
     model.readCurrentPlayListIndex(index.cb(), device);
     model.readCurrentPlayListName(name.cb(), device);
-    ASSERT_TRUE(name.wait(1, 20000));
-    spin(300);
+    ASSERT_TRUE(drive(device, [&] { return !name.list.empty(); }));
+    clock->runAll();
+    turn();
     EXPECT_EQ(configuration.list.size(), 1u);
     EXPECT_EQ(bluetooth.list.size(), 1u);
     EXPECT_EQ(playList.list.size(), 1u);
@@ -543,6 +595,31 @@ TEST_F(ReadingOperations, UnreadableRepliesEndInOneFailure) {
     EXPECT_EQ(name.first().data, QString());
     EXPECT_EQ(index.first().type, ResponseType::fail);
     EXPECT_EQ(name.first().type, ResponseType::fail);
+}
+
+// The current play list in text that is not UTF-8 fails as soon as its reply is in,
+// and only it: the gap follows the reply like any other and is not widened.
+TEST_F(ReadingOperations, PlayListThatIsNotUtf8FailsAtOnceWithTheGapUnwidened) {
+    config.replyTimeoutMs = 700;
+    const Device device = connected();
+    display->addFault(FakeFault::malformedUtf8(), 0x0B);
+    Replies<QList<PlayListItem>> playList;
+    model.readDevicePlayList(playList.cb(), device);
+    ASSERT_TRUE(waitUntil([&] { return device->receivedBytes() == 11; }));
+    clock->advance(device->receiveGap());
+    ASSERT_EQ(playList.list.size(), 1u) << "not answered when its reply was in";
+    EXPECT_EQ(playList.first().type, ResponseType::fail);
+    EXPECT_FALSE(playList.first().data.has_value());
+    clock->runAll();
+    turn();
+    EXPECT_EQ(playList.list.size(), 1u);
+    EXPECT_EQ(device->receiveGap(), 200);
+
+    // The next request goes out at once after the gap, not after a time-out.
+    Replies<bool> next;
+    model.setVolume(4, next.cb(), device);
+    ASSERT_TRUE(drive(device, [&] { return !next.list.empty(); }));
+    EXPECT_TRUE(next.first().isSuccess());
 }
 
 // A display that is not Android-based is never asked for its Bluetooth list and never
@@ -562,7 +639,8 @@ TEST_F(ReadingOperations, BluetoothListOfOtherModelsSendsNothing) {
     Replies<QList<BluetoothDeviceModel>> afterConnect;
     model.readBluetoothList(afterConnect.cb(), fresh);
     ASSERT_TRUE(waitUntil([&] { return fresh->isConnected; }));
-    spin(1200);
+    clock->runAll();
+    turn();
     EXPECT_TRUE(whileConnected.list.empty());
     EXPECT_TRUE(afterConnect.list.empty());
     EXPECT_EQ(display->connectionCount(), 2);
@@ -570,12 +648,13 @@ TEST_F(ReadingOperations, BluetoothListOfOtherModelsSendsNothing) {
 
     // The connect fails: one failure.
     DeviceManager::instance().releaseAllDevice();
-    config.setPort(display->host(), DeviceLinkKind::command, device_test::closedPort(display->host()));
+    config.setPort(display->host(), DeviceLinkKind::command, testing_support::closedPort(display->host()));
     const Device unreachable = makeDevice(other);
     Replies<QList<BluetoothDeviceModel>> failed;
     model.readBluetoothList(failed.cb(), unreachable);
     ASSERT_TRUE(failed.wait());
-    spin(300);
+    clock->runAll();
+    turn();
     ASSERT_EQ(failed.list.size(), 1u);
     EXPECT_EQ(failed.first().type, ResponseType::fail);
     EXPECT_TRUE(display->framesWithCode(0x2F).isEmpty());

@@ -20,7 +20,7 @@ TEST_F(DeviceManagerSearch, FindsDisplaysWithTheConfigItIsGiven) {
     manager.searchNetDevice([&](const QList<DeviceInfo>& list) { results.push_back(list); },
                             [&](int percent) { progress.push_back(percent); });
     ASSERT_TRUE(testing_support::waitUntil([&] { return !results.empty(); }, 30000));
-    testing_support::spin(300);
+    testing_support::turn();
     ASSERT_EQ(results.size(), 1u);
     const QList<DeviceInfo>& found = results[0];
     ASSERT_EQ(found.size(), 2);

@@ -4,7 +4,6 @@
 
 using namespace commands_test;
 using fake::FakeFault;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -51,7 +50,7 @@ TEST_F(Registry, ExistClearReleasesTheRegisteredObject) {
 TEST_F(Registry, OperationWithAnotherObjectOfTheNameGoesThroughTheRegisteredOne) {
     const Device live = connected();
     DeviceLinkConfig nowhere = config;
-    nowhere.setPort("127.0.0.9", DeviceLinkKind::command, device_test::closedPort("127.0.0.9"));
+    nowhere.setPort("127.0.0.9", DeviceLinkKind::command, testing_support::closedPort("127.0.0.9"));
     nowhere.hotspotAddress = [](const QString&) { return QStringLiteral("127.0.0.9"); };
     const Device stale = std::make_shared<HoloDevice>("127.0.0.9", false, kName, false, nowhere);
     Replies<bool> r;
@@ -90,6 +89,23 @@ TEST_F(Registry, ConnectDeviceReplacesTheRegisteredObject) {
     EXPECT_FALSE(old->hasSocket());
 }
 
+// Connecting one object twice before the first result: one attempt, one link, and
+// both callers get its result in call order.
+TEST_F(Registry, TwoConnectsOfOneObjectShareItsOneAttempt) {
+    const Device device = makeDevice();
+    std::vector<std::pair<int, int>> codes;
+    model.connectDevice([&](int c) { codes.push_back({1, c}); }, device);
+    model.connectDevice([&](int c) { codes.push_back({2, c}); }, device);
+    EXPECT_TRUE(codes.empty()) << "the first caller was answered before the attempt ended";
+    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{1, HoloDevice::connected}, {2, HoloDevice::connected}}));
+    EXPECT_TRUE(device->isConnected);
+    EXPECT_EQ(registry.deviceMap.value(kName), device);
+    testing_support::turn();
+    EXPECT_EQ(display->connectionCount(), 1);
+    EXPECT_EQ(display->openConnections(), 1);
+}
+
 // The replaced object lives on until its pending request has had its one answer,
 // although nobody else holds it.
 TEST_F(Registry, ReplacedObjectStillAnswersItsPendingRequest) {
@@ -103,7 +119,7 @@ TEST_F(Registry, ReplacedObjectStillAnswersItsPendingRequest) {
     model.connectDevice([&](int c) { code = c; }, makeDevice());
     ASSERT_TRUE(pending.wait());
     ASSERT_TRUE(waitUntil([&] { return code >= 0; }));
-    spin(200);
+    testing_support::turn();
     ASSERT_EQ(pending.list.size(), 1u);
     EXPECT_FALSE(pending.first().isSuccess());
     EXPECT_TRUE(waitUntil([&] { return watch.expired(); }));
@@ -114,8 +130,8 @@ TEST_F(Registry, ReleaseAllDeviceClosesEveryDisplay) {
     std::vector<Device> devices;
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringLiteral("Orvanta_KE51_10%1").arg(i);
-        displays.push_back(device_test::startFake(name, {}, QStringLiteral("127.0.0.%1").arg(2 + i)));
-        const DeviceLinkConfig c = device_test::configFor(*displays.back());
+        displays.push_back(testing_support::startFake(name, {}, QStringLiteral("127.0.0.%1").arg(2 + i)));
+        const DeviceLinkConfig c = testing_support::configFor(*displays.back());
         devices.push_back(std::make_shared<HoloDevice>(displays.back()->host(), false, name, false, c));
         int code = -1;
         model.connectDevice([&](int k) { code = k; }, devices.back());
@@ -134,7 +150,7 @@ TEST_F(Registry, ReleaseAllDeviceClosesEveryDisplay) {
 
     // The next object of a name is registered with the address it brings.
     const Device moved = std::make_shared<HoloDevice>(displays[0]->host(), false, displays[0]->options().name, false,
-                                                      device_test::configFor(*displays[0]));
+                                                      testing_support::configFor(*displays[0]));
     EXPECT_EQ(registry.getDevice(devices[0]), devices[0]);
     registry.releaseAllDevice();
     EXPECT_EQ(registry.getDevice(moved), moved);

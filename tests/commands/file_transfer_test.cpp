@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 using namespace commands_test;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -65,7 +64,6 @@ protected:
                 out->tags.append(t);
             });
         EXPECT_TRUE(waitUntil([&] { return !out->results.isEmpty(); }, 30000));
-        spin(50);
         return out;
     }
 
@@ -75,7 +73,11 @@ protected:
             indexes, device, [out](int index, bool ok) { out->finishes.append({index, ok}); },
             [out](int index, int percent) { out->progress.append({index, percent}); });
         EXPECT_TRUE(waitUntil([&] { return out->finishes.size() >= answers; }, 30000));
-        spin(400);
+        // Once the link has closed nothing more can be reported.
+        if (downloads.connectionCount() > 0) {
+            EXPECT_TRUE(waitUntil([&] { return downloads.closedByClient(); }));
+        }
+        testing_support::turn();
         return out;
     }
 
@@ -159,7 +161,7 @@ TEST_F(FileTransfers, DownloadFileSavesIntoTheAudioSyncFolder) {
 }
 
 TEST_F(FileTransfers, DownloadWithoutALinkFinishesMinusOne) {
-    config.setPort(display->host(), DeviceLinkKind::download, device_test::closedPort(display->host()));
+    config.setPort(display->host(), DeviceLinkKind::download, testing_support::closedPort(display->host()));
     const auto out = fetch({1, 2}, makeDevice(), 1);
     EXPECT_EQ(out->finishes, (QList<std::pair<int, bool>>{{-1, false}}));
 }

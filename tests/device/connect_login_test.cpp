@@ -1,15 +1,16 @@
-#include "device_test_support.h"
 #include "common/translation/string_extension.h"
+#include "support/fake_devices.h"
 #include "support/fake_platform.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
 
+#include "support/manual_clock.h"
+
 #include <QMutex>
 
-using namespace device_test;
+using namespace testing_support;
+using fake::FakeFault;
 using fake::LoginAnswer;
-using testing_support::spin;
-using testing_support::waitUntil;
 
 namespace {
 
@@ -27,9 +28,11 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
     capturedMessages().append(message);
 }
 
-enum class Stored { none, empty, correct, wrong };
+// What the secret store holds for the display's name before: at its address, or kept
+// in a way that must never be sent (under the name alone, or for another address).
+enum class Stored { none, empty, correct, wrong, nameOnly, otherAddress, wrongHereRightElsewhere };
 enum class Prompt { notExpected, typeCorrect, typeWrong, cancel };
-enum class Display { check, silent, close, portClosed };
+enum class Display { check, silent, close, acceptThenClose, portClosed };
 enum class Left { nothing, empty, correct, wrong };
 
 struct LoginCase {
@@ -44,6 +47,32 @@ struct LoginCase {
 
 std::ostream& operator<<(std::ostream& os, const LoginCase& c) { return os << c.what; }
 
+// Runs a login on the hand-driven engine clock to its end: the silence after the
+// display's answer, or the time-out when it answers nothing. Connects and refusals
+// that need no login end without the clock.
+struct LoginDriver {
+    bool run(HoloDevice& device, fake::FakeDisplay& display, bool displayAnswers, const std::function<bool()>& done,
+             int timeoutMs, bool moveClock = true) {
+        return waitUntil([&] {
+            if (done() || !moveClock) return done();
+            if (display.framesWithCode(0xFF).size() > loginsSeen && device.pendingCommands() == QList<quint8>{0xFF}) {
+                if (displayAnswers && device.receivedBytes() > 0) {
+                    ++loginsSeen;
+                    clock->advance(device.receiveGap());
+                } else if (!displayAnswers) {
+                    ++loginsSeen;
+                    clock->advance(timeoutMs - 1);
+                    EXPECT_FALSE(done()) << "the login ended before its time-out";
+                    clock->advance(1);
+                }
+            }
+            return done();
+        }, 10000);
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    qsizetype loginsSeen = 0;
+};
+
 class ConnectMatrix : public ::testing::TestWithParam<LoginCase> {
 protected:
     void SetUp() override {
@@ -53,25 +82,38 @@ protected:
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
     QtMessageHandler previousHandler = nullptr;
-    testing_support::FakePlatform platform;
+    FakePlatform platform;
+    LoginDriver driver;
 };
 
 TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     const LoginCase& c = GetParam();
-    const QString key = PcSpUtil::displayPasswordKey(kName);
+    const QString key = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.2"));
+    QString unsendable;  // an entry that stays as it is and is never sent
     switch (c.stored) {
     case Stored::none: break;
     case Stored::empty: platform.secrets->values[key] = QString(); break;
     case Stored::correct: platform.secrets->values[key] = kSecret; break;
     case Stored::wrong: platform.secrets->values[key] = kWrong; break;
+    case Stored::nameOnly: unsendable = QStringLiteral("display-password:") + kName; break;
+    case Stored::otherAddress: unsendable = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.9")); break;
+    case Stored::wrongHereRightElsewhere:
+        platform.secrets->values[key] = kWrong;
+        unsendable = PcSpUtil::displayPasswordKey(kName, QStringLiteral("127.0.0.9"));
+        break;
     }
+    if (!unsendable.isEmpty()) platform.secrets->values[unsendable] = kSecret;
 
     auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
     DeviceLinkConfig config = configFor(*display);
-    config.passwordReplyTimeoutMs = 1500;
-    config.connectTimeoutMs = 2000;
+    config.engineClock = driver.clock;
     if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
     if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
+    if (c.display == Display::acceptThenClose) {
+        FakeFault closing;
+        closing.closeLink = true;
+        display->addFault(closing, 0xFF);
+    }
     if (c.display == Display::portClosed) {
         config.setPort(display->host(), DeviceLinkKind::command, closedPort(display->host()));
     }
@@ -91,12 +133,13 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     });
 
     std::vector<int> codes;
-    const qint64 start = fake::monotonicMs();
+    const qint64 clockAtStart = driver.clock->nowMs();
     device->connectDevice([&](int code) { codes.push_back(code); });
     EXPECT_TRUE(codes.empty()) << "the result comes on a later turn";
-    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }, 15000));
-    const qint64 took = fake::monotonicMs() - start;
-    spin(200);
+    // A display that answers and closes at once ends the attempt without any clock.
+    ASSERT_TRUE(driver.run(*device, *display, c.display == Display::check, [&] { return !codes.empty(); },
+                           config.passwordReplyTimeoutMs, c.display != Display::acceptThenClose));
+    turn();
 
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes.at(0), c.code);
@@ -104,7 +147,7 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     EXPECT_FALSE(device->isConnecting());
     EXPECT_EQ(prompts, c.prompt == Prompt::notExpected ? 0 : 1);
     if (c.display == Display::portClosed) {
-        EXPECT_LT(took, 1400) << "a closed port fails without waiting for a login";
+        EXPECT_EQ(driver.clock->nowMs(), clockAtStart) << "a closed port fails without waiting for a login";
     }
 
     // What the secret store holds afterwards: only the display's own entry, if any.
@@ -116,7 +159,14 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
     case Left::correct: EXPECT_TRUE(present && value == kSecret) << "the accepted password is not what is stored"; break;
     case Left::wrong: EXPECT_TRUE(present && value == kWrong) << "the stored password changed"; break;
     }
-    for (const QString& other : platform.secrets->values.keys()) EXPECT_EQ(other, key);
+    for (const QString& other : platform.secrets->values.keys()) {
+        if (other != key) {
+            EXPECT_EQ(other, unsendable);
+        }
+    }
+    if (!unsendable.isEmpty()) {
+        EXPECT_TRUE(platform.secrets->values.value(unsendable) == kSecret) << "another entry changed";
+    }
 
     const auto logins = display->framesWithCode(0xFF);
     const bool triedLogin = c.isNet && c.display != Display::portClosed && c.prompt != Prompt::cancel;
@@ -143,23 +193,39 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"stored password refused is erased", true, Stored::wrong, Prompt::notExpected, Display::check, 1, Left::empty},
         LoginCase{"stored password, silent display", true, Stored::correct, Prompt::notExpected, Display::silent, 2, Left::correct},
         LoginCase{"stored password, display closes", true, Stored::correct, Prompt::notExpected, Display::close, 2, Left::correct},
+        LoginCase{"stored password accepted, then the link closes", true, Stored::correct, Prompt::notExpected,
+                  Display::acceptThenClose, 2, Left::correct},
+        LoginCase{"typed password accepted, then the link closes", true, Stored::none, Prompt::typeCorrect,
+                  Display::acceptThenClose, 2, Left::nothing},
         LoginCase{"stored password, port closed", true, Stored::correct, Prompt::notExpected, Display::portClosed, 2, Left::correct},
         LoginCase{"typed password accepted is stored", true, Stored::none, Prompt::typeCorrect, Display::check, 0, Left::correct},
         LoginCase{"empty entry counts as none", true, Stored::empty, Prompt::typeCorrect, Display::check, 0, Left::correct},
         LoginCase{"typed password refused is not stored", true, Stored::none, Prompt::typeWrong, Display::check, 1, Left::nothing},
         LoginCase{"typed password, silent display", true, Stored::none, Prompt::typeCorrect, Display::silent, 2, Left::nothing},
         LoginCase{"typed password, port closed", true, Stored::none, Prompt::typeCorrect, Display::portClosed, 2, Left::nothing},
-        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing}));
+        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing},
+        LoginCase{"an entry under the name alone is not sent", true, Stored::nameOnly, Prompt::cancel, Display::check, 2,
+                  Left::nothing},
+        LoginCase{"an entry of another address is not sent", true, Stored::otherAddress, Prompt::typeCorrect,
+                  Display::check, 0, Left::correct},
+        LoginCase{"a refusal erases only this address's entry", true, Stored::wrongHereRightElsewhere,
+                  Prompt::notExpected, Display::check, 1, Left::empty}));
 
 class Login : public ::testing::Test {
 protected:
     void SetUp() override {
         display = startFake(kName, kSecret);
         config = configFor(*display);
-        config.passwordReplyTimeoutMs = 1500;
+        config.engineClock = driver.clock;
         device = std::make_shared<HoloDevice>(display->host(), true, kName, false, config);
     }
-    testing_support::FakePlatform platform;
+    // Drives the login until `done` holds.
+    bool finish(const std::function<bool()>& done, bool displayAnswers = true) {
+        return driver.run(*device, *display, displayAnswers, done, config.passwordReplyTimeoutMs);
+    }
+
+    FakePlatform platform;
+    LoginDriver driver;
     std::unique_ptr<fake::FakeDisplay> display;
     DeviceLinkConfig config;
     std::shared_ptr<HoloDevice> device;
@@ -178,19 +244,20 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
     EXPECT_EQ(device->password.size(), 7);  // taken, whatever its length
     EXPECT_TRUE(device->isConnecting());
-    spin(200);
-    EXPECT_EQ(display->connectionCount(), 0);
     EXPECT_TRUE(codes.empty());
 
     EXPECT_TRUE(open->submit(kSecret));
-    ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
+    ASSERT_TRUE(finish([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int>{HoloDevice::connected});
     EXPECT_TRUE(open->isSettled());
     EXPECT_TRUE(open->submit(kWrong)) << "a settled prompt only closes";
     open->cancel();
-    spin(200);
+    driver.clock->runAll();
+    turn();
     EXPECT_EQ(codes.size(), 1u);
+    // Only the eight characters opened a connection: the seven never did.
     EXPECT_EQ(display->connectionCount(), 1);
+    EXPECT_EQ(display->framesWithCode(0xFF).size(), 1);
     ToastUtil::setObserver({});
 }
 
@@ -203,7 +270,7 @@ TEST_F(Login, CallersOfOneAttemptShareItsResultInOrder) {
     std::vector<std::pair<int, int>> codes;
     device->connectDevice([&](int code) { codes.push_back({1, code}); });
     device->connectDevice([&](int code) { codes.push_back({2, code}); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
     EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(display->connectionCount(), 1);
@@ -229,7 +296,7 @@ TEST_F(Login, CancelAnswersEveryWaitingCallerAndOnlyThem) {
 }
 
 TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
-    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kWrong;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, display->host())] = kWrong;
     int prompts = 0;
     device->setPasswordPrompt([&](PasswordRequest request) {
         ++prompts;
@@ -237,38 +304,37 @@ TEST_F(Login, RefusedStoredPasswordMakesTheNextAttemptAsk) {
     });
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
     EXPECT_EQ(codes.at(0), HoloDevice::loginRefused);
     EXPECT_EQ(prompts, 0);
 
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
     EXPECT_EQ(codes.at(1), HoloDevice::connected);
     EXPECT_EQ(prompts, 1);
-    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
 }
 
-// Bytes that arrived on the old link armed its silence; the login on the new link
-// must not be completed by that silence with an empty reply.
+// Bytes that arrived on the old link, unasked, must not complete the login on the
+// new link, nor may a silence they could have armed.
 TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
-    platform.secrets->values[PcSpUtil::displayPasswordKey(kName)] = kSecret;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, display->host())] = kSecret;
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 1; }));
+    ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
     ASSERT_EQ(codes.at(0), HoloDevice::connected);
 
     display->setLoginAnswer(LoginAnswer::silent);
-    display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes: the silence timer runs
-    ASSERT_TRUE(waitUntil([&] { return !display->replies().isEmpty(); }));
-    spin(20);
+    display->push(QByteArray("\x35\xA4\x99", 3));  // unasked bytes
+    ASSERT_TRUE(waitUntil([&] { return device->bytesSinceLastFrame() >= 1 + 3; }));
     device->connectDevice([&](int code) { codes.push_back(code); });
-    ASSERT_TRUE(waitUntil([&] { return codes.size() == 2; }, 10000));
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }, false));
     EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";
-    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName)) == kSecret);
+    EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
 }
 
-TEST_F(Login, PromptWithoutAHomeScreenCancels) {
-    // The built-in dialog needs the Home screen; without one the attempt ends.
+TEST_F(Login, NoPromptInstalledCancels) {
+    // Nothing installed a prompt (the Home screen does): the attempt ends.
     std::vector<int> codes;
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));

@@ -1,16 +1,12 @@
-// Random replies through every reader, built with bounds assertions and the
-// address and undefined-behaviour sanitizers: no reader may crash or read past
-// a reply, and each gives one stable answer.
-#undef QT_NO_DEBUG
-#include "../../app/device/device_protocol.cpp"
-#include "../../app/device/reply_readers.cpp"
-#include "../../app/model/play_list_text.cpp"
+// Random replies through every reader: no reader may crash or read past a reply,
+// and each gives one stable answer. The sanitizer build (bounds assertions, ASan,
+// UBSan) is where a read past the end shows.
+#include "device/device_protocol.h"
+#include "device/reply_readers.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace fake {
@@ -93,6 +94,11 @@ QList<ReceivedFrame> FakeDisplay::framesWithCode(quint8 code) const {
     return out;
 }
 
+int FakeDisplay::framesOnLatestConnection() const {
+    return int(std::count_if(_frames.begin(), _frames.end(),
+                             [this](const ReceivedFrame& f) { return f.connection == _connectionCount; }));
+}
+
 void FakeDisplay::clearLog() {
     _frames.clear();
     _replies.clear();
@@ -120,8 +126,49 @@ void FakeDisplay::push(const QByteArray& bytes) {
         if (!link.socket) continue;
         link.socket->write(bytes);
         link.socket->flush();
+        _sentSinceFrame += bytes.size();
         _replies.append({monotonicMs(), number, 0, bytes});
     }
+}
+
+void FakeDisplay::sendPiece(int connection, quint8 code, const QByteArray& piece) {
+    auto it = _links.find(connection);
+    if (it == _links.end() || !it->second.socket) return;
+    QTcpSocket* socket = it->second.socket;
+    socket->write(piece);
+    socket->flush();
+    _sentSinceFrame += piece.size();
+    _replies.append({monotonicMs(), connection, code, piece});
+}
+
+void FakeDisplay::flood(qint64 bytes) {
+    _floodLeft = bytes;
+    _floodConnection = _connectionCount;
+    pumpFlood(_floodConnection);
+}
+
+void FakeDisplay::pumpFlood(int connection) {
+    constexpr qint64 piece = 64 * 1024;
+    constexpr qint64 mostWaiting = 256 * 1024;
+    if (connection != _floodConnection) return;
+    auto it = _links.find(connection);
+    if (it == _links.end() || !it->second.socket) return;
+    QTcpSocket* socket = it->second.socket;
+    static const QByteArray junk(piece, char(0x5A));
+    while (_floodLeft > 0 && socket->bytesToWrite() < mostWaiting) {
+        const qint64 n = std::min(piece, _floodLeft);
+        socket->write(junk.constData(), n);
+        _floodLeft -= n;
+        _sentSinceFrame += n;
+    }
+}
+
+bool FakeDisplay::releasePiece() {
+    if (_held.empty()) return false;
+    const HeldPiece piece = _held.front();
+    _held.pop_front();
+    sendPiece(piece.connection, piece.code, piece.bytes);
+    return true;
 }
 
 void FakeDisplay::onConnection() {
@@ -136,6 +183,7 @@ void FakeDisplay::onConnection() {
             auto it = _links.find(number);
             if (it != _links.end()) onData(&it->second);
         });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, number] { pumpFlood(number); });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, number, socket] {
             _events.append({monotonicMs(), number, false});
             auto it = _links.find(number);
@@ -150,7 +198,9 @@ void FakeDisplay::onConnection() {
 
 void FakeDisplay::onData(Link* link) {
     if (!link->socket) return;
-    link->buffer.append(link->socket->readAll());
+    const QByteArray bytes = link->socket->readAll();
+    _received += bytes.size();
+    link->buffer.append(bytes);
     if (!link->loggedIn) {
         const qsizetype expected = _options.password.toUtf8().size();
         if (link->buffer.size() >= expected) {
@@ -194,6 +244,7 @@ void FakeDisplay::evaluateLogin(Link* link) {
     frame.accepted = answer && accept;
     frame.code = kLogin;
     _frames.append(frame);
+    _sentSinceFrame = 0;
 
     if (_loginAnswer == LoginAnswer::close) {
         QPointer<QTcpSocket> socket = link->socket;
@@ -241,6 +292,7 @@ void FakeDisplay::handleFrame(Link* link, const QByteArray& frame) {
     received.bytes = frame;
     if (received.code == 0x12) received.bytes = frame.left(6);  // keeps the Wi-Fi password out of the log
     _frames.append(received);
+    _sentSinceFrame = 0;
     std::optional<FakeFault> fault = takeFault(received.code);
     deliver(link, received.code, answer(frame), fault);
 }
@@ -497,29 +549,24 @@ void FakeDisplay::deliver(Link* link, quint8 code, std::optional<QByteArray> rep
     if (at < bytes.size()) pieces.append(bytes.mid(at));
 
     const int number = link->number;
-    auto sendPiece = [this, number, code](const QByteArray& piece) {
-        auto it = _links.find(number);
-        if (it == _links.end() || !it->second.socket) return;
-        QTcpSocket* socket = it->second.socket;
-        socket->write(piece);
-        socket->flush();
-        _replies.append({monotonicMs(), number, code, piece});
-    };
+    int when = f.delayMs;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QByteArray piece = pieces.at(i);
+        if (f.held && i > 0) {
+            _held.push_back({number, code, piece});
+            continue;
+        }
+        if (when <= 0) {
+            sendPiece(number, code, piece);
+        } else {
+            QTimer::singleShot(when, Qt::PreciseTimer, this, [this, number, code, piece] { sendPiece(number, code, piece); });
+        }
+        if (i + 1 < pieces.size()) when += i < f.gaps.size() ? f.gaps.at(i) : f.chunkGapMs;
+    }
     auto closeLink = [this, number] {
         auto it = _links.find(number);
         if (it != _links.end() && it->second.socket) it->second.socket->disconnectFromHost();
     };
-
-    int when = f.delayMs;
-    for (int i = 0; i < pieces.size(); ++i) {
-        const QByteArray piece = pieces.at(i);
-        if (when <= 0) {
-            sendPiece(piece);
-        } else {
-            QTimer::singleShot(when, Qt::PreciseTimer, this, [sendPiece, piece] { sendPiece(piece); });
-        }
-        if (i + 1 < pieces.size()) when += i < f.gaps.size() ? f.gaps.at(i) : f.chunkGapMs;
-    }
     // Closed from the event loop, never inside this link's own handlers.
     if (f.closeLink) QTimer::singleShot(std::max(0, when), Qt::PreciseTimer, this, closeLink);
 }

@@ -107,6 +107,7 @@ struct FakeFault {
     std::optional<int> keepBytes;  // only this many bytes of the reply
     Corruption corruption = Corruption::none;
     QByteArray reply;  // when not empty: sent instead of the display's reply
+    bool held = false;  // pieces after the first wait for releasePiece(), one per call
 
     static FakeFault silence() { FakeFault f; f.silent = true; return f; }
     static FakeFault late(int ms) { FakeFault f; f.delayMs = ms; return f; }
@@ -119,6 +120,10 @@ struct FakeFault {
     static FakeFault malformedJson() { FakeFault f; f.corruption = Corruption::json; return f; }
     static FakeFault closeConnection() { FakeFault f; f.silent = true; f.closeLink = true; return f; }
     static FakeFault customReply(QByteArray bytes) { FakeFault f; f.reply = std::move(bytes); return f; }
+    // The reply in pieces of `sizes` (the rest last); each after the first when released.
+    static FakeFault stepwise(QList<int> sizes, QByteArray bytes = {}) {
+        FakeFault f; f.chunks = std::move(sizes); f.reply = std::move(bytes); f.held = true; return f;
+    }
 };
 
 // How the display answers a login.
@@ -183,6 +188,8 @@ public:
 
     const QList<ReceivedFrame>& frames() const { return _frames; }
     QList<ReceivedFrame> framesWithCode(quint8 code) const;
+    // Frames (logins included) received on the latest connection.
+    int framesOnLatestConnection() const;
     const QList<SentReply>& replies() const { return _replies; }
     const QList<ConnectionEvent>& connectionEvents() const { return _events; }
     void clearLog();
@@ -190,10 +197,21 @@ public:
     int openConnections() const;
     // Bytes that did not start a frame (dropped while looking for one).
     int garbageBytes() const { return _garbage; }
+    // Every byte received on the command link, on any connection.
+    qint64 bytesReceived() const { return _received; }
     // Drops every open connection.
     void closeConnections();
     // Sends bytes nobody asked for on every open connection.
     void push(const QByteArray& bytes);
+    // Sends `bytes` bytes nobody asked for on the latest connection, as fast as the
+    // computer takes them (the fake never holds more than a few hundred KiB of them).
+    void flood(qint64 bytes);
+    qint64 floodLeft() const { return _floodLeft; }
+    // Sends the next held piece of a stepwise reply; false when none is held.
+    bool releasePiece();
+    int heldPieces() const { return int(_held.size()); }
+    // Reply bytes sent since the last frame (or login) was received, on any connection.
+    qint64 bytesSentSinceLastFrame() const { return _sentSinceFrame; }
 
     // The display's reply to a frame, after the state change the frame asks for;
     // nothing for codes it does not know. Public for the program's own use.
@@ -214,6 +232,8 @@ private:
     void parseFrames(Link* link);
     void handleFrame(Link* link, const QByteArray& frame);
     void deliver(Link* link, quint8 code, std::optional<QByteArray> reply, std::optional<FakeFault> fault);
+    void sendPiece(int connection, quint8 code, const QByteArray& piece);
+    void pumpFlood(int connection);
     std::optional<FakeFault> takeFault(quint8 code);
     bool lfLineEnds() const;
     QByteArray textReply(quint8 code, const QByteArray& text) const;
@@ -229,11 +249,21 @@ private:
         int times = 1;
     };
     std::deque<ScriptedFault> _faults;
+    struct HeldPiece {
+        int connection = 0;
+        quint8 code = 0;
+        QByteArray bytes;
+    };
+    std::deque<HeldPiece> _held;
     QList<ReceivedFrame> _frames;
     QList<SentReply> _replies;
     QList<ConnectionEvent> _events;
     int _connectionCount = 0;
     int _garbage = 0;
+    qint64 _sentSinceFrame = 0;
+    qint64 _received = 0;
+    qint64 _floodLeft = 0;
+    int _floodConnection = 0;
     QString _error;
 };
 

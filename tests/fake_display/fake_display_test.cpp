@@ -1,5 +1,6 @@
 #include "fake_display.h"
 #include "support/event_loop.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,15 @@
 
 using fake::FakeDisplay;
 using fake::FakeFault;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
 
-QByteArray fixed(quint8 code, quint16 data = 0) {
-    return QByteArray("\x05\x35\xA4", 3) + char(code) + char(data >> 8) + char(data & 0xFF);
-}
+QByteArray fixed(quint8 code, quint16 data = 0) { return frames::command(code, data); }
 
 // A plain client on the command link.
 struct Client {
-    explicit Client(const FakeDisplay& display) {
+    explicit Client(const FakeDisplay& display) : display(display) {
         socket.connectToHost(display.options().address, display.commandPort());
         EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
@@ -28,16 +26,20 @@ struct Client {
         socket.write(bytes);
         socket.flush();
     }
-    // Writes `bytes` a few at a time with pauses, so they arrive as separate segments.
-    void sendSplit(const QByteArray& bytes, int piece, int pauseMs = 30) {
+    // Writes `bytes` a few at a time, each once the display has read the one before,
+    // so they arrive as separate segments.
+    void sendSplit(const QByteArray& bytes, int piece) {
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
-            send(bytes.mid(at, piece));
-            spin(pauseMs);
+            const qint64 before = display.bytesReceived();
+            const QByteArray part = bytes.mid(at, piece);
+            send(part);
+            EXPECT_TRUE(waitUntil([&] { return display.bytesReceived() >= before + part.size(); }));
         }
     }
     bool waitFor(qsizetype bytes, int ms = 5000) {
         return waitUntil([&] { return received.size() >= bytes; }, ms);
     }
+    const FakeDisplay& display;
     QTcpSocket socket;
     QByteArray received;
 };
@@ -83,18 +85,15 @@ TEST(FakeDisplayParsing, TextFramesByTheirLengthByte) {
     auto display = startDisplay();
     Client client(*display);
     // Timer frame: byte 0 counts the bytes after it.
-    const QByteArray clock("2024-05-01 10:00:00"), start("08:00:00"), stop("22:30:00");
-    QByteArray timer = QByteArray(1, char(6 + clock.size() + start.size() + stop.size())) + "\x35\xA4\x0D" +
-                       char(clock.size()) + char(start.size()) + char(stop.size()) + clock + start + stop;
+    const QByteArray clock("2024-05-01 10:00:00");
+    const QByteArray timer = frames::timer(clock, "08:00:00", "22:30:00");
     // Wi-Fi frame: byte 0 counts itself too.
-    const QByteArray ssid("home"), key("abcdefgh");
-    QByteArray wifi = QByteArray(1, char(6 + ssid.size() + key.size())) + "\x35\xA4\x12" + char(ssid.size()) +
-                      char(key.size()) + ssid + key;
+    const QByteArray wifi = frames::wifi("home", "abcdefgh");
     const QByteArray address("AA:BB:CC:DD:EE:FF");
-    QByteArray bluetooth = QByteArray(1, char(4 + address.size())) + "\x35\xA4\x30" + char(address.size()) + address;
+    const QByteArray bluetooth = frames::bluetooth(address);
     ASSERT_EQ(timer.size(), 42);
     ASSERT_EQ(wifi.size(), 18);
-    client.sendSplit(timer + wifi + bluetooth + fixed(0x0E), 7, 20);
+    client.sendSplit(timer + wifi + bluetooth + fixed(0x0E), 7);
     ASSERT_TRUE(client.waitFor(20));
     ASSERT_EQ(display->frames().size(), 4);
     EXPECT_EQ(display->state().lastClock, QString::fromLatin1(clock));
@@ -112,7 +111,7 @@ TEST(FakeDisplayLogin, ChecksThePasswordEvenWhenSplit) {
     auto display = startDisplay(QStringLiteral("12345678"));
     {
         Client client(*display);
-        client.sendSplit("1234", 4, 20);
+        client.sendSplit("1234", 4);
         client.send("5678");
         ASSERT_TRUE(client.waitFor(1));
         EXPECT_EQ(client.received, QByteArray("1"));
@@ -166,6 +165,24 @@ TEST(FakeDisplayFaults, ChunkedReplyWithGapsAndClose) {
     client.send(fixed(0x14, 3));
     ASSERT_TRUE(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(client.received.size(), 3);
+}
+
+TEST(FakeDisplayFaults, StepwiseReplyGoesOutOnePieceAtATime) {
+    auto display = startDisplay();
+    display->addFault(FakeFault::stepwise({2, 2}), 0x03);
+    Client client(*display);
+    client.send(fixed(0x03, 1));
+    ASSERT_TRUE(client.waitFor(2));
+    EXPECT_EQ(display->heldPieces(), 2);
+    EXPECT_EQ(display->bytesSentSinceLastFrame(), 2);
+    for (int expected : {4, 5}) {
+        ASSERT_TRUE(display->releasePiece());
+        ASSERT_TRUE(client.waitFor(expected));
+    }
+    EXPECT_FALSE(display->releasePiece());
+    EXPECT_EQ(client.received, frames::confirmation(0x03, 1));
+    EXPECT_EQ(display->bytesSentSinceLastFrame(), 5);
+    EXPECT_EQ(display->framesOnLatestConnection(), 1);
 }
 
 TEST(FakeDisplayStart, RefusesAddressesOutsideLoopback) {

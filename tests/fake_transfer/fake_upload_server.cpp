@@ -44,6 +44,16 @@ bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
 
 void FakeUploadServer::refuse() { _server->close(); }
 
+void FakeUploadServer::stopReadingAfter(qint64 bytes, int buffer) {
+    _stopAfter = bytes;
+    _stopBuffer = buffer;
+    // Set on the listener, the small buffer is what the new connections advertise
+    // from their first segment on.
+    const int size = std::max(buffer, 1);
+    if (_server->isListening())
+        ::setsockopt(int(_server->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 void FakeUploadServer::_onNewConnection() {
     while (_server->hasPendingConnections()) {
         QTcpSocket* socket = _server->nextPendingConnection();
@@ -53,6 +63,12 @@ void FakeUploadServer::_onNewConnection() {
         ++_accepted;
         _open.push_back(c);
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { _finish(c); });
+        if (_stopAfter >= 0) {
+            // Qt keeps at most this much unread, so the kernel's window closes too.
+            socket->setReadBufferSize(std::max<qint64>(_stopBuffer, 1));
+            const int size = std::max(_stopBuffer, 1);
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
         if (_slowBytes > 0) {
             // Small buffers make the sender wait for the reader.
             socket->setReadBufferSize(_slowBytes);
@@ -72,6 +88,8 @@ void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
     while (!c->ended && c->socket && c->socket->bytesAvailable() > 0) {
         qint64 cap = _scratch.size();
         if (_resetAfter >= 0) cap = std::min(cap, std::max<qint64>(_resetAfter - c->record.totalBytes, 0));
+        if (_stopAfter >= 0) cap = std::min(cap, std::max<qint64>(_stopAfter - c->record.totalBytes, 0));
+        if (_dieAfter >= 0) cap = std::min(cap, std::max<qint64>(_dieAfter - c->record.totalBytes, 0));
         if (_slowBytes > 0) cap = std::min(cap, _slowBytes);
         const qint64 n = cap > 0 ? c->socket->read(_scratch.data(), cap) : 0;
         if (n > 0) {
@@ -87,8 +105,21 @@ void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
             _finish(c);
             return;
         }
+        if (_dieAfter >= 0 && c->record.totalBytes >= _dieAfter) {
+            // What is left unread goes with the socket, as when its process is killed.
+            c->record.diedMidway = true;
+            c->socket->close();
+            _finish(c);
+            return;
+        }
         if (n <= 0 || _slowBytes > 0) break;  // a slow reader takes one portion per tick
     }
+}
+
+qint64 FakeUploadServer::bytesReadOnOpenConnections() const {
+    qint64 total = 0;
+    for (const auto& c : _open) total += c->record.totalBytes;
+    return total;
 }
 
 void FakeUploadServer::_take(Connection& c, const char* bytes, qint64 n) {
@@ -129,6 +160,12 @@ void FakeUploadServer::_take(Connection& c, const char* bytes, qint64 n) {
             pos += take;
         }
         if (pos < n) r.problem = QStringLiteral("bytes past the declared length");
+    }
+    if (_closeWhenComplete && r.headerComplete && quint64(r.totalBytes) == 1 + r.declaredTotal && c.socket) {
+        QPointer<QTcpSocket> socket = c.socket;
+        QTimer::singleShot(0, this, [socket] {
+            if (socket) socket->disconnectFromHost();
+        });
     }
 }
 

@@ -30,6 +30,7 @@ struct ReceivedUpload {
     qint64 totalBytes = 0;          // every byte read on the connection
     bool headerComplete = false;
     bool resetByServer = false;
+    bool diedMidway = false;        // closed by dieAfter
     QString problem;                // first thing wrong with the message, "" when none
     QList<Arrival> arrivals;
 
@@ -59,6 +60,17 @@ public:
     void readSlowly(qint64 bytesPerTick, int tickMs) { _slowBytes = bytesPerTick; _slowTickMs = tickMs; }
     // False: file bytes are counted, not kept.
     void keepData(bool keep) { _keepData = keep; }
+    // Stops reading for good once a connection has read this many bytes (0: reads
+    // nothing), with its receive buffers cut to `buffer` bytes, as a display that
+    // freezes; -1: reads on.
+    void stopReadingAfter(qint64 bytes, int buffer = 4096);
+    // Closes a connection the way a killed process's socket closes, once it has read
+    // this many bytes: unread bytes make it a reset; -1: never.
+    void dieAfter(qint64 bytes) { _dieAfter = bytes; }
+    // Closes each connection itself once its message is whole.
+    void closeWhenComplete(bool on) { _closeWhenComplete = on; }
+    // Bytes read so far on the connections still open.
+    qint64 bytesReadOnOpenConnections() const;
 
     // Connections that have ended, in the order they ended.
     const QList<ReceivedUpload>& uploads() const { return _uploads; }
@@ -81,6 +93,10 @@ private:
     qint64 _slowBytes = 0;
     int _slowTickMs = 0;
     bool _keepData = true;
+    qint64 _stopAfter = -1;
+    int _stopBuffer = 4096;
+    qint64 _dieAfter = -1;
+    bool _closeWhenComplete = false;
     int _accepted = 0;
     QByteArray _scratch;
     std::vector<std::shared_ptr<Connection>> _open;

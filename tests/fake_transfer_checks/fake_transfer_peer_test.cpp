@@ -110,7 +110,7 @@ TEST(FakeDownloadServer, ServesByIndexAndLogsEveryByte) {
     // The request may come in pieces.
     s.write("\x02");
     s.flush();
-    spin(50);
+    ASSERT_TRUE(waitUntil([&] { return server.requestBytes().size() == 1; }));
     s.write("\x02\x05");
     const QByteArray first = FakeDownloadServer::message("two", QByteArray(25, 'a')) + "TT";
     ASSERT_TRUE(waitUntil([&] { return got.size() == first.size(); }));
@@ -155,8 +155,12 @@ TEST(FakeDownloadServer, StallsAndClosesWhereScripted) {
         s.connectToHost("127.0.0.1", server.port());
         ASSERT_TRUE(waitUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
         s.write(QByteArray("\x01") + char(index));
-        spin(300);
-        EXPECT_EQ(got, message.left(index == 0 ? 40 : 30));
+        const qsizetype upTo = index == 0 ? 40 : 30;
+        ASSERT_TRUE(waitUntil([&] {
+            return got.size() >= upTo && (index == 0 || s.state() == QAbstractSocket::UnconnectedState);
+        }));
+        testing_support::turn();
+        EXPECT_EQ(got, message.left(upTo));
         EXPECT_EQ(s.state() == QAbstractSocket::ConnectedState, index == 0);
     }
 }

@@ -62,14 +62,27 @@ TEST(HostProgram, AsksForLocationOnlyWhenServicesAreOnAndTheStatusIsOpen) {
     PlatformRegistry::instance().clear();
 }
 
-TEST(HostProgram, KeepsItsFrameAfterSetUpAndQuitsWithTheLastWindow) {
+TEST(HostProgram, KeepsItsFrameAfterSetUp) {
     auto* window = new MainWindow(std::make_shared<RecordingLocation>());
     window->setGeometry(100, 100, 640, 480);
     window->setUp();
     EXPECT_EQ(window->geometry().size(), QSize(640, 480));
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     PlatformRegistry::instance().clear();
     delete window;
+}
+
+TEST(HostProgram, NamesItselfAndQuitsWithTheLastWindow) {
+    const QString organization = QApplication::organizationName();
+    const QString application = QApplication::applicationName();
+    QApplication::setOrganizationName("elsewhere");
+    QApplication::setApplicationName("other");
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow::configureApplication();
+    EXPECT_EQ(QApplication::organizationName(), "Orvanta") << "the preferences' folder";
+    EXPECT_EQ(QApplication::applicationName(), "Orvanta");
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+    QApplication::setOrganizationName(organization);
+    QApplication::setApplicationName(application);
 }
 
 TEST(HostProgram, WindowManagerFixesTheWindowSize) {

@@ -1,5 +1,6 @@
 #include "platform/mpv_media_player.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 #include "widget/video/clip_maker.h"
 
 #include <QTemporaryDir>
@@ -59,11 +60,22 @@ TEST_F(MpvBackendTest, AFileThatEndsIsCompletedAndALoopingOneIsNot) {
     ASSERT_TRUE(waitUntil([&] { return player->completed(); }, 15000));
     EXPECT_FALSE(player->isPlaying());
 
+    // Three times back to the start, never completed.
+    int restarts = 0;
+    bool completedOnce = false;
+    double last = 0;
+    player->setStateCallback([&] {
+        if (player->position() + 0.1 < last) ++restarts;
+        last = player->position();
+        completedOnce = completedOnce || player->completed();
+    });
     player->setLooping(true);
     player->load(*clip);
     player->play();
     ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 15000));
-    spin(1500);  // more than three runs of the clip
+    last = player->position();
+    ASSERT_TRUE(waitUntil([&] { return restarts >= 3; }, 15000)) << "restarts " << restarts;
+    EXPECT_FALSE(completedOnce);
     EXPECT_FALSE(player->completed());
     EXPECT_TRUE(player->isPlaying());
 }
@@ -81,9 +93,11 @@ TEST_F(MpvBackendTest, PauseAndPlayAreReported) {
 }
 
 TEST_F(MpvBackendTest, AMissingFileGivesNoFrameAndNoCrash) {
+    LogCapture log;
     player->load(dir.filePath("nothing-here.mp4"));
     player->play();
-    spin(800);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("media player:"); }, 15000)) << "the failed load is reported";
+    turn();
     EXPECT_EQ(frames, 0);
     EXPECT_FALSE(player->isPlaying());
     player.reset();  // disposing an idle player is safe
@@ -100,8 +114,8 @@ TEST(MpvBackendLifetime, DestroyingAPlayerWhilePlayingIsSafe) {
         p->setFrameCallback([&] { ++frames; });
         p->load(*clip);
         p->play();
-        waitUntil([&] { return frames > 0; }, 10000);
+        ASSERT_TRUE(waitUntil([&] { return frames > 0; }, 10000)) << "round " << i;
         p.reset();
-        spin(20);  // events posted by the old player must not reach it
+        turn();  // events posted by the old player must not reach it
     }
 }

@@ -1,21 +1,20 @@
 #pragma once
 #include "common/translation/translation_manager.h"
-#include "utils/toast_util.h"
+#include "support/devices.h"
+#include "support/toast_recorder.h"
 
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <memory>
 
-class HoloDevice;
-
 namespace testing_support {
 
-// A stand-in for a connected display: a distinct object that the screens only pass
-// on and compare, never look into.
-inline std::shared_ptr<HoloDevice> fakeDevice() {
-    auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<HoloDevice>(owner, reinterpret_cast<HoloDevice*>(owner.get()));
+// A real display object for screens that only pass it on and compare it: never
+// connected (see idleDevice); without a name, each gets one of its own.
+inline std::shared_ptr<HoloDevice> fakeDevice(const QString& name = {}) {
+    static int made = 0;
+    return idleDevice(name.isEmpty() ? QStringLiteral("Orvanta_KE51_page%1").arg(++made) : name);
 }
 
 // A table whose text for every key is the key itself, so a test sees which key a
@@ -28,18 +27,5 @@ inline void loadKeyTable(const QStringList& keys) {
     t.setCountryAndLanguage("CN", "zh");
     t.setTranslationString(csv);
 }
-
-// Every toast asked for while it lives.
-struct ToastLog {
-    struct Toast {
-        QString message;
-        bool success;
-    };
-    ToastLog() {
-        ToastUtil::setObserver([this](const QString& m, bool s) { toasts.append({m, s}); });
-    }
-    ~ToastLog() { ToastUtil::setObserver({}); }
-    QList<Toast> toasts;
-};
 
 }  // namespace testing_support

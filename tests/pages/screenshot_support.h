@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -55,6 +56,16 @@ protected:
         }, 15000)) << "the splash video shows no picture";
     }
 
+    // Lets queued redraws run and the menu group finish opening or closing.
+    void settleScreen() {
+        ASSERT_TRUE(drainQueued());
+        ASSERT_TRUE(waitUntil([&] {
+            auto* group = root->findChild<ExpandedTile*>("menu_singleControl");
+            return !group || !group->isAnimating();
+        }, 5000)) << "the menu group never settled";
+        ASSERT_TRUE(drainQueued());
+    }
+
     // Writes the window to `name`.png and hands the picture back in `shot`.
     void saveWindow(const QString& name, QImage& shot) {
         shot = platform.windowManager->window()->grab().toImage();
@@ -64,8 +75,7 @@ protected:
 
     void jump(RightPageType type) {
         vm->setPageJumpType(PageJumpType(type));
-        turn();
-        spin(100);
+        settleScreen();
     }
 
     void chooseLanguage(const QString& name) {
@@ -76,8 +86,18 @@ protected:
         ASSERT_GE(index, 0);
         picker->menu()->actions()[index]->trigger();
         ASSERT_TRUE(waitUntil([&] { return GlobalConfig::currentLanguage == name; }));
-        spin(200);  // the table is loaded and every page redrawn
+        settleScreen();  // the table is loaded and every page redrawn
         home = dynamic_cast<HomePage*>(root->home());
+    }
+
+    // Runs `shoot` with "zh", "en" and "ru" in those languages, then goes back to Chinese.
+    void inChineseEnglishAndRussian(const std::function<void(const QString& tag)>& shoot) {
+        shoot("zh");
+        chooseLanguage("English");
+        shoot("en");
+        chooseLanguage(QString::fromUtf8("Русский язык"));
+        shoot("ru");
+        chooseLanguage(QStringLiteral("简体中文"));
     }
 
     FakePlatform platform;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "socket/socket_manager.h"
 #include "support/event_loop.h"
 
@@ -35,7 +36,7 @@ Result connectTo(const QString& host, quint16 port, int timeoutMs = 3000) {
     }, timeoutMs);
     EXPECT_EQ(result.calls, 0) << "answers on a later turn";
     EXPECT_TRUE(waitUntil([&] { return result.calls > 0; }, timeoutMs + 5000));
-    testing_support::spin(50);
+    testing_support::turn();
     return result;
 }
 
@@ -96,7 +97,11 @@ TEST(SocketManager, GivesUpAfterItsTimeOut) {
         s->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
         fillers.push_back(std::move(s));
     }
-    testing_support::spin(300);
+    // The queue is full once the listener has taken what it can and left the rest waiting.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(fillers.begin(), fillers.end(),
+                           [](const auto& f) { return f->state() == QAbstractSocket::ConnectedState; });
+    }));
 
     Result r = connectTo(QStringLiteral("127.0.0.1"), port, 400);
     EXPECT_EQ(r.calls, 1);
@@ -119,7 +124,7 @@ TEST(SocketManager, AttemptEndsWithItsContext) {
     ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
     QTcpSocket* accepted = server.nextPendingConnection();
     EXPECT_TRUE(waitUntil([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
-    testing_support::spin(200);
+    testing_support::turn();
     EXPECT_EQ(calls, 0);
 }
 

@@ -98,9 +98,13 @@ public:
         lastMultiple = allowMultiple;
         QList<PickedFile> answer;
         if (!answers.empty()) { answer = answers.front(); answers.pop_front(); }
-        QTimer::singleShot(0, [done, answer] { done(answer); });
+        QTimer::singleShot(0, [this, done, answer] {
+            done(answer);
+            ++answered;
+        });
     }
     std::deque<QList<PickedFile>> answers;
+    int answered = 0;  // answers handed to their callers
     QString lastTitle;
     bool lastMultiple = false;
 };

@@ -125,8 +125,8 @@ protected:
             display);
         EXPECT_EQ(outcome->calls, 0) << "answered inside the call";
         EXPECT_TRUE(testing_support::waitUntil([&] { return outcome->calls > 0; }, timeoutMs));
-        // The toast follows the callback; give a second answer a chance to show up.
-        testing_support::spin(50);
+        // The toast follows the callback; a second answer would be queued behind it.
+        testing_support::drainQueued();
         EXPECT_EQ(outcome->calls, 1);
         return *outcome;
     }

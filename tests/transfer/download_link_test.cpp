@@ -22,6 +22,7 @@ struct DownloadOutcome {
     QList<Finish> finishes;
     QList<std::pair<int, int>> progress;
     bool calledInsideDownload = false;
+    QPointer<FileDownloadLink> link;  // null once the link is done and gone
 
     QList<int> progressOf(int index) const {
         QList<int> out;
@@ -49,7 +50,7 @@ protected:
     std::shared_ptr<DownloadOutcome> start(const QList<int>& indexes) {
         auto out = std::make_shared<DownloadOutcome>();
         auto inside = std::make_shared<bool>(true);
-        FileDownloadLink::download(
+        out->link = FileDownloadLink::download(
             config, indexes,
             [out, inside](int index, bool ok) {
                 out->finishes.append({index, ok});
@@ -63,11 +64,12 @@ protected:
         return out;
     }
 
-    // Waits for `answers` finish calls, then a while longer so extra ones would show.
+    // Waits for `answers` finish calls and for the link to be gone, so extra ones would show.
     std::shared_ptr<DownloadOutcome> run(const QList<int>& indexes, int answers) {
         auto out = start(indexes);
         EXPECT_TRUE(waitUntil([&] { return out->finishes.size() >= answers; }, 30000));
-        spin(std::min(3 * config.downloadSilenceMs, 1000));
+        EXPECT_TRUE(waitUntil([&] { return out->link.isNull(); }));
+        turn();
         EXPECT_FALSE(out->calledInsideDownload);
         return out;
     }
@@ -129,11 +131,12 @@ TEST_F(DownloadLinkTest, APauseLongerThanTheSilenceIsWaitedOut) {
     script.pauseMs = 900;
     server.setItem(1, FakeDownloadServer::message("paused.mp4", data), script);
     auto out = start({1});
-    // Halfway, nothing carries the file's name yet.
-    spin(500);
+    // Halfway, after a silence, nothing carries the file's name yet.
+    ASSERT_TRUE(waitUntil([&] { return out->progressOf(1).count(29) >= 2; }, 30000));
     EXPECT_FALSE(QFile::exists(saved("paused.mp4")));
     ASSERT_TRUE(waitUntil([&] { return !out->finishes.isEmpty(); }, 30000));
-    spin(300);
+    EXPECT_TRUE(waitUntil([&] { return out->link.isNull(); }));
+    turn();
     EXPECT_EQ(out->finishes, (QList<Finish>{{1, true}}));
     EXPECT_EQ(readFile(saved("paused.mp4")), data);
     // The progress at the pause (3000 of 10018 bytes) is reported again after each silence.
@@ -287,7 +290,8 @@ TEST_F(DownloadLinkTest, ConnectionFailuresAnswerMinusOneOnce) {
 
 TEST_F(DownloadLinkTest, AnEmptyListDoesNothing) {
     const auto out = start({});
-    spin(300);
+    EXPECT_TRUE(waitUntil([&] { return out->link.isNull(); }));
+    turn();
     EXPECT_TRUE(out->finishes.isEmpty());
     EXPECT_TRUE(out->progress.isEmpty());
     EXPECT_EQ(server.connectionCount(), 0);

@@ -60,11 +60,13 @@ protected:
         return out;
     }
 
-    // Waits for the result, then a little longer so a second answer would show.
+    // Waits for the result and for the link to be gone, so a second answer would show.
     std::shared_ptr<UploadOutcome> run(const FileModel& f, int tag = 241) {
-        auto out = start(f, tag);
+        QPointer<FileUploadLink> link;
+        auto out = start(f, tag, &link);
         EXPECT_TRUE(waitUntil([&] { return out->results > 0; }, 30000));
-        spin(50);
+        EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+        turn();
         return out;
     }
 
@@ -180,6 +182,102 @@ TEST_F(UploadLinkTest, ResetMidStreamFails) {
     EXPECT_LT(out->progress.last(), 100);
     ASSERT_TRUE(waitForUploads(1));
     EXPECT_TRUE(server.uploads()[0].resetByServer);
+}
+
+// Displays that stop taking the file, or go away, in each stage: every upload ends
+// with exactly one result, a failure, once no byte has left for the stall time or the
+// link has ended.
+TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
+    struct Case {
+        const char* what;
+        qint64 size;
+        std::function<void(FakeUploadServer&)> fault;
+    };
+    const Case cases[] = {
+        {"never reads", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(0); }},
+        {"freezes after the header", 32LL << 20, [](FakeUploadServer& s) { s.stopReadingAfter(100); }},
+        // Small enough to sit whole in the computer's own send buffer: handed over is
+        // not taken.
+        {"freezes with the rest of a small file unread", 16 * 1024,
+         [](FakeUploadServer& s) { s.stopReadingAfter(1000, 1024); }},
+        {"slow reader killed at 47 %", 8LL << 20,
+         [](FakeUploadServer& s) {
+             s.readSlowly(32 * 1024, 1);
+             s.dieAfter((8LL << 20) * 47 / 100);
+         }},
+        {"killed at half while reading fast", 32LL << 20, [](FakeUploadServer& s) { s.dieAfter(16LL << 20); }},
+    };
+    config.uploadStallMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeUploadServer peer;
+        ASSERT_TRUE(peer.listen());
+        config.uploadPort = peer.port();
+        peer.keepData(false);
+        c.fault(peer);
+        QPointer<FileUploadLink> link;
+        const auto out = start(file("clip.mp4", patternBytes(c.size, 3)), 241, &link);
+        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000)) << "the upload never ended";
+        EXPECT_FALSE(out->ok);
+        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
+        turn();
+        EXPECT_EQ(out->results, 1);
+        ASSERT_FALSE(out->progress.isEmpty());
+        EXPECT_EQ(out->progress.first(), 10);
+    }
+}
+
+// Success means the display's side has every byte: a reader that takes the file
+// slowly is waited for, and the result comes once it has it all.
+TEST_F(UploadLinkTest, SuccessWaitsUntilTheDisplayHasEveryByte) {
+    const qint64 size = 2LL << 20;
+    server.keepData(false);
+    server.readSlowly(16 * 1024, 2);
+    qint64 readAtSuccess = -1;
+    QPointer<FileUploadLink> link;
+    auto out = std::make_shared<UploadOutcome>();
+    link = FileUploadLink::send(config, file("slow.mp4", patternBytes(size, 5)), 241, nullptr, [&](bool ok, int) {
+        ++out->results;
+        out->ok = ok;
+        readAtSuccess = server.bytesReadOnOpenConnections();
+    });
+    ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 60000));
+    EXPECT_TRUE(out->ok);
+    // All but what the display's own small buffers still held had been read by then.
+    EXPECT_GE(readAtSuccess, 1 + 16 + 8 + size - 64 * 1024);
+    ASSERT_TRUE(waitForUploads(1));
+    EXPECT_TRUE(server.uploads()[0].complete()) << server.uploads()[0].problem.toStdString();
+}
+
+// Where the computer cannot see its send queue, the display's close of the link is
+// the sign that it has the file; a display that never closes it gives a failure.
+TEST_F(UploadLinkTest, WithoutTheSendQueueTheDisplaysCloseEndsTheUpload) {
+    config.useSendQueue = false;
+    config.uploadStallMs = 300;
+    struct Case {
+        const char* what;
+        bool displayCloses;
+        bool ok;
+    };
+    for (const Case& c : {Case{"the display closes", true, true}, Case{"the display keeps the link", false, false}}) {
+        SCOPED_TRACE(c.what);
+        FakeUploadServer peer;
+        ASSERT_TRUE(peer.listen());
+        config.uploadPort = peer.port();
+        peer.closeWhenComplete(c.displayCloses);
+        if (!c.displayCloses) peer.stopReadingAfter(100);
+        QPointer<FileUploadLink> link;
+        const QByteArray bytes = patternBytes(100000, 9);
+        const auto out = start(file("a.mp4", bytes), 242, &link);
+        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000));
+        EXPECT_EQ(out->ok, c.ok);
+        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
+        EXPECT_EQ(out->results, 1);
+        if (c.ok) {
+            ASSERT_TRUE(waitUntil([&] { return peer.uploads().size() == 1; }));
+            EXPECT_TRUE(peer.uploads()[0].data == bytes);
+        }
+    }
 }
 
 TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOneHandOverWaitingAtMost) {

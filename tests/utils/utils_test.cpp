@@ -4,6 +4,7 @@
 #include "config/global_config.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/manual_delays.h"
 #include "utils/dialog_util.h"
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
@@ -148,10 +149,10 @@ TEST_F(Preferences, DisplayPasswordsCannotReachOtherSecretsOrPreferences) {
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     saved = false;
     // A display that happens to be called like the Wi-Fi password's key.
-    PcSpUtil::saveDevicePassword("wifiPassword", "display-secret", [&](bool ok) { saved = ok; });
+    PcSpUtil::saveDevicePassword("wifiPassword", "127.0.0.1", "display-secret", [&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     saved = false;
-    PcSpUtil::saveDevicePassword(PcSpUtil::wifiPasswordKey(), "other", [&](bool ok) { saved = ok; });
+    PcSpUtil::saveDevicePassword(PcSpUtil::wifiPasswordKey(), "127.0.0.1", "other", [&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitUntil([&] { return saved; }));
 
     QString wifi = "unset";
@@ -159,11 +160,11 @@ TEST_F(Preferences, DisplayPasswordsCannotReachOtherSecretsOrPreferences) {
     ASSERT_TRUE(waitUntil([&] { return wifi != "unset"; }));
     EXPECT_EQ(wifi, "wifi-secret");
     QString display = "unset";
-    PcSpUtil::getDevicePassword("wifiPassword", [&](QString v) { display = v; });
+    PcSpUtil::getDevicePassword("wifiPassword", "127.0.0.1", [&](QString v) { display = v; });
     ASSERT_TRUE(waitUntil([&] { return display != "unset"; }));
     EXPECT_EQ(display, "display-secret");
     QString none = "unset";
-    PcSpUtil::getDevicePassword("never-stored", [&](QString v) { none = v; });
+    PcSpUtil::getDevicePassword("never-stored", "127.0.0.1", [&](QString v) { none = v; });
     ASSERT_TRUE(waitUntil([&] { return none != "unset"; }));
     EXPECT_EQ(none, "");
     EXPECT_TRUE(platform.preferences->strings.isEmpty()) << "no secret lands in the preferences";
@@ -230,6 +231,7 @@ TEST_F(Dialogs, ClickOutsideClosesWithoutEitherAction) {
 }
 
 TEST_F(Dialogs, ToastShowsAfterOneSecondForOneAndAHalf) {
+    ManualDelays delays;
     QStringList seen;
     ToastUtil::setObserver([&](const QString& m, bool ok) { seen << m + (ok ? "+" : "-"); });
     ToastUtil::showPcToast(&host, "hello", true);
@@ -240,8 +242,15 @@ TEST_F(Dialogs, ToastShowsAfterOneSecondForOneAndAHalf) {
             if (l->text() == "hello" && l->isVisible()) return true;
         return false;
     };
-    spin(700);
+    turn();
+    delays.advance(999);
     EXPECT_FALSE(toastShown());
-    ASSERT_TRUE(waitUntil(toastShown, 2000));
-    ASSERT_TRUE(waitUntil([&] { return !toastShown(); }, 3000));
+    delays.advance(1);
+    EXPECT_TRUE(toastShown());
+    delays.advance(1499);
+    turn();
+    EXPECT_TRUE(toastShown());
+    delays.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return !toastShown(); }, 2000)) << "gone 1.5 s after it showed";
+    EXPECT_TRUE(delays.pending().isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_page.h"
+#include "pages/home/password_dialog.h"
 #include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
@@ -132,7 +133,10 @@ QWidget* HomePage::buildRightPage(const PageJumpType& jump) {
     return defaultRightPage(jump);
 }
 
-void HomePage::initState() { viewModel().initApp(Navigator::instance().host()); }
+void HomePage::initState() {
+    viewModel().initApp(Navigator::instance().host());
+    _passwordPrompt = PasswordPrompts::install(PasswordDialog::prompt(viewModelPtr()));
+}
 
 void HomePage::didChangeDependencies(QWidget*) {
     viewModel().initEasyLoading();

@@ -40,5 +40,6 @@ private:
     QWidget* buildMenu();
 
     std::shared_ptr<ExpandedTileController> _singleControl;
+    std::shared_ptr<void> _passwordPrompt;  // the device link asks for passwords here
     QPointer<QWidget> _watchedWindow;
 };

@@ -2,12 +2,23 @@
 #include "common/mvvm/base_widget.h"
 #include "pages/paramsConfig/params_config_view_model.h"
 
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
 #include <memory>
 
 class HoloDevice;
+class QWidget;
 
-// The parameters screen of one display; `embedded` is true only inside the union
-// screen. (Its sections come with the parameters screen itself.)
+// The parameters screen of one display: a header with the display's name, reboot and
+// refresh, then the display's settings in collapsible sections. `embedded` is true
+// inside the union screen, where a back arrow returns to the union's main view.
+//
+// The page draws and forwards to its view model. The controls follow the view
+// model's state ids in place, so a report that arrives while the user drags a slider
+// or types in a field leaves the gesture alone; open sections, the scroll position
+// and the angle dial's animation are kept by the page's holder across its rebuilds.
 class ParamsConfigPage : public CommonWidget<ParamsConfigViewModel> {
 public:
     ParamsConfigPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent = nullptr);
@@ -15,10 +26,50 @@ public:
     const std::shared_ptr<HoloDevice>& device() const { return _device; }
     bool embedded() const { return _embedded; }
 
+    // The title keys of the sections a display shows, top to bottom. The tile of key k
+    // is named "section_" + k.
+    static QStringList sectionKeys(bool isAndroidDevice, bool isSupport4G);
+    // Period of one turn of the rotation preview when the page opens.
+    static constexpr int previewStartPeriodMs = 200;
+    // The dial moves to a new angle over this long.
+    static constexpr int dialDurationMs = 2000;
+
 protected:
+    void initState() override;
     QWidget* build() override;
 
 private:
+    // Which displays show a section.
+    enum class Shown { always, androidOnly, mobileDataOnly };
+    struct Section {
+        const char* key;
+        QPixmap (*icon)(int, const QColor&);
+        QWidget* (ParamsConfigPage::*build)();
+        Shown shown;
+    };
+    // Top to bottom.
+    static const QList<Section>& sections();
+    static bool isShown(const Section& s, bool isAndroidDevice, bool isSupport4G);
+
+    QWidget* _buildHeader();
+    QWidget* _buildSections();
+
+    QWidget* _buildDeviceInfo();
+    QWidget* _buildLight();
+    QWidget* _buildVolume();
+    QWidget* _buildControl();
+    QWidget* _buildTimingOpenOff();
+    QWidget* _buildScreenXY();
+    QWidget* _buildNetSetting();
+    QWidget* _build4GSpot();
+    QWidget* _buildRotateSpeedAndPlayGap();
+    QWidget* _buildBluetooth();
+    QWidget* _buildMask();
+
+    // The brightness and volume panels: a label and a marked slider that sends every change.
+    QWidget* _sendingSlider(const QString& key, const QString& id, int maximum, Rx<int> ParamsConfigViewModel::*value,
+                            void (ParamsConfigViewModel::*setter)(int, bool));
+
     std::shared_ptr<HoloDevice> _device;
     bool _embedded;
 };

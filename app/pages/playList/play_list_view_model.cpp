@@ -2,6 +2,7 @@
 
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
+#include "common/utils/delay_scheduler.h"
 #include "common/utils/pressed_item.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
@@ -349,7 +350,7 @@ void PlayListViewModel::addFiles() {
     if (!_device) return;
     auto vm = self();
     MediaUploadFlow::addFiles({_device, [vm] { return vm->playList.value(); }, [vm] {
-                                   QTimer::singleShot(refreshAfterUploadMs, QCoreApplication::instance(),
-                                                      [vm] { vm->refreshData(); });
+                                   DelayScheduler::after(refreshAfterUploadMs, QCoreApplication::instance(),
+                                                         [vm] { vm->refreshData(); });
                                }});
 }

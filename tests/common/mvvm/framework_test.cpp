@@ -8,6 +8,7 @@
 #include "support/fake_platform.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -148,12 +149,27 @@ TEST_F(FrameworkTest, PageRegistersItsViewModelAfterItsOwnInitState) {
 TEST_F(FrameworkTest, WorkStartedByAPageStillReportsAfterThePageIsGone) {
     auto* page = new CounterPage;
     page->mount();
-    std::shared_ptr<CounterViewModel> captured = page->viewModelPtr();
+    std::weak_ptr<CounterViewModel> seen = page->viewModelPtr();
+    // Work the page started (a reply, a timer) holds its view model, as pages do.
+    bool reported = false;
+    QTimer::singleShot(0, [vm = page->viewModelPtr(), &reported] {
+        vm->count = 5;
+        vm->notifyDataChanged({"count"});
+        reported = true;
+    });
     delete page;
-    captured->count = 5;
-    captured->notifyDataChanged({"count"});  // no listener left: nothing breaks
-    turn();
-    EXPECT_EQ(captured->count.value(), 5);
+    ASSERT_FALSE(seen.expired());
+    EXPECT_EQ(seen.lock()->listenerCount("count"), 0) << "the page's listener went with it";
+    ASSERT_TRUE(waitUntil([&] { return reported; }, 2000));
+    turn();  // the notification finds no listener
+
+    // The next page of the kind finds the report in the view model it takes over.
+    auto* next = new CounterPage;
+    next->mount();
+    ASSERT_NE(next->seenInInitState, nullptr);
+    EXPECT_EQ(next->seenInInitState, seen.lock());
+    EXPECT_EQ(next->seenInInitState->count.value(), 5);
+    delete next;
 }
 
 TEST_F(FrameworkTest, GlobalStateManagerListsOnePagePerClass) {

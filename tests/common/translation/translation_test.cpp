@@ -118,17 +118,43 @@ TEST(Colours, HexTextsAndOpacity) {
 }
 
 TEST(Marquee, ScrollsOnlyATextWiderThanItsSpace) {
+    qint64 now = 0;
     MarqueeText fits("short");
+    fits.setClock([&] { return now; });
     fits.resize(400, 20);
     fits.show();
     MarqueeText wide(QString(80, 'W'));
+    wide.setClock([&] { return now; });
     wide.resize(60, 20);
     wide.show();
-    testing_support::spin(1500);
+
+    now = 1999;
+    wide.tick();
     EXPECT_FALSE(wide.isScrolling()) << "scrolling starts 2 s after the first draw";
-    ASSERT_TRUE(testing_support::waitUntil([&] { return wide.offset() > 0; }, 4000));
+    now = 2000;
+    wide.tick();
     EXPECT_TRUE(wide.isScrolling());
     EXPECT_EQ(wide.scrollCount(), 1);
+    now = 2100;
+    wide.tick();
+    EXPECT_DOUBLE_EQ(wide.offset(), 5.0) << "50 px a second";
+
+    // Once the text has gone round it jumps back and pauses for a second.
+    for (int i = 0; i < 10000 && wide.isScrolling(); ++i) {
+        now += 50;
+        wide.tick();
+    }
+    ASSERT_FALSE(wide.isScrolling());
+    EXPECT_EQ(wide.offset(), 0);
+    now += 999;
+    wide.tick();
+    EXPECT_FALSE(wide.isScrolling());
+    now += 1;
+    wide.tick();
+    EXPECT_TRUE(wide.isScrolling());
+    EXPECT_EQ(wide.scrollCount(), 2);
+
+    fits.tick();
     EXPECT_FALSE(fits.isScrolling());
     EXPECT_EQ(fits.offset(), 0);
 }

@@ -51,14 +51,13 @@ TEST_F(ExpandedTileTest, AClickOpensTheContentAndTurnsTheTrailingIconAndASecondC
     EXPECT_EQ(tile->trailingAngle(), 90);
     EXPECT_TRUE(tile->isAnimating());
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }, 3000));
-    spin(50);
-    EXPECT_GE(tile->contentArea()->height(), 100) << "content 90 high plus its padding";
+    EXPECT_TRUE(waitUntil([&] { return tile->contentArea()->height() >= 100; }, 3000))
+        << "content 90 high plus its padding, got " << tile->contentArea()->height();
 
     click(tile);
     EXPECT_FALSE(controller->isExpanded());
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }, 3000));
-    spin(50);
-    EXPECT_EQ(tile->contentArea()->height(), 0);
+    EXPECT_TRUE(waitUntil([&] { return tile->contentArea()->height() == 0; }, 3000));
     EXPECT_EQ(tile->trailingAngle(), 0);
 }
 
@@ -68,14 +67,12 @@ TEST_F(ExpandedTileTest, TenQuickClicksLeaveTheStateOfTheLastClick) {
     for (int i = 0; i < 10; ++i) click(tile);
     EXPECT_FALSE(controller->isExpanded());
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }, 3000));
-    spin(50);
-    EXPECT_EQ(tile->contentArea()->height(), 0);
+    EXPECT_TRUE(waitUntil([&] { return tile->contentArea()->height() == 0; }, 3000));
 
     for (int i = 0; i < 11; ++i) click(tile);
     EXPECT_TRUE(controller->isExpanded());
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }, 3000));
-    spin(50);
-    EXPECT_GE(tile->contentArea()->height(), 100);
+    EXPECT_TRUE(waitUntil([&] { return tile->contentArea()->height() >= 100; }, 3000));
 }
 
 TEST_F(ExpandedTileTest, ATileBuiltAgainWithTheSameControllerKeepsItsOpenState) {
@@ -86,8 +83,7 @@ TEST_F(ExpandedTileTest, ATileBuiltAgainWithTheSameControllerKeepsItsOpenState) 
     ExpandedTile* second = makeTile(controller);
     EXPECT_TRUE(second->isExpanded());
     EXPECT_FALSE(second->isAnimating()) << "a redraw shows the open content at once";
-    spin(50);
-    EXPECT_GE(second->contentArea()->height(), 100);
+    EXPECT_TRUE(waitUntil([&] { return second->contentArea()->height() >= 100; }, 3000));
 }
 
 TEST_F(ExpandedTileTest, TheControllerDrivesTheTileAndOutlivesIt) {

@@ -91,7 +91,7 @@ protected:
 
     FakePlatform platform;
     FakeLink link;
-    ToastLog toasts;
+    ToastRecorder toasts;
     QWidget host;
     std::shared_ptr<HomeViewModel> home = std::make_shared<HomeViewModel>();
     QPointer<ConnectDevicePage> page;
@@ -117,7 +117,7 @@ TEST_F(ConnectDeviceTest, ConnectResultsPerMode) {
     GlobalConfig::netDeviceList = {display("Hall_01", "127.0.0.5"), display("Hall_02", "127.0.0.6")};
     for (const Case& c : cases) {
         link.attempts.clear();
-        toasts.toasts.clear();
+        toasts.list.clear();
         home = std::make_shared<HomeViewModel>();
         ViewModelRegistry::instance().put(std::type_index(typeid(HomeViewModel)), home);
         auto vm = std::make_shared<ConnectDeviceViewModel>();
@@ -140,9 +140,9 @@ TEST_F(ConnectDeviceTest, ConnectResultsPerMode) {
         link.answer(c.code);
         turn();
         EXPECT_FALSE(vm->isConnectingDevice.value()) << c.name;
-        ASSERT_EQ(toasts.toasts.size(), 1) << c.name;
-        EXPECT_EQ(toasts.toasts[0].message, c.toast) << c.name;
-        EXPECT_EQ(toasts.toasts[0].success, c.success) << c.name;
+        ASSERT_EQ(toasts.list.size(), 1) << c.name;
+        EXPECT_EQ(toasts.list[0].message, c.toast) << c.name;
+        EXPECT_EQ(toasts.list[0].success, c.success) << c.name;
         if (c.code == 0) {
             EXPECT_EQ(home->device, link.attempts[0].device) << c.name;
             EXPECT_EQ(home->pageJumpType.value().type, RightPageType::playList) << c.name;
@@ -180,7 +180,7 @@ TEST_F(ConnectDeviceTest, ATapWhileAnAttemptRunsStartsNothing) {
     vm->connectDeviceByWifiSpot();
     turn();
     EXPECT_EQ(link.attempts.size(), 1);
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
     link.answer(2);
     turn();
     EXPECT_NE(find<QLabel>("connectLabel"), nullptr);
@@ -197,10 +197,10 @@ TEST_F(ConnectDeviceTest, WhatStopsAnAttemptBeforeItStarts) {
     auto withList = std::make_shared<ConnectDeviceViewModel>();
     withList->setSelectedNetDeviceIndex(-1);
     withList->connectDeviceByNet();
-    ASSERT_EQ(toasts.toasts.size(), 3);
-    EXPECT_EQ(toasts.toasts[0].message, "plzConnectWifi");
-    EXPECT_EQ(toasts.toasts[1].message, "searchDeviceForConnect");
-    EXPECT_EQ(toasts.toasts[2].message, "searchDeviceForConnect");
+    ASSERT_EQ(toasts.list.size(), 3);
+    EXPECT_EQ(toasts.list[0].message, "plzConnectWifi");
+    EXPECT_EQ(toasts.list[1].message, "searchDeviceForConnect");
+    EXPECT_EQ(toasts.list[2].message, "searchDeviceForConnect");
     EXPECT_TRUE(link.attempts.isEmpty());
     EXPECT_FALSE(vm->isConnectingDevice.value());
 
@@ -301,8 +301,8 @@ TEST_F(ConnectDeviceTest, AResultAfterThePageHasGoneStillToastsAndSwitchesHome) 
     ASSERT_FALSE(weak.expired()) << "the attempt keeps its view model";
     link.answer(0);
     turn();
-    ASSERT_EQ(toasts.toasts.size(), 1);
-    EXPECT_EQ(toasts.toasts[0].message, "connSuccess");
+    ASSERT_EQ(toasts.list.size(), 1);
+    EXPECT_EQ(toasts.list[0].message, "connSuccess");
     EXPECT_EQ(home->device, link.attempts[0].device);
     EXPECT_EQ(home->pageJumpType.value().type, RightPageType::playList);
     ViewModelRegistry::instance().remove(std::type_index(typeid(ConnectDeviceViewModel)));

@@ -100,7 +100,7 @@ TEST_F(ConnectEndToEnd, SearchSavesTheListAndTheChosenDisplayLogsIn) {
     for (int i = 0; i < vm->netDeviceList.value().size(); ++i)
         if (vm->netDeviceList.value()[i].wifiName == "Orvanta_KE51_e2e2") index = i;
     ASSERT_GE(index, 0);
-    platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_e2e2")] = "87654321";
+    platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_e2e2", "127.0.0.22")] = "87654321";
     vm->setSelectedNetDeviceIndex(index);
     vm->connectDeviceByNet();
     ASSERT_TRUE(waitUntil([&] { return home->device != nullptr; }, 15000)) << toasts.join(" ").toStdString();

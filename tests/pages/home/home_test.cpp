@@ -8,7 +8,6 @@
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/page_test_support.h"
-#include "pages/paramsConfig/params_config_page.h"
 #include "pages/setting/setting_page.h"
 #include "pages/union/union_page.h"
 #include "support/event_loop.h"
@@ -42,8 +41,9 @@ protected:
     void SetUp() override {
         loadKeyTable({"plzConnectDevice", "singleControl", "connectDevice", "playList", "paramsConfig", "audioSync",
                       "tool", "unionScreen", "setting"});
-        for (RightPageType t : {RightPageType::playList, RightPageType::multiPlayList, RightPageType::tool,
-                                RightPageType::audioSync}) {
+        // The pages of a display read it (the parameter page's own tests open it from Home).
+        for (RightPageType t : {RightPageType::playList, RightPageType::multiPlayList, RightPageType::paramsConfig,
+                                RightPageType::tool, RightPageType::audioSync}) {
             HomePage::setRightPageBuilder(t, [](const PageJumpType& jump) { return new StubPage(jump); });
         }
         GlobalConfig::netDeviceList.clear();
@@ -75,7 +75,7 @@ protected:
         home->singleControlController()->_setExpanded(true);
         auto* tile = root->findChild<ExpandedTile*>("menu_singleControl");
         ASSERT_TRUE(waitUntil([&] { return !tile->isAnimating(); }, 3000));
-        spin(20);
+        drainQueued();
     }
     QWidget* pane() { return root->findChild<ListenWidget*>("homeRightPane")->child(); }
     QStringList highlighted() {
@@ -87,7 +87,7 @@ protected:
     }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     HomePage* home = nullptr;
     QPointer<CommonGetMaterialApp> root;
     std::shared_ptr<HomeViewModel> vm;
@@ -104,7 +104,7 @@ TEST_F(HomeTest, StartsWithTheLogoAClosedGroupAndNothingHighlighted) {
     EXPECT_NE(pane()->findChild<QWidget*>("homeLogo"), nullptr);
     EXPECT_FALSE(home->singleControlController()->isExpanded());
     EXPECT_TRUE(highlighted().isEmpty());
-    EXPECT_EQ(root->findChild<QLabel*>("homeVersion")->text(), "V 1.0.5");
+    EXPECT_EQ(root->findChild<QLabel*>("homeVersion")->text(), "V " ORVANTA_VERSION) << "the project's version";
 
     GlobalConfig::logoImagePath.clear();
     vm->setPageJumpType(PageJumpType(RightPageType::none));
@@ -117,13 +117,13 @@ TEST_F(HomeTest, PagesOfADisplayNeedAConnectedDisplay) {
     start();
     openGroup();
     for (const char* key : {"playList", "paramsConfig", "audioSync"}) {
-        toasts.toasts.clear();
+        toasts.list.clear();
         QWidget* before = pane();
         click(key);
         turn();
-        ASSERT_EQ(toasts.toasts.size(), 1) << key;
-        EXPECT_EQ(toasts.toasts[0].message, "plzConnectDevice");
-        EXPECT_FALSE(toasts.toasts[0].success);
+        ASSERT_EQ(toasts.list.size(), 1) << key;
+        EXPECT_EQ(toasts.list[0].message, "plzConnectDevice");
+        EXPECT_FALSE(toasts.list[0].success);
         EXPECT_EQ(pane(), before) << key << ": the pane does not change";
         EXPECT_EQ(vm->pageJumpType.value().type, RightPageType::none);
     }
@@ -136,27 +136,20 @@ TEST_F(HomeTest, PagesOfADisplayNeedAConnectedDisplay) {
     } cases[] = {{"playList", RightPageType::playList},
                  {"paramsConfig", RightPageType::paramsConfig},
                  {"audioSync", RightPageType::audioSync}};
-    toasts.toasts.clear();
+    toasts.list.clear();
     for (const Case& c : cases) {
         click(c.key);
         EXPECT_EQ(vm->pageJumpType.value().type, c.type);
         EXPECT_EQ(vm->pageJumpType.value().device(), device);
         EXPECT_FALSE(vm->pageJumpType.value().embedded());
         EXPECT_EQ(highlighted(), QStringList{c.key});
-        if (c.type == RightPageType::paramsConfig) {
-            auto* page = dynamic_cast<ParamsConfigPage*>(pane());
-            ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->device(), device);
-            EXPECT_FALSE(page->embedded());
-        } else {
-            auto* page = dynamic_cast<StubPage*>(pane());
-            ASSERT_NE(page, nullptr) << c.key;
-            EXPECT_EQ(page->device, device);
-            EXPECT_TRUE(page->hasArgs);
-            EXPECT_FALSE(page->embedded);
-        }
+        auto* page = dynamic_cast<StubPage*>(pane());
+        ASSERT_NE(page, nullptr) << c.key;
+        EXPECT_EQ(page->device, device);
+        EXPECT_TRUE(page->hasArgs);
+        EXPECT_FALSE(page->embedded);
     }
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
 }
 
 TEST_F(HomeTest, EveryEntryShowsItsPage) {
@@ -179,7 +172,7 @@ TEST_F(HomeTest, EveryEntryShowsItsPage) {
         EXPECT_TRUE(c.isPage(pane())) << c.key;
         EXPECT_EQ(highlighted(), QStringList{c.key});
     }
-    EXPECT_TRUE(toasts.toasts.isEmpty());
+    EXPECT_TRUE(toasts.list.isEmpty());
 }
 
 TEST_F(HomeTest, ChoosingTheShownEntryAgainMakesANewPageAndViewModel) {
@@ -193,8 +186,7 @@ TEST_F(HomeTest, ChoosingTheShownEntryAgainMakesANewPageAndViewModel) {
     auto secondVm = findViewModel<SettingViewModel>();
     EXPECT_NE(second, first.data());
     EXPECT_NE(secondVm, firstVm);
-    spin(20);
-    EXPECT_TRUE(first.isNull()) << "the previous page is gone";
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 3000)) << "the previous page is gone";
 
     vm->setDevice(fakeDevice());
     vm->gotoPlayListPage();
@@ -212,9 +204,8 @@ TEST_F(HomeTest, TheGroupKeepsItsStateWhenTheMenuRedraws) {
     QTest::mouseClick(tile->header(), Qt::LeftButton);
     EXPECT_TRUE(home->singleControlController()->isExpanded());
     click("setting");  // redraws the menu
+    drainQueued();  // the old menu is deleted later
     auto* redrawn = root->findChild<ExpandedTile*>("menu_singleControl");
-    spin(20);
-    redrawn = root->findChild<ExpandedTile*>("menu_singleControl");
     ASSERT_NE(redrawn, nullptr);
     EXPECT_NE(redrawn, tile);
     EXPECT_TRUE(redrawn->isExpanded());

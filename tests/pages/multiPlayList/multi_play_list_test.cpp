@@ -14,7 +14,7 @@ protected:
     void SetUp() override { loadKeyTable(multiListKeys()); }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
 };
 
 const QList<fake::NamedPlayList> threeLists = {{"Morning", {"a.mp4,12M,1"}}, {"Noon", {}}, {"Evening", {}}};

@@ -64,7 +64,7 @@ protected:
     }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
 };
 }  // namespace
 

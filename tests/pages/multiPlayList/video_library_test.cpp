@@ -31,7 +31,7 @@ protected:
     }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
     Clips clips;
 };
 

@@ -86,12 +86,12 @@ TEST_F(ParamsActionsTest, WifiSetUpDecisionTable) {
         if (c.refuseWifi) b.display->addFault(fake::FakeFault::silence(), 0x12);
         const int from = b.mark();
         b.vm->configWifi();
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
         ASSERT_TRUE(b.settle());
         turn();
         EXPECT_EQ(b.codesFrom(from), c.codes);
-        EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
-        EXPECT_EQ(b.toasts.toasts.first().success, c.toast == "settingSuccess");
+        EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
+        EXPECT_EQ(b.toasts.list.first().success, c.toast == "settingSuccess");
         if (c.codes.contains(0x31)) {
             EXPECT_EQ(b.dataFrom(from, 0x31), QList<int>{c.cloudIndex});
         }
@@ -120,11 +120,11 @@ TEST_F(ParamsActionsTest, TheWifiPasswordStaysOutOfTheLog) {
     b.vm->wifiPasswordController.setText(password);
     b.display->addFault(fake::FakeFault::wrongCode(0x13), 0x12);
     b.vm->configWifi();
-    ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
     b.vm->wifiPasswordController.setText(password);
     b.vm->configWifi();
-    ASSERT_TRUE(waitUntil([&] { return b.toasts.toasts.size() == 2; }, 5000));
-    EXPECT_EQ(messages(b.toasts), QStringList({"settingFailed", "settingSuccess"}));
+    ASSERT_TRUE(waitUntil([&] { return b.toasts.list.size() == 2; }, 5000));
+    EXPECT_EQ(b.toasts.messages(), QStringList({"settingFailed", "settingSuccess"}));
     EXPECT_FALSE(log.mentions(password));
     for (const auto& f : b.display->framesWithCode(0x12)) EXPECT_FALSE(f.bytes.contains(password.toUtf8()));
 }
@@ -218,7 +218,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
             EXPECT_EQ(b.dialog(), nullptr);
         }
         if (c.toast) {
-            ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
         turn();
@@ -226,7 +226,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
         EXPECT_EQ(b.codesFrom(from).size(), c.sent.size()) << "nothing else is sent";
         EXPECT_EQ(shown(), c.after);
         EXPECT_EQ(notified.last(), c.after);
-        EXPECT_EQ(messages(b.toasts), c.toast ? QStringList{c.toast} : QStringList{});
+        EXPECT_EQ(b.toasts.messages(), c.toast ? QStringList{c.toast} : QStringList{});
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
         turn();
         if (c.toast) {
             EXPECT_EQ(b.dialog(), nullptr);
-            EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
+            EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
         } else {
             ASSERT_NE(b.dialog(), nullptr);
             EXPECT_EQ(b.dialogText("dialogTitle"), "modifyHotspotPassword");
@@ -265,7 +265,7 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(320), ScreenUtil::w(230)));
             b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);
-            EXPECT_TRUE(b.toasts.toasts.isEmpty());
+            EXPECT_TRUE(b.toasts.list.isEmpty());
         }
         EXPECT_TRUE(b.idle());
         ASSERT_TRUE(b.refresh());
@@ -314,9 +314,9 @@ TEST_F(ParamsActionsTest, BluetoothIsChosenByPositionInTheCurrentList) {
         if (c.refuse) b.display->addFault(fake::FakeFault::silence(), 0x30);
         const int from = b.mark();
         b.vm->connectBluetooth();
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
         ASSERT_TRUE(b.settle());
-        EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
+        EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
         EXPECT_EQ(b.display->state().bluetoothConnected, c.connected);
         EXPECT_EQ(b.codesFrom(from), c.connected.isEmpty() ? QList<quint8>{} : QList<quint8>{0x30});
     }
@@ -357,17 +357,17 @@ TEST_F(ParamsActionsTest, GeneralModeAndRebootAnswerWithTheirToasts) {
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(300), ScreenUtil::w(160)));
             b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr) << "closed before the display answers";
-            EXPECT_TRUE(b.toasts.toasts.isEmpty());
+            EXPECT_TRUE(b.toasts.list.isEmpty());
         }
         if (c.toast) {
-            ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
         }
         ASSERT_TRUE(b.settle());
         turn();
         EXPECT_EQ(b.codesFrom(from), c.codes);
-        EXPECT_EQ(messages(b.toasts), c.toast ? QStringList{c.toast} : QStringList{});
+        EXPECT_EQ(b.toasts.messages(), c.toast ? QStringList{c.toast} : QStringList{});
         if (c.toast) {
-            EXPECT_EQ(b.toasts.toasts.first().success, !c.refuse);
+            EXPECT_EQ(b.toasts.list.first().success, !c.refuse);
         }
     }
 }

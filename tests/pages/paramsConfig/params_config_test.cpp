@@ -63,7 +63,7 @@ TEST_F(ParamsConfigTest, ReportsBecomeScreenValues) {
         ASSERT_TRUE(b.refresh());
         EXPECT_EQ(c.shown(*b.vm), c.expected);
     }
-    EXPECT_TRUE(b.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.toasts.list.isEmpty());
 }
 
 TEST_F(ParamsConfigTest, StartValuesHoldUntilTheFirstReport) {
@@ -161,7 +161,7 @@ TEST_F(ParamsConfigTest, EverySetterSendsItsEncodingAndReadsItBack) {
         EXPECT_EQ(b.dataFrom(from, c.code), QList<int>{c.data});
         ASSERT_TRUE(b.refresh());
         EXPECT_EQ(c.shown(*b.vm), c.expected) << "read back from the display";
-        EXPECT_TRUE(b.toasts.toasts.isEmpty());
+        EXPECT_TRUE(b.toasts.list.isEmpty());
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(ParamsConfigTest, SettersWithoutSendingSendNothing) {
     ASSERT_TRUE(b.refresh());
     EXPECT_EQ(b.codesFrom(from), b.readCodes()) << "only the refresh's reads";
     EXPECT_EQ(b.dialog(), nullptr);
-    EXPECT_TRUE(b.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.toasts.list.isEmpty());
 }
 
 // A refusal puts back the display's value, notifies it and shows "settingFailed".
@@ -205,13 +205,13 @@ TEST_F(ParamsConfigTest, ARefusedOffsetComesBackWithItsToast) {
     b.display->addFault(fake::FakeFault::silence(), 0x20);
     b.vm->setScreenXY(20, true, true);
     EXPECT_EQ(b.vm->screenX.value(), 20);
-    ASSERT_TRUE(waitUntil([&] { return messages(b.toasts).contains("settingFailed"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return b.toasts.messages().contains("settingFailed"); }, 5000));
     turn();
     EXPECT_EQ(b.vm->screenX.value(), 10);
     EXPECT_EQ(b.vm->screenY.value(), 10) << "the other axis is not touched";
     EXPECT_EQ(seen, (QList<QPair<int, int>>{{20, 10}, {10, 10}}));
-    ASSERT_EQ(b.toasts.toasts.size(), 1);
-    EXPECT_FALSE(b.toasts.toasts.first().success);
+    ASSERT_EQ(b.toasts.list.size(), 1);
+    EXPECT_FALSE(b.toasts.list.first().success);
 }
 
 TEST_F(ParamsConfigTest, EveryRefusalPutsBackTheValueBeforeTheChange) {
@@ -243,10 +243,10 @@ TEST_F(ParamsConfigTest, EveryRefusalPutsBackTheValueBeforeTheChange) {
         b.display->addFault(fake::FakeFault::silence(), c.code);
         c.set(*b.vm);
         EXPECT_EQ(c.shown(*b.vm), c.during);
-        ASSERT_TRUE(waitUntil([&] { return !b.toasts.toasts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
         EXPECT_EQ(c.shown(*b.vm), c.before);
-        EXPECT_EQ(messages(b.toasts), QStringList{c.toast});
-        EXPECT_FALSE(b.toasts.toasts.first().success);
+        EXPECT_EQ(b.toasts.messages(), QStringList{c.toast});
+        EXPECT_FALSE(b.toasts.list.first().success);
     }
 }
 
@@ -267,10 +267,10 @@ TEST_F(ParamsConfigTest, ADragSendsOnceAndARefusalReturnsToItsStart) {
     from = b.mark();
     for (int v = 100; v <= 200; v += 10) b.vm->setTopMaskAngle(v);
     b.vm->setTopMaskAngle(200, true);
-    ASSERT_TRUE(waitUntil([&] { return messages(b.toasts).contains("settingFailed"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return b.toasts.messages().contains("settingFailed"); }, 5000));
     EXPECT_EQ(b.vm->topMaskAngle.value(), 100) << "the value the display had before the drag";
     EXPECT_EQ(b.dataFrom(from, 0x28), QList<int>{712});
-    EXPECT_EQ(b.toasts.toasts.size(), 1);
+    EXPECT_EQ(b.toasts.list.size(), 1);
 }
 
 // A slider that sends every value: one send in flight, the newest waiting, so the
@@ -302,7 +302,7 @@ TEST_F(ParamsConfigTest, AFastSendingDragIsCoalesced) {
         turn();
         EXPECT_EQ(b.dataFrom(from, 0x03), c.sent);
         EXPECT_EQ(b.vm->light.value(), c.shownAfter);
-        EXPECT_EQ(messages(b.toasts), c.toasts);
+        EXPECT_EQ(b.toasts.messages(), c.toasts);
         if (!c.refusedSends) {
             EXPECT_EQ(b.display->state().light, 15);
         }
@@ -320,7 +320,7 @@ TEST_F(ParamsConfigTest, AReportDuringASendKeepsTheUsersValue) {
     turn();
     EXPECT_EQ(b.vm->light.value(), 12);
     EXPECT_EQ(b.display->state().light, 12);
-    EXPECT_TRUE(b.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.toasts.list.isEmpty());
 }
 
 TEST_F(ParamsConfigTest, PickerPositionsOutsideTheirListsAreIgnored) {
@@ -371,7 +371,7 @@ TEST_F(ParamsConfigTest, ARefreshRunsOnceAtATime) {
     ASSERT_TRUE(b.settle());
     EXPECT_EQ(b.codesFrom(from), (QList<quint8>{0x0A, 0x2E, 0x2F, 0x0A, 0x2E, 0x2F}));
     EXPECT_FALSE(b.vm->isRefreshingDevice.value());
-    EXPECT_TRUE(b.toasts.toasts.isEmpty());
+    EXPECT_TRUE(b.toasts.list.isEmpty());
 }
 
 TEST_F(ParamsConfigTest, AFailedReadKeepsTheValuesAndSaysWhich) {
@@ -395,7 +395,7 @@ TEST_F(ParamsConfigTest, AFailedReadKeepsTheValuesAndSaysWhich) {
         b.display->state().bluetooth.clear();
         b.display->addFault(fake::FakeFault::silence(), c.code);
         ASSERT_TRUE(b.refresh());
-        EXPECT_EQ(messages(b.toasts), c.toasts);
+        EXPECT_EQ(b.toasts.messages(), c.toasts);
         EXPECT_FALSE(b.vm->isRefreshingDevice.value()) << "the flag never stays set";
         EXPECT_EQ(b.vm->light.value(), c.code == 0x0A ? 8 : 2);
         EXPECT_EQ(b.vm->blurLength.value(), c.code == 0x2E ? 0 : 9);
@@ -430,7 +430,7 @@ TEST_F(ParamsConfigTest, TheDisplaysNameSetsItsRules) {
         ASSERT_TRUE(b.settle());
         turn();
         EXPECT_EQ(b.display->framesWithCode(0x2F).size(), c.android ? 2 : 0);
-        EXPECT_TRUE(b.toasts.toasts.isEmpty());
+        EXPECT_TRUE(b.toasts.list.isEmpty());
     }
 }
 
@@ -499,7 +499,7 @@ TEST_F(ParamsConfigTest, SwitchesAndTimesSendThenReadAgain) {
             EXPECT_EQ(s.lastClock, "2024-05-06 09:30:00");
             EXPECT_EQ(b.vm->timeOpenTime + "," + b.vm->timeOffTime, c.startAndStop) << "taken from the report";
         }
-        EXPECT_TRUE(b.toasts.toasts.isEmpty());
+        EXPECT_TRUE(b.toasts.list.isEmpty());
     }
 }
 
@@ -512,12 +512,12 @@ TEST_F(ParamsConfigTest, ARefusedSwitchOnlySaysSo) {
     b.display->addFault(fake::FakeFault::silence(), 0x0D);
     const int from = b.mark();
     b.vm->setTimeOffTime(QDateTime(QDate(2024, 1, 1), QTime(22, 30)));
-    ASSERT_TRUE(waitUntil([&] { return messages(b.toasts).contains("settingFailed"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return b.toasts.messages().contains("settingFailed"); }, 5000));
     ASSERT_TRUE(b.settle());
     turn();
     EXPECT_EQ(b.codesFrom(from), QList<quint8>{0x0D}) << "nothing read again";
     EXPECT_EQ(b.vm->timeOffTime, "20:00:00");
-    EXPECT_EQ(messages(b.toasts), QStringList{"settingFailed"});
+    EXPECT_EQ(b.toasts.messages(), QStringList{"settingFailed"});
 }
 
 }  // namespace

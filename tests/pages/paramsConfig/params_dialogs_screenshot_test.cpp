@@ -77,10 +77,5 @@ protected:
 
 TEST_F(ParamsDialogsScreenshotTest, DialogsInChineseEnglishAndRussian) {
     ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
-    shootDialogs("zh");
-    chooseLanguage("English");
-    shootDialogs("en");
-    chooseLanguage(QString::fromUtf8("Русский язык"));
-    shootDialogs("ru");
-    chooseLanguage(QStringLiteral("简体中文"));
+    inChineseEnglishAndRussian([this](const QString& language) { shootDialogs(language); });
 }

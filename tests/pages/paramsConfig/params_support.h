@@ -40,11 +40,34 @@ inline const QStringList& keys() {
     return k;
 }
 
-// The messages of the toasts asked for so far.
-inline QStringList messages(const ToastLog& log) {
-    QStringList out;
-    for (const auto& t : log.toasts) out.append(t.message);
-    return out;
+// A fake display called `name` on loopback ports of its own, `prepare` applied to its state.
+inline std::unique_ptr<fake::FakeDisplay> startDisplay(const QString& name,
+                                                       const std::function<void(fake::FakeDisplayState&)>& prepare = {}) {
+    fake::FakeDisplayOptions options;
+    options.name = name;
+    options.ports = fake::FakeDisplayPorts::ephemeral();
+    auto display = std::make_unique<fake::FakeDisplay>(options);
+    EXPECT_TRUE(display->start()) << display->errorString().toStdString();
+    if (prepare) prepare(display->state());
+    return display;
+}
+
+// Points the device link at `display` and hands back the display's connection object.
+// A refused request is one the display never answers; it fails after `replyTimeoutMs`.
+// The silence that ends a reply stays well below it, also once widened by failures.
+inline std::shared_ptr<HoloDevice> linkTo(const fake::FakeDisplay& display, const QString& name, int replyTimeoutMs) {
+    DeviceLinkConfig config;
+    config.setPort(display.host(), DeviceLinkKind::command, display.commandPort());
+    const QString host = display.host();
+    config.hotspotAddress = [host](const QString&) { return host; };
+    config.replyTimeoutMs = replyTimeoutMs;
+    config.requestGapMs = 20;
+    config.receiveGapMs = config.minReceiveGapMs = 60;
+    config.receiveGapStepMs = config.failureGapWidenMs = 40;
+    config.maxReceiveGapMs = 300;
+    config.clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)); };
+    DeviceLinkConfig::setCurrent(config);
+    return std::make_shared<HoloDevice>(host, false, name);
 }
 
 // One display and the view model bound to it.
@@ -52,31 +75,12 @@ class Bench {
 public:
     static inline const QString plainName = QStringLiteral("Orvanta_KE51_0001");
     static inline const QString androidName = QStringLiteral("Orvanta_KB21_0001");
-    // A refused request is one the display never answers; it fails after this long.
-    // The silence that ends a reply stays well below it, also once widened by failures.
     static constexpr int replyTimeoutMs = 800;
 
     explicit Bench(const QString& name = androidName, const std::function<void(fake::FakeDisplayState&)>& prepare = {}) {
         loadKeyTable(keys());
-        fake::FakeDisplayOptions options;
-        options.name = name;
-        options.ports = fake::FakeDisplayPorts::ephemeral();
-        display = std::make_unique<fake::FakeDisplay>(options);
-        EXPECT_TRUE(display->start()) << display->errorString().toStdString();
-        if (prepare) prepare(display->state());
-
-        DeviceLinkConfig config;
-        config.setPort(display->host(), DeviceLinkKind::command, display->commandPort());
-        const QString host = display->host();
-        config.hotspotAddress = [host](const QString&) { return host; };
-        config.replyTimeoutMs = replyTimeoutMs;
-        config.requestGapMs = 20;
-        config.receiveGapMs = config.minReceiveGapMs = 60;
-        config.receiveGapStepMs = config.failureGapWidenMs = 40;
-        config.maxReceiveGapMs = 300;
-        config.clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)); };
-        DeviceLinkConfig::setCurrent(config);
-        device = std::make_shared<HoloDevice>(host, false, name);
+        display = startDisplay(name, prepare);
+        device = linkTo(*display, name, replyTimeoutMs);
 
         window.resize(1200, 1000);
         window.show();
@@ -164,7 +168,7 @@ public:
     }
 
     FakePlatform platform;
-    ToastLog toasts;
+    ToastRecorder toasts;
     std::unique_ptr<fake::FakeDisplay> display;
     std::shared_ptr<HoloDevice> device;
     QWidget window;

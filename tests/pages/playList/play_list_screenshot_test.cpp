@@ -24,7 +24,7 @@ protected:
 
     void shoot(const QString& name) {
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
-        spin(300);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
     }
@@ -35,7 +35,7 @@ protected:
         vm->gotoPlayListPage();
         const int expected = int(s.display->state().playList.size());
         ASSERT_TRUE(waitUntil([&] { return shownRows() == expected && s.configReads() > 0 && !s.busy(); }, 10000));
-        spin(400);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
     }
 };
 }  // namespace

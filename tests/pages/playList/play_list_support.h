@@ -18,6 +18,7 @@
 #include "pages/playList/play_list_page.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/frames.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,40 +45,7 @@ inline const QStringList& screenKeys() {
     return keys;
 }
 
-// Toasts with the time they were asked for (on the fake's clock).
-struct TimedToasts {
-    struct Toast {
-        QString message;
-        bool success;
-        qint64 atMs;
-    };
-    TimedToasts() {
-        ToastUtil::setObserver(
-            [this](const QString& m, bool s) { list.append({m, s, fake::monotonicMs()}); });
-    }
-    ~TimedToasts() { ToastUtil::setObserver({}); }
-    QStringList messages() const {
-        QStringList out;
-        for (const Toast& t : list) out.append(t.message);
-        return out;
-    }
-    bool has(const QString& m) const { return messages().contains(m); }
-    const Toast* find(const QString& m) const {
-        for (const Toast& t : list) {
-            if (t.message == m) return &t;
-        }
-        return nullptr;
-    }
-    QList<Toast> list;
-};
-
-inline QByteArray frame(quint8 code, quint16 data) {
-    QByteArray f("\x05\x35\xA4", 3);
-    f.append(char(code));
-    f.append(char(data >> 8));
-    f.append(char(data & 0xFF));
-    return f;
-}
+inline QByteArray frame(quint8 code, quint16 data) { return frames::command(code, data); }
 
 // One display with its upload peer, and the play list page on it.
 class Screen {
@@ -138,6 +106,9 @@ public:
             return device->pendingCommands().isEmpty() && device->waitingRequests() == 0;
         }, ms);
     }
+    // settle(), then lets every queued reaction run and settles again: whatever the
+    // screen sends in answer to what happened so far has been sent and answered.
+    bool quiet(int ms = 10000) { return settle(ms) && drainQueued() && settle(ms); }
     bool busy() const { return !device->pendingCommands().isEmpty() || device->waitingRequests() > 0; }
 
     template <class T = QWidget>

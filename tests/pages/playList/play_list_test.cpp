@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <cctype>
 
 using namespace playlist_test;
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override { loadKeyTable(screenKeys()); }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
 };
 
 const QStringList threeItems = {"a.mp4,1M,1", "b.mp4,2M,1", "c.mp4,3M,1"};
@@ -66,45 +67,57 @@ TEST_F(PlayListTest, PlayOnARowPlaysItAndMarksIt) {
     const int before = s.frameCount();
     s.tap("rowPlay_0");
     ASSERT_TRUE(waitUntil([&] { return toasts.has("playFailed"); }, 10000));
-    EXPECT_TRUE(s.settle());
-    spin(300);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.codesFrom(before), QList<quint8>{0x08});
     EXPECT_FALSE(toasts.list.last().success);
     EXPECT_EQ(s.playingRows(), QList<int>{2});
 }
 
-TEST_F(PlayListTest, NextAndPreviousWrapAtBothEnds) {
-    struct Case {
-        const char* what;
-        QStringList list;
-        int current;
-        bool next;
-        quint16 target;
-    } cases[] = {
-        {"next from the last", threeItems, 2, true, 0},
-        {"previous from the first", threeItems, 0, false, 2},
-        {"next in the middle", threeItems, 1, true, 2},
-        {"previous in the middle", threeItems, 1, false, 0},
-        {"next with nothing playing", threeItems, -1, true, 0},
-        {"previous with nothing playing", threeItems, -1, false, 2},
-        {"next on an empty list", {}, 0, true, 0},
-        {"previous on an empty list", {}, 0, false, 0xFFFF},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Screen s(QStringLiteral("Orvanta_KE51_0001"), c.list,
-                 [&c](fake::FakeDisplayState& st) { st.currentPlayIndex = c.current; });
-        s.open();
-        const int from = s.frameCount();
-        s.tap(c.next ? "nextButton" : "previousButton");
-        // A fresh configuration, the play request, then the configuration again.
-        ASSERT_TRUE(waitUntil([&] { return s.codesFrom(from).size() >= 3 && !s.busy(); }, 10000));
-        s.settle();
-        EXPECT_EQ(s.codesFrom(from), QList<quint8>({0x0A, 0x08, 0x0A}));
-        EXPECT_EQ(s.display->frames()[from + 1].bytes, frame(0x08, c.target));
-        EXPECT_TRUE(toasts.list.isEmpty());
-    }
+// Next and previous read the configuration first, then ask for the neighbour, wrapping
+// at both ends; each case on a display of its own.
+struct StepCase {
+    const char* what;
+    QStringList list;
+    int current;
+    bool next;
+    quint16 target;
+};
+std::ostream& operator<<(std::ostream& os, const StepCase& c) { return os << c.what; }
+
+class PlayListStepTest : public PlayListTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PlayListStepTest, NextAndPreviousWrapAtBothEnds) {
+    const StepCase& c = GetParam();
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), c.list,
+             [&c](fake::FakeDisplayState& st) { st.currentPlayIndex = c.current; });
+    s.open();
+    const int from = s.frameCount();
+    s.tap(c.next ? "nextButton" : "previousButton");
+    // A fresh configuration, the play request, then the configuration again.
+    ASSERT_TRUE(waitUntil([&] { return s.codesFrom(from).size() >= 3 && !s.busy(); }, 10000));
+    s.settle();
+    EXPECT_EQ(s.codesFrom(from), QList<quint8>({0x0A, 0x08, 0x0A}));
+    EXPECT_EQ(s.display->frames()[from + 1].bytes, frame(0x08, c.target));
+    EXPECT_TRUE(toasts.list.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PlayListStepTest,
+    ::testing::Values(StepCase{"next from the last", threeItems, 2, true, 0},
+                      StepCase{"previous from the first", threeItems, 0, false, 2},
+                      StepCase{"next in the middle", threeItems, 1, true, 2},
+                      StepCase{"previous in the middle", threeItems, 1, false, 0},
+                      StepCase{"next with nothing playing", threeItems, -1, true, 0},
+                      StepCase{"previous with nothing playing", threeItems, -1, false, 2},
+                      StepCase{"next on an empty list", {}, 0, true, 0},
+                      StepCase{"previous on an empty list", {}, 0, false, 0xFFFF}),
+    [](const ::testing::TestParamInfo<StepCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
 
 TEST_F(PlayListTest, NextStopsWhenTheConfigurationCannotBeRead) {
     Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems);
@@ -113,8 +126,7 @@ TEST_F(PlayListTest, NextStopsWhenTheConfigurationCannotBeRead) {
     const int from = s.frameCount();
     s.tap("nextButton");
     ASSERT_TRUE(waitUntil([&] { return toasts.has("configReadFail"); }, 10000));
-    s.settle();
-    spin(300);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.codesFrom(from), QList<quint8>{0x0A});
     EXPECT_EQ(toasts.messages(), QStringList{"configReadFail"});
 }
@@ -130,8 +142,7 @@ TEST_F(PlayListTest, RunSwitchStartsAndStopsAndIsPutBackOnRefusal) {
     turn();
     EXPECT_FALSE(s.find<RunSwitch>("runSwitch")->isOn());
     ASSERT_TRUE(waitUntil([&] { return s.display->state().runStatus == 0; }, 10000));
-    s.settle();
-    spin(300);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.codesFrom(from), QList<quint8>{0x02}) << "a success reads nothing again";
     EXPECT_FALSE(s.find<RunSwitch>("runSwitch")->isOn());
 
@@ -203,7 +214,7 @@ TEST_F(PlayListTest, CountsAndMovesAreLocalEdits) {
     }
     // Every row still knows its place on the display.
     EXPECT_EQ(s.vm->displayIndexes(), QList<int>({2, 1, 3, 0}));
-    spin(200);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.frameCount(), frames) << "no edit reaches the display";
     // Plus has no upper limit.
     for (int i = 0; i < 3; ++i) s.tap("rowPlus_0");
@@ -236,7 +247,7 @@ TEST_F(PlayListTest, MovedRowsPlayAndDeleteTheItemThatWasPressed) {
     EXPECT_EQ(s.dialog()->findChild<QLabel*>("dialogContent")->text(), "deleteThisFile");
     from = s.frameCount();
     s.pressDialogButton("sureButton");
-    spin(50);
+    drainQueued();
     EXPECT_EQ(s.dialog(), nullptr) << "the box closes without waiting for the reply";
     ASSERT_TRUE(waitUntil([&] { return s.rows() == 2 && !s.busy() && !BusyOverlay::isShowing(); }, 10000));
     s.settle();
@@ -255,13 +266,13 @@ TEST_F(PlayListTest, DeleteAndClearAskFirst) {
 
     s.tap("rowDelete_2");
     s.pressDialogButton("cancelButton");
-    spin(50);
+    drainQueued();
     EXPECT_EQ(s.dialog(), nullptr);
 
     s.tap("rowDelete_2");
     ASSERT_NE(s.dialog(), nullptr);
     QTest::mouseClick(s.dialog()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-    spin(50);
+    drainQueued();
     EXPECT_EQ(s.dialog(), nullptr) << "a click outside closes the box";
 
     s.tap("clearButton");
@@ -269,7 +280,7 @@ TEST_F(PlayListTest, DeleteAndClearAskFirst) {
     EXPECT_EQ(s.dialog()->findChild<QLabel*>("dialogTitle")->text(), "clearVideos");
     EXPECT_EQ(s.dialog()->findChild<QLabel*>("dialogContent")->text(), "clearVideosSure2");
     s.pressDialogButton("cancelButton");
-    spin(200);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.frameCount(), from) << "nothing reaches the display without \"sure\"";
 
     // A refused delete: "executeFailed" and no new read.
@@ -372,10 +383,10 @@ TEST_F(PlayListTest, SaveFailuresKeepTheEdits) {
         s.tap("rowDown_0");
         const int from = s.frameCount();
         s.tap("saveButton");
-        if (c.toasts.isEmpty()) spin(500);
-        else ASSERT_TRUE(waitUntil([&] { return !toasts.list.isEmpty(); }, 15000));
-        s.settle();
-        spin(200);
+        if (!c.toasts.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return !toasts.list.isEmpty(); }, 15000));
+        }
+        EXPECT_TRUE(s.quiet());
         EXPECT_EQ(toasts.messages(), c.toasts);
         EXPECT_EQ(s.codesFrom(from), c.asksName ? QList<quint8>{0x0C} : QList<quint8>{});
         EXPECT_EQ(QFile::exists(GlobalConfig::playListPath + "/Orvanta_KE51_0001/main"), c.writesFile);
@@ -494,7 +505,7 @@ TEST_F(PlayListTest, DeleteFindsThePressedFileInAListReadWhileTheBoxWasOpen) {
     s.settle();
     from = s.frameCount();
     s.pressDialogButton("sureButton");
-    spin(300);
+    EXPECT_TRUE(s.quiet());
     EXPECT_EQ(s.frameCount(), from);
     EXPECT_EQ(toasts.messages(), QStringList{"executeFailed"});
     EXPECT_EQ(s.display->state().playList.size(), 2);

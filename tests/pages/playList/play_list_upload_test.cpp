@@ -3,6 +3,7 @@
 // one refresh after the last file.
 #include "play_list_support.h"
 
+#include "support/manual_delays.h"
 #include "transcode/transcode_manager.h"
 
 #include <QFileInfo>
@@ -23,13 +24,35 @@ protected:
         return PickedFile{name, path, size ? *size : QFileInfo(path).size()};
     }
     void pick(const QList<PickedFile>& files) { platform.filePicker->answers.push_back(files); }
-    // Runs the flow from the "add" button until the list has been read again.
+    // Runs the flow from the "add" button to the refresh that follows the last file.
     void runFlow(Screen& s, int listReadsBefore, int timeoutMs = 60000) {
         s.tap("addButton");
-        ASSERT_TRUE(waitUntil([&] { return s.listReads() > listReadsBefore && !s.busy() && !BusyOverlay::isShowing(); },
+        ASSERT_TRUE(waitUntil([&] { return !refreshes().isEmpty() && !s.busy() && !BusyOverlay::isShowing(); },
                               timeoutMs))
             << "toasts so far: " << toasts.messages().join(", ").toStdString();
+        refreshAfterTheRun(s, listReadsBefore);
+    }
+    // One refresh for the whole run, asked for after the last file's result, reading
+    // the list only once its delay has passed.
+    void refreshAfterTheRun(Screen& s, int listReadsBefore) {
+        const int delay = PlayListViewModel::refreshAfterUploadMs;
+        ASSERT_TRUE(waitUntil([&] { return !refreshes().isEmpty(); }, 10000)) << "no refresh asked for";
         s.settle();
+        ASSERT_EQ(refreshes().size(), 1);
+        EXPECT_EQ(delay, 1500);
+        if (!toasts.list.isEmpty()) {
+            EXPECT_GE(refreshes()[0].atMs, toasts.list.last().atMs) << "asked before the last file's result";
+        }
+        EXPECT_EQ(s.listReads(), listReadsBefore) << "read before the delay";
+        delays.advance(delay - 1);
+        turn();
+        EXPECT_EQ(s.listReads(), listReadsBefore) << "read before the delay";
+        delays.advance(1);
+        ASSERT_TRUE(waitUntil([&] { return s.listReads() > listReadsBefore && !s.busy(); }, 10000)) << "the refresh";
+        s.settle();
+    }
+    QList<ManualDelays::Asked> refreshes() const {
+        return delays.asked(PlayListViewModel::refreshAfterUploadMs, QCoreApplication::instance());
     }
     static QStringList uploadedNames(const Screen& s) {
         QStringList names;
@@ -39,7 +62,8 @@ protected:
     static QString output(const QString& name) { return TranscodeManager::outputFolder() + "/" + name; }
 
     FakePlatform platform;
-    TimedToasts toasts;
+    ToastRecorder toasts;
+    ManualDelays delays;
     Clips clips;
 };
 
@@ -67,13 +91,8 @@ TEST_F(PlayListUploadTest, ThreeFilesWithTheSecondRefusedAreHandledInTurnAndRead
     EXPECT_FALSE(s.upload.uploads()[0].data.isEmpty());
     for (const ReceivedUpload& u : s.upload.uploads()) EXPECT_TRUE(u.complete()) << u.problem.toStdString();
 
-    // One refresh, 1500 ms after the last file's result: the list, then the configuration.
-    spin(2000);
+    // The refresh reads the list, then the configuration.
     ASSERT_EQ(s.listReads(), reads + 1);
-    const auto listFrames = s.display->framesWithCode(0x0B);
-    const qint64 lastResult = toasts.list.last().atMs;
-    EXPECT_GE(listFrames.last().atMs - lastResult, 1425);
-    EXPECT_LT(listFrames.last().atMs - lastResult, 5000);
     EXPECT_EQ(s.codesFrom(s.frameCount() - 2), QList<quint8>({0x0B, 0x0A}));
 }
 
@@ -130,7 +149,6 @@ TEST_F(PlayListUploadTest, FailedConversionsAndUploadsGoOnWithTheNextFile) {
               QStringList({"transcodeSuccessUploadFile", "uploadFail"}));
     EXPECT_LT(failed, messages.indexOf("transcodeSuccessUploadFile"));
     EXPECT_FALSE(toasts.find("uploadFail")->success);
-    spin(1800);
     EXPECT_EQ(s.listReads(), reads + 1);
 }
 
@@ -159,9 +177,7 @@ TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
     ASSERT_EQ(uploadedNames(s), QStringList{"rendo_stream"});
     EXPECT_EQ(s.upload.uploads()[0].data, program);
     EXPECT_FALSE(BusyOverlay::isShowing());
-    const int reads = s.listReads();
-    ASSERT_TRUE(waitUntil([&] { return s.listReads() > reads && !s.busy(); }, 10000)) << "the refresh";
-    s.settle();
+    refreshAfterTheRun(s, s.listReads());
 }
 
 TEST_F(PlayListUploadTest, PickingNothingChangesNothing) {
@@ -170,8 +186,10 @@ TEST_F(PlayListUploadTest, PickingNothingChangesNothing) {
     pick({});
     const int frames = s.frameCount();
     s.tap("addButton");
-    spin(2200);
-    EXPECT_EQ(s.frameCount(), frames) << "no refresh";
+    ASSERT_TRUE(waitUntil([&] { return platform.filePicker->answered == 1; }));
+    turn();
+    EXPECT_TRUE(refreshes().isEmpty()) << "no refresh";
+    EXPECT_EQ(s.frameCount(), frames);
     EXPECT_TRUE(toasts.list.isEmpty());
     EXPECT_FALSE(BusyOverlay::isShowing());
     EXPECT_EQ(s.upload.connectionCount(), 0);

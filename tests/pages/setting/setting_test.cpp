@@ -143,7 +143,7 @@ TEST_F(SettingTest, ChoosingTheCurrentLanguageStoresItWithoutReloadingOrRedrawin
     const int builds = probe.builds;
     platform.preferences->strings.remove("language");
     choose("languagePicker", QStringLiteral("简体中文"));
-    spin(50);
+    drainQueued();
     EXPECT_EQ(platform.preferences->strings.value("language"), QStringLiteral("简体中文"));
     EXPECT_EQ(probe.builds, builds);
     EXPECT_EQ(StringExtension::tr("cancel"), "Unknown Text") << "the test table was not replaced";
@@ -162,12 +162,14 @@ TEST_F(SettingTest, AnotherLanguageReloadsTheTableAndRedrawsEveryLivePageOnTheNe
     EXPECT_EQ(platform.preferences->strings.value("language"), "English");
     EXPECT_EQ(TranslationManager::instance().language(), "en");
     EXPECT_EQ(TranslationManager::instance().country(), "");
-    spin(50);
+    EXPECT_TRUE(waitUntil([&] { return probe.builds == builds + 1; }, 3000));
+    drainQueued();
     EXPECT_EQ(probe.builds, builds + 1);
     EXPECT_EQ(probe.shown, "Cancel") << "pages redraw with the table of the asset";
 
     choose("languagePicker", QStringLiteral("繁體中文"));
-    spin(50);
+    EXPECT_TRUE(waitUntil([&] { return probe.builds == builds + 2; }, 3000));
+    drainQueued();
     EXPECT_EQ(TranslationManager::instance().country(), "TW");
     EXPECT_EQ(probe.shown, QStringLiteral("取消"));
     EXPECT_EQ(probe.builds, builds + 2);
@@ -186,7 +188,8 @@ TEST_F(SettingTest, ALanguageChangeRedrawsHomeWithANewSettingsPageInTheNewLangua
     EXPECT_EQ(picker("languagePicker")->label(), QStringLiteral("简体中文"));
 
     choose("languagePicker", "English");
-    spin(50);
+    EXPECT_TRUE(waitUntil([&] { return findViewModel<SettingViewModel>() != firstVm; }, 3000));
+    drainQueued();
     auto secondVm = findViewModel<SettingViewModel>();
     EXPECT_NE(secondVm, firstVm) << "the pane was built again";
     EXPECT_EQ(secondVm->selectedLanguageIndex.value(), 2);
@@ -202,7 +205,8 @@ TEST_F(SettingTest, TheFfmpegPathComesFromTheFileDialogAndACancelChangesNothing)
 
     platform.filePicker->answers.push_back({});  // cancelled
     page->findChild<TapArea*>("ffmpegPathBox")->tap();
-    spin(30);
+    ASSERT_TRUE(waitUntil([&] { return platform.filePicker->answered == 1; }));
+    drainQueued();
     EXPECT_EQ(platform.filePicker->lastTitle, "chooseFFmpegPath");
     EXPECT_FALSE(platform.filePicker->lastMultiple);
     EXPECT_EQ(vm->ffmpegPath.value(), "/usr/bin/ffmpeg");
@@ -210,7 +214,8 @@ TEST_F(SettingTest, TheFfmpegPathComesFromTheFileDialogAndACancelChangesNothing)
 
     platform.filePicker->answers.push_back({{"anything.txt", "/home/me/anything.txt", 12}});
     page->findChild<TapArea*>("ffmpegPathBox")->tap();
-    spin(30);
+    ASSERT_TRUE(waitUntil([&] { return platform.filePicker->answered == 2; }));
+    drainQueued();
     EXPECT_EQ(vm->ffmpegPath.value(), "/home/me/anything.txt") << "any file is taken";
     EXPECT_EQ(GlobalConfig::ffmpegPath, "/home/me/anything.txt");
     EXPECT_EQ(platform.preferences->strings.value("ffmpegPath"), "/home/me/anything.txt");

@@ -11,9 +11,8 @@ class ScreenshotTest : public ScreenshotFixture {
 protected:
     // Waits until the splash video shows a picture, then writes the window.
     void shoot(const QString& name) {
-        spin(300);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
-        spin(200);
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
         EXPECT_EQ(shot.size(), QSize(1200, 1000) * shot.devicePixelRatio());
@@ -22,10 +21,10 @@ protected:
     void shootAll(const QString& suffix) {
         jump(RightPageType::none);
         if (home->singleControlController()->isExpanded()) home->singleControlController()->toggle();
-        spin(400);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         shoot("home_" + suffix);
         home->singleControlController()->toggle();  // the group open from here on
-        spin(400);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         jump(RightPageType::setting);
         shoot("setting_" + suffix);
         jump(RightPageType::connectDevice);

@@ -70,7 +70,7 @@ TEST_F(DeviceProgressTest, OneDisplayFailsTheOthersFinishAndARetryRecovers) {
         EXPECT_EQ(d->display->framesWithCode(0x04).first().data, 1) << "the index as typed, play-list form";
         EXPECT_EQ(d->display->state().playList, QStringList{"demo1.mp4,12M,1"});
     }
-    EXPECT_TRUE(toastLog.toasts.isEmpty()) << "a failed display shows no toast";
+    EXPECT_TRUE(toastLog.list.isEmpty()) << "a failed display shows no toast";
 
     // Two presses before the row has redrawn start the display's part once.
     TapArea* retry = shownRow(box, b.name())->retry;
@@ -171,7 +171,7 @@ TEST_F(DeviceProgressTest, TheIndexIsADecimalFrom0To255) {
     auto vm = openRow({&d});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        toastLog.toasts.clear();
+        toastLog.list.clear();
         d.display->clearLog();
         std::shared_ptr<DeviceProgressRun> run = vm->deleteVideoAt(c.typed);
         if (!c.sent) {

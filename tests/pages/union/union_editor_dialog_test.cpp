@@ -141,7 +141,7 @@ TEST_F(UnionEditorDialogTest, TheGridIsDrawnFrom1To100) {
     UnionEditorGrid* grid = editorGrid(dialog());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->size(), grid->gridGeometry().canvas(100, 100).toSize());
-    EXPECT_TRUE(toastLog.toasts.isEmpty());
+    EXPECT_TRUE(toastLog.list.isEmpty());
     ASSERT_NO_FATAL_FAILURE(type("unionRowsField", "101"));
     EXPECT_EQ(editorGrid(dialog()), nullptr);
     EXPECT_NE(find<QWidget>("unionGridEmpty"), nullptr);

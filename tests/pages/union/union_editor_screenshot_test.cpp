@@ -52,8 +52,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(clickPlace(dialog, places[i]));
         }
         ASSERT_NO_FATAL_FAILURE(clickDeviceRow(dialog, 4));
-        turn();
-        spin(300);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
         QImage image;
         ASSERT_NO_FATAL_FAILURE(saveWindow(shot, image));
@@ -70,8 +69,7 @@ protected:
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
         ASSERT_EQ(Navigator::instance().dialogCount(), 2) << "the host choice is open";
-        turn();
-        spin(200);
+        ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(saveWindow(shot + "_host", image));
     }
     void closeDialogs() {

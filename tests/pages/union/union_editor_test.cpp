@@ -39,7 +39,7 @@ protected:
     }
     QStringList errorKeys() const {
         QStringList keys;
-        for (const auto& t : toastLog.toasts)
+        for (const auto& t : toastLog.list)
             if (!t.success) keys << t.message;
         return keys;
     }
@@ -71,7 +71,7 @@ TEST_F(UnionEditorTest, RowsAndColumnsKeepTheLastNumberRead) {
         auto editor = newEditor();
         editor->setRowsText("3");
         editor->setColumnsText("2");
-        toastLog.toasts.clear();
+        toastLog.list.clear();
         editor->setRowsText(c.text);
         EXPECT_EQ(editor->rows, c.rows) << c.text;
         EXPECT_EQ(errorKeys().join(" "), QString(c.toast)) << c.text;
@@ -198,7 +198,7 @@ TEST_F(UnionEditorTest, SaveChecks) {
         auto editor = newEditor();
         editor->name = "hall";
         c.prepare(*editor);
-        toastLog.toasts.clear();
+        toastLog.list.clear();
         EXPECT_EQ(editor->saveRefusal(), c.refusal);
         EXPECT_EQ(editor->checkSave(), !c.refusal);
         EXPECT_EQ(errorKeys(), c.refusal ? QStringList{*c.refusal} : QStringList{});
@@ -274,7 +274,7 @@ TEST_F(UnionEditorTest, ARenameWritesTheNewFileBeforeItDeletesTheOldOne) {
         const UnionDataModel before = vm->currentUnionDataModel.value();
         editor->name = c.newName;
         editor->chooseHost("Orvanta_KE51_d");
-        toastLog.toasts.clear();
+        toastLog.list.clear();
         EXPECT_EQ(editor->save(), c.saved);
         for (const QString& f : c.kept) EXPECT_TRUE(exists(f)) << f.toStdString();
         for (const QString& f : c.gone) EXPECT_FALSE(exists(f)) << f.toStdString();

@@ -27,7 +27,10 @@ class UnionPageScreenshotTest : public ScreenshotFixture {
 protected:
     void SetUp() override {
         ScreenshotFixture::SetUp();
-        link.replyTimeoutMs = link.passwordReplyTimeoutMs = link.connectTimeoutMs = 1500;
+        // Long enough that a display which never answers is still waiting when the
+        // progress dialog is shot; releasing the connections then ends its wait.
+        link.replyTimeoutMs = link.passwordReplyTimeoutMs = 60000;
+        link.connectTimeoutMs = 1500;
         const QStringList names{"Orvanta_KE51_hall_left", "Orvanta_KE51_hall_right", "Orvanta_KE51_stage_left",
                                 "Orvanta_KE51_stage_right", "Orvanta_KE51_entrance"};
         for (int i = 0; i < names.size(); ++i) {
@@ -38,8 +41,7 @@ protected:
             o.password = "12345678";
             auto d = std::make_unique<fake::FakeDisplay>(o);
             ASSERT_TRUE(d->start());
-            d->state().playList = {"welcome.mp4,12M,1", "hall_show_2024.mp4,86M,3", "logo_spin.mp4,4M,1"};
-            platform.secrets->values[PcSpUtil::displayPasswordKey(o.name)] = o.password;
+            platform.secrets->values[PcSpUtil::displayPasswordKey(o.name, d->host())] = o.password;
             link.setPort(d->host(), DeviceLinkKind::command, d->commandPort());
             displays.push_back(std::move(d));
         }
@@ -96,6 +98,7 @@ protected:
     }
 
     void shootEveryView(const QString& lang) {
+        for (auto& d : displays) d->state().playList = {"welcome.mp4,12M,1", "hall_show_2024.mp4,86M,3", "logo_spin.mp4,4M,1"};
         vm->setPageJumpType(PageJumpType(RightPageType::union_));
         ASSERT_TRUE(waitUntil([&] { return shown("unionListRow") != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
@@ -133,7 +136,8 @@ protected:
 
         u->setUnionPageType(UnionPageType::main);
         u->showCellPage(deviceOf(0), UnionPageType::paramsConfig);
-        ASSERT_TRUE(waitUntil([&] { return shown("paramsConfigPage") != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return shown("paramsConfigPage") && shown("refreshButtonText"); }, 10000))
+            << "the embedded parameters have been read";
         ASSERT_NO_FATAL_FAILURE(shoot("union_params_" + lang));
 
         u->setUnionPageType(UnionPageType::main);
@@ -168,10 +172,10 @@ protected:
         ASSERT_TRUE(union_test::rowShows(box, displays[2]->options().name, 100, false));
         ASSERT_TRUE(union_test::rowShows(box, displays[3]->options().name, 30, false));
         ASSERT_NO_FATAL_FAILURE(shoot("union_progress_" + lang));
+        DeviceManager::instance().releaseAllDevice();
         ASSERT_TRUE(union_test::rowShows(box, displays[3]->options().name, 30, true));
         Navigator::instance().back();
         turn();
-        for (auto& d : displays) d->state().playList = {"welcome.mp4,12M,1", "hall_show_2024.mp4,86M,3", "logo_spin.mp4,4M,1"};
     }
 
     DeviceLinkConfig link;

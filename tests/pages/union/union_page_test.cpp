@@ -177,6 +177,9 @@ TEST_F(UnionPageTest, ACircleOpensItsDisplaysPlayListAndItsGearTheParameters) {
     ASSERT_NE(params, nullptr);
     EXPECT_TRUE(params->embedded());
     EXPECT_EQ(params->device()->name, a.name());
+    click(params->findChild<TapArea*>("backArrow"));
+    turn();
+    EXPECT_NE(shown("unionMainView"), nullptr) << "and the parameters' back arrow too";
 }
 
 TEST_F(UnionPageTest, TheFrontLayerIsDrawnOverTheBackAndTakesTheTapWhereTheyMeet) {
@@ -330,7 +333,7 @@ TEST_F(UnionPageTest, TheBackgroundEntriesReachEveryDisplayOnceAndSayNothing) {
         return d && d->pendingCommands().isEmpty() && d->waitingRequests() == 0;
     }, 8000));
     turn();
-    EXPECT_TRUE(toastLog.toasts.isEmpty());
+    EXPECT_TRUE(toastLog.list.isEmpty());
 }
 
 TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {

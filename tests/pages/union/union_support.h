@@ -101,7 +101,7 @@ protected:
         d.display = std::make_unique<fake::FakeDisplay>(options);
         EXPECT_TRUE(d.display->start()) << d.display->errorString().toStdString();
         d.display->state().runStatus = runStatus;
-        platform.secrets->values[PcSpUtil::displayPasswordKey(name)] = "12345678";
+        platform.secrets->values[PcSpUtil::displayPasswordKey(name, address)] = "12345678";
         link.setPort(address, DeviceLinkKind::command, d.display->commandPort());
         DeviceLinkConfig::setCurrent(link);
         displays.push_back(std::move(d));
@@ -123,13 +123,13 @@ protected:
     }
 
     bool toasted(const QString& key, bool success = false) const {
-        for (const auto& t : toastLog.toasts)
+        for (const auto& t : toastLog.list)
             if (t.message == key && t.success == success) return true;
         return false;
     }
 
     FakePlatform platform;
-    ToastLog toastLog;
+    ToastRecorder toastLog;
     QWidget* host = nullptr;
     DeviceLinkConfig link;
     std::deque<LoopDisplay> displays;  // references stay valid as displays are added

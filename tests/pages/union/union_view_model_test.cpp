@@ -80,7 +80,7 @@ TEST_F(UnionViewModelTest, OpeningReadsTheHostsRunState) {
         EXPECT_EQ(vm->masterDevice, layout.host);
         ASSERT_TRUE(waitUntil([&] { return vm->deviceRunning.value() == (runStatus == 1); }, 8000));
         EXPECT_EQ(host.display->framesWithCode(0x0A).size(), 1);
-        EXPECT_TRUE(toastLog.toasts.isEmpty());
+        EXPECT_TRUE(toastLog.list.isEmpty());
         DeviceManager::instance().releaseAllDevice();
     }
 }
@@ -153,7 +153,7 @@ TEST_F(UnionViewModelTest, TheRunSwitchStartsAndStopsTheHostOnly) {
     ASSERT_TRUE(idle("Orvanta_KE51_h"));
     EXPECT_TRUE(vm->deviceRunning.value());
     EXPECT_TRUE(cell.display->frames().isEmpty()) << "only the host is switched";
-    EXPECT_TRUE(toastLog.toasts.isEmpty());
+    EXPECT_TRUE(toastLog.list.isEmpty());
 }
 
 TEST_F(UnionViewModelTest, ARefusedRunSwitchGoesBack) {
@@ -283,7 +283,7 @@ TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        toastLog.toasts.clear();
+        toastLog.list.clear();
         writeFile("pair.txt", c.file);
         auto vm = makeViewModel();
         vm->currentUnionDataModel = *listed(*vm, "pair");
@@ -295,7 +295,7 @@ TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
         EXPECT_TRUE(vm->isUpdatingIp.value());
         ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
         EXPECT_TRUE(toasted(c.toast, c.success));
-        EXPECT_EQ(toastLog.toasts.size(), 1);
+        EXPECT_EQ(toastLog.list.size(), 1);
         EXPECT_EQ(readFile("pair.txt"), c.expected.isEmpty() ? c.file : c.expected);
         EXPECT_EQ(DeviceManager::instance().deviceMap.isEmpty(), c.success) << "connections released after a change";
         if (c.success) {

@@ -2,6 +2,7 @@
 #include "platform/mpv_media_player.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/log_capture.h"
 #include "widget/video/clip_maker.h"
 #include "widget/video/video_play.h"
 
@@ -75,8 +76,7 @@ TEST_F(VideoPlayTest, TheFirstGivenSourceIsPlayed) {
         o.videoUrl = c.videoUrl;
         auto v = view(o);
         ASSERT_TRUE(waitUntil([&] { return v->isCreated(); }, 15000)) << c.name;
-        spin(100);
-        EXPECT_TRUE(c.colour(centreOf(v->player()->currentFrame()))) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return c.colour(centreOf(v->player()->currentFrame())); }, 5000)) << c.name;
         EXPECT_TRUE(c.colour(centreOf(v->grab().toImage()))) << c.name << ": the view paints the frame";
     }
 }
@@ -89,7 +89,7 @@ TEST_F(VideoPlayTest, WithoutAnySourceTheViewShowsTheErrorTextAndMakesNoPlayer) 
     EXPECT_TRUE(v->hasSourceError());
     EXPECT_EQ(v->player(), nullptr);
     EXPECT_EQ(VideoPlay::sourceErrorText, QStringLiteral("数据源错误~"));
-    spin(300);
+    drainQueued();
     EXPECT_FALSE(created);
     v->grab();  // draws without a player
 }
@@ -108,9 +108,9 @@ TEST_F(VideoPlayTest, AutoPlayFalseIsPausedRightAfterTheFirstFrame) {
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 15000));
     EXPECT_EQ(handed, v->player());
     ASSERT_TRUE(waitUntil([&] { return !handed->isPlaying(); }, 5000));
-    spin(150);
+    spin(150);  // the last position mpv reported before the pause
     const double position = handed->position();
-    spin(600);
+    spin(300);  // a playing clip would move on by 0.3 s
     EXPECT_NEAR(handed->position(), position, 0.05) << "it stays paused";
     EXPECT_LT(position, 1.0);
     EXPECT_EQ(calls, 1);
@@ -132,8 +132,11 @@ TEST_F(VideoPlayTest, ABadSourceShowsBlackWithoutACrash) {
         VideoPlay::Options o;
         o.videoPath = source;
         o.onCreated = [&](std::shared_ptr<VideoPlayer>) { created = true; };
+        LogCapture log;
         auto v = view(o);
-        spin(700);
+        ASSERT_TRUE(waitUntil([&] { return log.contains("media player:"); }, 15000))
+            << source.toStdString() << ": the failed load is reported";
+        drainQueued();
         EXPECT_FALSE(created) << source.toStdString();
         EXPECT_FALSE(v->hasSourceError());
         EXPECT_TRUE(isBlack(centreOf(v->grab().toImage()))) << source.toStdString();
@@ -154,7 +157,14 @@ TEST_F(VideoPlayTest, ALoopingMutedViewKeepsTheComputerAwakeUntilItGoes) {
     auto v = view(o);
     ASSERT_TRUE(waitUntil([&] { return player && player->isPlaying(); }, 15000));
     EXPECT_TRUE(platform.wakeLock->enabled());
-    spin(1500);  // several runs of a 0.4 s clip
+    // Several runs of the 0.4 s clip: back to the start three times.
+    int restarts = 0;
+    double last = player->position();
+    QObject::connect(player.get(), &VideoPlayer::stateChanged, [&] {
+        if (player->position() + 0.1 < last) ++restarts;
+        last = player->position();
+    });
+    ASSERT_TRUE(waitUntil([&] { return restarts >= 3; }, 15000)) << "restarts " << restarts;
     EXPECT_TRUE(player->isPlaying());
     EXPECT_FALSE(player->isCompleted());
     EXPECT_EQ(player->volume(), 0);
@@ -190,7 +200,7 @@ TEST_F(VideoPlayTest, TheEndOfAFileIsReportedOnce) {
     QList<bool> ends;
     QObject::connect(player.get(), &VideoPlayer::completed, [&](bool ended) { ends << ended; });
     ASSERT_TRUE(waitUntil([&] { return !ends.isEmpty(); }, 10000));
-    spin(300);
+    spin(300);  // mpv's last events of the file
     EXPECT_EQ(ends, QList<bool>{true});
     EXPECT_FALSE(platform.wakeLock->enabled());
 }
@@ -202,9 +212,11 @@ TEST_F(VideoPlayTest, FitStretchesOrKeepsTheAspectOnBlack) {
         o.fit = fit;
         auto v = view(o, QSize(100, 100));
         ASSERT_TRUE(waitUntil([&] { return v->isCreated(); }, 15000));
-        spin(100);
-        const QImage shot = v->grab().toImage();
-        EXPECT_TRUE(isRed(centreOf(shot)));
+        QImage shot;
+        EXPECT_TRUE(waitUntil([&] {
+            shot = v->grab().toImage();
+            return isRed(centreOf(shot));
+        }, 5000));
         const QColor top(shot.pixel(50, 5));
         if (fit == VideoFit::contain) EXPECT_TRUE(isBlack(top)) << "bars above a contained picture";
         else EXPECT_TRUE(isRed(top)) << "a filled picture reaches the top";

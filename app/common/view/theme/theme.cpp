@@ -356,6 +356,7 @@ QLineEdit* textField(const QString& objectName, const QString& text, double widt
     if (width > 0) field->setFixedWidth(ScreenUtil::w(width));
     paint(field, QPalette::Base, Color::dialogCancel);
     paint(field, QPalette::Text, Color::dialogText);
+    paint(field, QPalette::PlaceholderText, Color::mutedText);
     return field;
 }
 
@@ -369,6 +370,37 @@ QCheckBox* checkBox(const QString& text, const QString& objectName) {
     paint(box, QPalette::Base, Color::dialogCancel);
     paint(box, QPalette::Text, Color::dialogText);
     return box;
+}
+
+// --- Controls ----------------------------------------------------------------------
+
+SoftSwitch* onOffSwitch(const QString& objectName, bool on, std::function<void(bool)> onToggle) {
+    SoftSwitch::Style look;
+    look.onTrack = Color::on;
+    look.offTrack = Color::inactive;
+    look.knob = Color::text;
+    look.width = ScreenUtil::w(44);
+    look.height = ScreenUtil::w(24);
+    look.durationMs = 200;
+    auto* s = new SoftSwitch(on, std::move(onToggle), look);
+    s->setObjectName(objectName);
+    return s;
+}
+
+ValueSlider* valueSlider(const QString& objectName, Qt::Orientation orientation, int minimum, int maximum,
+                         bool marks) {
+    ValueSlider::Style look;
+    look.track = Color::inactive;
+    look.active = Color::accent;
+    look.thumb = Color::text;
+    look.mark = Text::hint.color;
+    look.markFont = font(Text::hint);
+    look.thickness = qMax(2, ScreenUtil::w(3));
+    look.thumbSize = ScreenUtil::w(14);
+    look.markLength = ScreenUtil::w(4);
+    auto* s = new ValueSlider(orientation, minimum, maximum, look, marks);
+    s->setObjectName(objectName);
+    return s;
 }
 
 // --- Scrolling ---------------------------------------------------------------------

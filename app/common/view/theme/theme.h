@@ -20,6 +20,8 @@
 
 #include "common/view/theme/panel.h"
 #include "common/view/widget/drop_down_picker.h"
+#include "common/view/widget/soft_switch.h"
+#include "common/view/widget/value_slider.h"
 
 #include <QColor>
 #include <QFont>
@@ -71,6 +73,11 @@ inline constexpr QColor progressTrack{0xFF, 0xFF, 0xFF};  // the empty part of a
 inline constexpr QColor barrier{0x00, 0x00, 0x00, 127};  // dims the window under dialogs and the busy overlay
 inline constexpr QColor unionFront{0x80, 0xD8, 0xFF};    // the front layer of a union's grid; a chosen display
 inline constexpr QColor unionBack{0x75, 0x75, 0x75};     // the back layer of a union's grid
+inline constexpr QColor dial{0x03, 0xA9, 0xF4};          // the angle dial's ring; the rotation preview's bars
+inline constexpr QColor dialPointer{0xF4, 0x43, 0x36};   // the angle dial's pointer
+inline constexpr QColor dialHalo{0x00, 0x91, 0xEA, 76};  // the glow round the angle dial (30 %)
+inline constexpr QColor guide{0x9E, 0x9E, 0x9E};         // thin guide lines: the rotation preview's circle
+inline constexpr QColor maskShade{0x00, 0x00, 0x00, 127}; // the shaded half of a mask side's symbol
 }  // namespace Color
 
 // Sizes in design units.
@@ -125,6 +132,7 @@ inline constexpr TextStyle dialogMessage{17, true, Color::dialogText};
 inline constexpr TextStyle dialogButton{20, true, Color::dialogText};
 inline constexpr TextStyle toast{14, false, Color::dialogText};
 inline constexpr TextStyle unionCell{8, true, Color::text};      // a display's name in a union's grid
+inline constexpr TextStyle caption{14, false, Color::text};      // a small label above a control
 }  // namespace Text
 
 // --- The application ---------------------------------------------------------------
@@ -225,6 +233,16 @@ TapArea* backButton(std::function<void()> onTap);
 QLineEdit* textField(const QString& objectName, const QString& text = {}, double width = 0);
 // A check box with its text (Text::body); its box is framed so it shows on dark grounds.
 QCheckBox* checkBox(const QString& text, const QString& objectName);
+
+// --- Controls ----------------------------------------------------------------------
+
+// An on/off switch showing `on` (Color::on, Color::inactive when off) whose knob slides
+// over in 200 ms; a click hands the other state to `onToggle`.
+SoftSwitch* onOffSwitch(const QString& objectName, bool on, std::function<void(bool wanted)> onToggle);
+// A slider over the whole values minimum..maximum (Color::accent up to the thumb);
+// `marks` puts a tick and a label (Text::hint) at every value.
+ValueSlider* valueSlider(const QString& objectName, Qt::Orientation orientation, int minimum, int maximum,
+                         bool marks = false);
 
 // --- Scrolling ---------------------------------------------------------------------
 

@@ -47,6 +47,18 @@ void box(QPainter& p, double s, const QColor& color) {
     p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), s * 0.12, s * 0.12);
     p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.68, s * 0.5));
 }
+// A monitor: its screen at `screen` (shares of `s`) on a stand.
+void monitor(QPainter& p, double s, const QRectF& screen) {
+    const QRectF r(screen.x() * s, screen.y() * s, screen.width() * s, screen.height() * s);
+    p.drawRoundedRect(r, s * 0.05, s * 0.05);
+    const double foot = r.bottom() + s * 0.16;
+    p.drawLine(QPointF(r.center().x(), r.bottom()), QPointF(r.center().x(), foot));
+    p.drawLine(QPointF(r.center().x() - s * 0.18, foot), QPointF(r.center().x() + s * 0.18, foot));
+}
+// Quarter arcs of the given radii (shares of `s`) about `c`, opening upwards: a Wi-Fi fan.
+void fan(QPainter& p, double s, const QPointF& c, std::initializer_list<double> radii) {
+    for (double r : radii) p.drawArc(QRectF(c.x() - s * r, c.y() - s * r, s * 2 * r, s * 2 * r), 45 * 16, 90 * 16);
+}
 // An upright arrow from `tail` to `tip`, its wings ending at height `wing`, in shares of `s`.
 void verticalArrow(QPainter& p, double s, double tail, double tip, double wing, const QColor& color) {
     p.setPen(linePen(s, color));
@@ -198,6 +210,155 @@ QPixmap close(int size, const QColor& color) {
         p.setPen(linePen(s, color, 9.0));
         p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
         p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
+    });
+}
+
+QPixmap plus(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        p.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.78, s * 0.5));
+        p.drawLine(QPointF(s * 0.5, s * 0.22), QPointF(s * 0.5, s * 0.78));
+    });
+}
+
+QPixmap minus(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        p.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.78, s * 0.5));
+    });
+}
+
+QPixmap devices(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        monitor(p, s, QRectF(0.08, 0.18, 0.62, 0.46));
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(s * 0.66, s * 0.36, s * 0.26, s * 0.48), s * 0.05, s * 0.05);
+    });
+}
+
+QPixmap lightMode(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        const QPointF c(s / 2, s / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(c, s * 0.18, s * 0.18);
+        p.setPen(linePen(s, color, 11.0));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            const QPointF d(std::cos(a), std::sin(a));
+            p.drawLine(c + d * s * 0.3, c + d * s * 0.42);
+        }
+    });
+}
+
+QPixmap volumeUp(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        QPainterPath speaker;
+        speaker.moveTo(s * 0.1, s * 0.38);
+        speaker.lineTo(s * 0.26, s * 0.38);
+        speaker.lineTo(s * 0.46, s * 0.2);
+        speaker.lineTo(s * 0.46, s * 0.8);
+        speaker.lineTo(s * 0.26, s * 0.62);
+        speaker.lineTo(s * 0.1, s * 0.62);
+        speaker.closeSubpath();
+        p.fillPath(speaker, color);
+        p.setPen(linePen(s, color, 12.0));
+        p.drawArc(QRectF(s * 0.36, s * 0.32, s * 0.3, s * 0.36), -55 * 16, 110 * 16);
+        p.drawArc(QRectF(s * 0.3, s * 0.18, s * 0.56, s * 0.64), -55 * 16, 110 * 16);
+    });
+}
+
+QPixmap controlCamera(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        const QPointF c(s / 2, s / 2);
+        p.setPen(linePen(s, color, 12.0));
+        p.drawEllipse(c, s * 0.14, s * 0.14);
+        for (int i = 0; i < 4; ++i) {
+            const double a = i * M_PI / 2;
+            const QPointF d(std::cos(a), std::sin(a));
+            const QPointF n(-d.y(), d.x());
+            const QPointF tip = c + d * s * 0.42;
+            p.drawPolyline(QPolygonF({tip - d * s * 0.1 + n * s * 0.1, tip, tip - d * s * 0.1 - n * s * 0.1}));
+        }
+    });
+}
+
+QPixmap timer(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        const QPointF c(s * 0.5, s * 0.56);
+        p.setPen(linePen(s, color, 12.0));
+        p.drawEllipse(c, s * 0.32, s * 0.32);
+        p.drawLine(QPointF(s * 0.38, s * 0.1), QPointF(s * 0.62, s * 0.1));
+        p.drawLine(c, QPointF(s * 0.5, s * 0.36));
+        p.drawLine(QPointF(s * 0.8, s * 0.22), QPointF(s * 0.86, s * 0.28));
+    });
+}
+
+QPixmap screenshotMonitor(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        monitor(p, s, QRectF(0.08, 0.14, 0.84, 0.56));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.22, s * 0.38), QPointF(s * 0.22, s * 0.26), QPointF(s * 0.36, s * 0.26)}));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.64, s * 0.58), QPointF(s * 0.78, s * 0.58), QPointF(s * 0.78, s * 0.46)}));
+    });
+}
+
+QPixmap networkCheck(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        fan(p, s, QPointF(s * 0.42, s * 0.78), {0.18, 0.36, 0.54});
+        p.drawPolyline(QPolygonF({QPointF(s * 0.62, s * 0.7), QPointF(s * 0.72, s * 0.8), QPointF(s * 0.92, s * 0.58)}));
+    });
+}
+
+QPixmap wifiCalling(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        QPainterPath handset;
+        handset.moveTo(s * 0.14, s * 0.3);
+        handset.cubicTo(s * 0.14, s * 0.62, s * 0.38, s * 0.86, s * 0.7, s * 0.86);
+        handset.lineTo(s * 0.7, s * 0.68);
+        handset.lineTo(s * 0.56, s * 0.64);
+        handset.lineTo(s * 0.48, s * 0.72);
+        handset.cubicTo(s * 0.38, s * 0.66, s * 0.32, s * 0.6, s * 0.28, s * 0.52);
+        handset.lineTo(s * 0.36, s * 0.44);
+        handset.lineTo(s * 0.32, s * 0.3);
+        handset.closeSubpath();
+        p.fillPath(handset, color);
+        p.setPen(linePen(s, color, 13.0));
+        const QPointF c(s * 0.74, s * 0.42);
+        fan(p, s, c, {0.08, 0.17});
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(c, s * 0.03, s * 0.03);
+    });
+}
+
+QPixmap cropRotate(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 12.0));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.14), QPointF(s * 0.3, s * 0.7), QPointF(s * 0.86, s * 0.7)}));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.14, s * 0.3), QPointF(s * 0.7, s * 0.3), QPointF(s * 0.7, s * 0.86)}));
+        p.drawArc(QRectF(s * 0.5, s * 0.06, s * 0.44, s * 0.44), 10 * 16, 80 * 16);
+        p.drawPolyline(QPolygonF({QPointF(s * 0.84, s * 0.14), QPointF(s * 0.94, s * 0.26), QPointF(s * 0.98, s * 0.14)}));
+    });
+}
+
+QPixmap bluetooth(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 11.0));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.28, s * 0.32), QPointF(s * 0.7, s * 0.66), QPointF(s * 0.5, s * 0.84),
+                                  QPointF(s * 0.5, s * 0.16), QPointF(s * 0.7, s * 0.34), QPointF(s * 0.28, s * 0.68)}));
+    });
+}
+
+QPixmap bedtime(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(s * 0.48, s * 0.52), s * 0.36, s * 0.36);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(s * 0.68, s * 0.38), s * 0.3, s * 0.3);
+        p.fillPath(disc.subtracted(bite), color);
     });
 }
 

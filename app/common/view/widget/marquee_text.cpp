@@ -1,15 +1,21 @@
 #include "common/view/widget/marquee_text.h"
 
 #include <QPainter>
+#include <chrono>
 
 namespace {
 const QString kGap = QStringLiteral("     ");
 constexpr int kFirstDelayMs = 2000;
 constexpr int kPauseMs = 1000;
 constexpr double kPixelsPerSecond = 50.0;
+
+qint64 steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
-MarqueeText::MarqueeText(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
+MarqueeText::MarqueeText(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _clock(steadyMs) {
     _ticker.setInterval(50);
     connect(&_ticker, &QTimer::timeout, this, &MarqueeText::tick);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -31,7 +37,7 @@ int MarqueeText::cycleWidth() const { return fontMetrics().horizontalAdvance(_te
 void MarqueeText::showEvent(QShowEvent*) {
     if (_started) return;
     _started = true;
-    _phaseClock.start();
+    _phaseStart = _clock();
     _ticker.start();
 }
 
@@ -41,7 +47,7 @@ void MarqueeText::tick() {
         _scrolling = false;
         return;
     }
-    const qint64 elapsed = _phaseClock.elapsed();
+    const qint64 elapsed = _clock() - _phaseStart;
     if (!_scrolling) {
         const int wait = _scrolls == 0 ? kFirstDelayMs : kPauseMs;
         if (elapsed < wait) return;
@@ -51,14 +57,14 @@ void MarqueeText::tick() {
         }
         _scrolling = true;
         ++_scrolls;
-        _phaseClock.restart();
+        _phaseStart += elapsed;
         return;
     }
     _offset = elapsed * kPixelsPerSecond / 1000.0;
     if (_offset >= cycleWidth()) {
         _offset = 0;  // jump back, then pause
         _scrolling = false;
-        _phaseClock.restart();
+        _phaseStart += elapsed;
     }
     update();
 }

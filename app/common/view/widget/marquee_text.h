@@ -1,7 +1,7 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 // One line of text that, when wider than its space, scrolls left as a marquee:
 // text, five spaces, text again; first after 2 s, then after a 1 s pause each time,
@@ -19,13 +19,16 @@ public:
     double offset() const { return _offset; }
     int scrollCount() const { return _scrolls; }
     QSize sizeHint() const override;
+    // Milliseconds on a steady clock; tests set their own before the first show.
+    void setClock(std::function<qint64()> nowMs) { _clock = std::move(nowMs); }
+    // One step of the marquee; a timer calls it every 50 ms while shown.
+    void tick();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
-    void tick();
     bool overflows() const;
     int cycleWidth() const;
 
@@ -33,7 +36,8 @@ private:
     Qt::Alignment _alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor _color = Qt::white;
     QTimer _ticker;
-    QElapsedTimer _phaseClock;
+    std::function<qint64()> _clock;
+    qint64 _phaseStart = 0;
     bool _started = false;
     bool _scrolling = false;
     double _offset = 0;

@@ -1,0 +1,105 @@
+#pragma once
+// The layer rule of app/README.md as code: which folder may include which.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace layers {
+
+// Higher includes lower, never the other way.
+inline std::optional<int> layerOf(const QString& path) {
+    struct Row {
+        const char* prefix;
+        int layer;
+    };
+    // Longest prefix first.
+    static const Row rows[] = {
+        {"common/utils/", 0}, {"model/", 0}, {"config/", 0}, {"platform/", 0},
+        {"common/", 1},       {"utils/", 1}, {"widget/", 1}, {"api/", 1},
+        {"socket/", 2},       {"device/", 3}, {"transcode/", 3},
+        {"mvvm/", 4},         {"pages/", 5},
+        {"main.cpp", 6},      {"main.h", 6},
+    };
+    for (const Row& row : rows) {
+        if (path.startsWith(QLatin1String(row.prefix))) return row.layer;
+    }
+    return std::nullopt;
+}
+
+// View models and models of the screens.
+inline bool isViewModelFile(const QString& path) {
+    const QString base = QFileInfo(path).completeBaseName();
+    return path.startsWith(QLatin1String("pages/")) && (base.endsWith(QLatin1String("_view_model")) ||
+                                                        base.endsWith(QLatin1String("_model")));
+}
+// Pages and the widgets of a screen, by the suffix of their name. A screen's dialogs
+// are not among them: view models open dialogs through the dialog service.
+inline bool isScreenWidgetFile(const QString& path) {
+    const QString base = QFileInfo(path).completeBaseName();
+    for (const char* suffix : {"_page", "_controls", "_widget", "_view"}) {
+        if (base.endsWith(QLatin1String(suffix))) return true;
+    }
+    return false;
+}
+
+struct Violation {
+    QString file;      // relative to the root
+    QString included;  // as resolved, relative to the root
+    QString why;
+};
+
+// Every quoted include of the sources under `root` that breaks the rule. An include is
+// read from the root ("device/holo_device.h") or, when that names no file and the
+// path has no folder of the rule, next to the including file; other paths (outside
+// libraries) are not the rule's concern.
+inline QList<Violation> check(const QString& root) {
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+    const QDir base(root);
+    QList<Violation> out;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = base.relativeFilePath(it.next());
+        const std::optional<int> own = layerOf(file);
+        if (!own) {
+            out.append({file, QString(), QStringLiteral("its folder is not in the layer rule")});
+            continue;
+        }
+        QFile f(base.filePath(file));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = include.match(line);
+            if (!m.hasMatch()) continue;
+            QString target = QDir::cleanPath(m.captured(1));
+            if (!layerOf(target)) {
+                const QString beside = QDir::cleanPath(QFileInfo(file).path() + QLatin1Char('/') + target);
+                if (!QFileInfo::exists(base.filePath(beside))) continue;
+                target = beside;
+            }
+            const std::optional<int> theirs = layerOf(target);
+            if (!theirs) continue;
+            if (*theirs > *own) {
+                out.append({file, target, QStringLiteral("a lower layer includes a higher one")});
+            } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
+                       isScreenWidgetFile(target)) {
+                out.append({file, target, QStringLiteral("a view model includes a page or widget")});
+            }
+        }
+    }
+    return out;
+}
+
+inline QString describe(const QList<Violation>& violations) {
+    QStringList lines;
+    for (const Violation& v : violations) lines.append(v.file + " -> " + v.included + ": " + v.why);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace layers

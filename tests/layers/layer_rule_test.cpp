@@ -1,0 +1,81 @@
+// The layer rule of app/README.md holds for every include of app/, and the check
+// catches each way of breaking it.
+#include "include_layers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LayerRule, EveryIncludeOfTheAppGoesDownward) {
+    const QList<layers::Violation> found = layers::check(QStringLiteral(ORVANTA_SOURCE_DIR "/app"));
+    EXPECT_TRUE(found.isEmpty()) << layers::describe(found).toStdString();
+}
+
+// A small tree of one file each: what the check says about it.
+TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* include;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"device includes a page's view model", "device/password_prompt.cpp", "pages/home/home_view_model.h", true},
+        {"socket includes the device link", "socket/file_upload_link.cpp", "device/holo_device.h", true},
+        {"the framework includes CommonModel", "common/mvvm/base_view_model.cpp", "mvvm/common_model.h", true},
+        {"a record includes the framework", "model/device_info.cpp", "common/mvvm/rx.h", true},
+        {"a view model includes a page", "pages/home/home_view_model.cpp", "pages/home/home_page.h", true},
+        {"a view model includes a widget of its screen", "pages/playList/play_list_view_model.cpp",
+         "pages/playList/play_list_controls.h", true},
+        {"a file in a folder the rule does not know", "gadgets/thing.cpp", "model/file_model.h", true},
+        {"a page includes the device link", "pages/playList/play_list_page.cpp", "device/holo_device.h", false},
+        {"a view model includes another screen's view model", "pages/playList/play_list_view_model.cpp",
+         "pages/home/home_view_model.h", false},
+        {"a view model includes a plain type of its screen", "pages/playList/play_list_view_model.h",
+         "pages/playList/play_list_page_type.h", false},
+        {"a view model includes a helper of its screen", "pages/paramsConfig/params_config_view_model.h",
+         "pages/paramsConfig/coalesced_send.h", false},
+        {"a view model opens a dialog of its screen", "pages/union/union_view_model.cpp",
+         "pages/union/union_editor_dialog.h", false},
+        {"CommonModel includes the device link", "mvvm/common_model.cpp", "device/holo_device.h", false},
+        {"the device link includes a small helper", "device/holo_device.cpp", "common/utils/guarded_call.h", false},
+        {"an outside library in quotes", "device/holo_device.cpp", "mpv/client.h", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(c.file).path()));
+        QFile f(root.filePath(c.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#pragma once\n#include <QString>\n#include \"") + c.include + "\"\n");
+        f.close();
+        const QList<layers::Violation> found = layers::check(root.path());
+        ASSERT_EQ(!found.isEmpty(), c.breaks) << layers::describe(found).toStdString();
+        if (c.breaks) {
+            EXPECT_EQ(found.at(0).file, QString::fromLatin1(c.file));
+        }
+    }
+}
+
+// An include without a folder is read next to the including file.
+TEST(LayerRule, IncludesBesideTheFileAreReadFromItsFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("socket") && QDir(root.path()).mkpath("pages/home"));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("socket/link.h", "#pragma once\n");
+    write("socket/link.cpp", "#include \"link.h\"\n");
+    write("pages/home/home_page.h", "#pragma once\n");
+    write("socket/bad.cpp", "#include \"../pages/home/home_page.h\"\n");
+    const QList<layers::Violation> found = layers::check(root.path());
+    ASSERT_EQ(found.size(), 1) << layers::describe(found).toStdString();
+    EXPECT_EQ(found.at(0).file, QStringLiteral("socket/bad.cpp"));
+    EXPECT_EQ(found.at(0).included, QStringLiteral("pages/home/home_page.h"));
+}
+
+}  // namespace

@@ -76,7 +76,7 @@ void UnionMenuLayer::sync() {
     if (!host) return;
     for (const UnionMenuEntry& entry : _vm->menuEntries) {
         QWidget* box = menuBox(_vm, entry.menu, host);
-        box->move(UnionMenus::placement(entry, box->width()).toPoint());
+        box->move(UnionMenus::placement(entry, box->width(), host->width()).toPoint());
         box->show();
         box->raise();
         _boxes << box;

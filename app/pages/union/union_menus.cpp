@@ -3,6 +3,7 @@
 #include "utils/screen_util.h"
 
 #include <QPointF>
+#include <algorithm>
 
 namespace UnionMenus {
 
@@ -39,8 +40,9 @@ QString buttonKey(UnionMenu menu) {
     return QStringLiteral("mask");
 }
 
-QPointF placement(const UnionMenuEntry& entry, double menuWidth) {
-    return {entry.buttonX - (menuWidth - entry.buttonWidth) / 2, entry.buttonY + ScreenUtil::w(belowButton)};
+QPointF placement(const UnionMenuEntry& entry, double menuWidth, double windowWidth) {
+    const double centred = entry.buttonX - (menuWidth - entry.buttonWidth) / 2;
+    return {std::clamp(centred, 0.0, std::max(0.0, windowWidth - menuWidth)), entry.buttonY + ScreenUtil::w(belowButton)};
 }
 
 }  // namespace UnionMenus

@@ -16,7 +16,9 @@ struct UnionMenuItem {
 // The four menus, each under the main view's button of the same menu.
 namespace UnionMenus {
 inline constexpr double entryHeight = 30;  // design units: a menu is 30 per entry high
-inline constexpr double belowButton = 35;  // from the button's top to the menu's top
+// From the button's top to the menu's top: the buttons are 40 high, so the menu
+// starts just under its button's lower edge.
+inline constexpr double belowButton = 45;
 inline constexpr double sideMargin = 10;   // beside the widest entry
 
 const QList<UnionMenu>& all();
@@ -24,7 +26,8 @@ const QList<UnionMenu>& all();
 const QList<UnionMenuItem>& items(UnionMenu menu);
 // The text key of the button that opens `menu`.
 QString buttonKey(UnionMenu menu);
-// Where `menu`, `menuWidth` wide, goes under its button: (left, top) in the
-// window's coordinates (logical pixels; the button's anchor is in the same).
-QPointF placement(const UnionMenuEntry& entry, double menuWidth);
+// Where a menu `menuWidth` wide goes under its button: (left, top) in the window's
+// coordinates (logical pixels, like the button's anchor), centred under the button
+// but kept inside a window `windowWidth` wide.
+QPointF placement(const UnionMenuEntry& entry, double menuWidth, double windowWidth);
 }  // namespace UnionMenus

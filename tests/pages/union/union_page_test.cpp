@@ -248,8 +248,12 @@ TEST_F(UnionPageTest, EachMenuHangsCentredUnderItsButtonAndOnlyOneIsOpen) {
         for (const UnionMenuItem& item : UnionMenus::items(menu)) expected << item.key;
         EXPECT_EQ(entriesOf(open[0]), expected);
         const QRect at(host->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
-        EXPECT_NEAR(open[0]->geometry().center().x(), at.center().x(), 1) << "centred from the first frame";
+        const QRect box = open[0]->geometry();
+        const bool fitsCentred = at.center().x() - box.width() / 2 >= 0 && at.center().x() + box.width() / 2 <= host->width();
+        if (fitsCentred) EXPECT_NEAR(box.center().x(), at.center().x(), 1) << "centred from the first frame";
+        else EXPECT_TRUE(box.left() == 0 || box.right() == host->width() - 1) << "at the window's edge";
         EXPECT_EQ(open[0]->y(), at.y() + ScreenUtil::w(UnionMenus::belowButton));
+        EXPECT_GE(open[0]->y(), at.bottom()) << "the menu leaves its button whole";
         EXPECT_EQ(open[0]->height(), ScreenUtil::w(30 * expected.size()));
         click(button);
         turn();
@@ -389,4 +393,21 @@ TEST_F(UnionPageTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebui
     EXPECT_NE(shown("unionMainView"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return video.isNull(); })) << "leaving the tutorial ends its player";
     EXPECT_GE(server.hits("/guide.mp4"), 1);
+}
+
+TEST(UnionMenuPlacement, CentredUnderItsButtonAndKeptInsideTheWindow) {
+    struct Case {
+        double buttonX, buttonWidth, menuWidth, windowWidth, left;
+    };
+    const QList<Case> cases{
+        {400, 100, 160, 1200, 370},   // centred
+        {10, 60, 160, 1200, 0},       // would start left of the window
+        {1100, 90, 200, 1200, 1000},  // would end right of it
+        {0, 50, 900, 800, 0},         // wider than the window: its start shows
+    };
+    for (const Case& c : cases) {
+        const QPointF at = UnionMenus::placement({UnionMenu::mask, c.buttonX, 100, c.buttonWidth}, c.menuWidth, c.windowWidth);
+        EXPECT_DOUBLE_EQ(at.x(), c.left) << c.buttonX;
+        EXPECT_DOUBLE_EQ(at.y(), 100 + ScreenUtil::w(UnionMenus::belowButton));
+    }
 }

@@ -4,6 +4,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/union/device_progress_dialog.h"
 #include "pages/union/device_progress_run.h"
+#include "pages/union/union_page.h"
 #include "union_support.h"
 
 #include <QTest>
@@ -86,5 +87,28 @@ inline void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     testing_support::turn();
 }
+
+// The union page over the whole test window, as Home shows it in its pane.
+class UnionPageFixture : public UnionFixture {
+protected:
+    void TearDown() override {
+        delete page.data();
+        testing_support::turn();
+        UnionFixture::TearDown();
+    }
+    // A new page (and view model) in place of the one shown.
+    void showPage() {
+        delete page.data();
+        page = new UnionPage(host);
+        page->setGeometry(host->rect());
+        page->show();
+        page->mount();
+        testing_support::turn();
+        vm = page->viewModelPtr();
+    }
+
+    QPointer<UnionPage> page;
+    std::shared_ptr<UnionViewModel> vm;
+};
 
 }  // namespace union_test

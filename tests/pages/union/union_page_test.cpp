@@ -29,26 +29,11 @@ const QStringList kPageKeys{"scs",         "ipTip",        "name",          "ran
                             "oneKeyReset", "ucp",          "dcp",           "maskSetting", "closeMask",
                             "deleteVideoByIndex", "clearVideosSure1"};
 
-class UnionPageTest : public UnionFixture {
+class UnionPageTest : public UnionPageFixture {
 protected:
     void SetUp() override {
-        UnionFixture::SetUp();
+        UnionPageFixture::SetUp();
         loadKeyTable(unionKeys() + kPageKeys);
-    }
-    void TearDown() override {
-        delete page.data();
-        turn();
-        UnionFixture::TearDown();
-    }
-
-    void showPage() {
-        delete page.data();
-        page = new UnionPage(host);
-        page->setGeometry(host->rect());
-        page->show();
-        page->mount();
-        turn();
-        vm = page->viewModelPtr();
     }
     // A layout file of `cells`, one row, hosted by the first, under `name`.
     void storeRow(const QString& name, const QList<const LoopDisplay*>& cells) {
@@ -105,9 +90,6 @@ protected:
         for (QLabel* l : labels) texts << l->text();
         return texts;
     }
-
-    QPointer<UnionPage> page;
-    std::shared_ptr<UnionViewModel> vm;
 };
 }  // namespace
 

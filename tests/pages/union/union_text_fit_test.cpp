@@ -15,20 +15,18 @@
 using namespace union_test;
 
 namespace {
-class UnionTextFitTest : public UnionFixture, public ::testing::WithParamInterface<QSize> {
+class UnionTextFitTest : public UnionPageFixture, public ::testing::WithParamInterface<QSize> {
 protected:
     void SetUp() override {
-        UnionFixture::SetUp();
+        UnionPageFixture::SetUp();
         const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
         ASSERT_TRUE(table.has_value());
         csv = QString::fromUtf8(*table);
         host->resize(GetParam());
     }
     void TearDown() override {
-        delete page.data();
-        turn();
+        UnionPageFixture::TearDown();
         ScreenUtil::setWindowWidth(1200);
-        UnionFixture::TearDown();
     }
 
     void start(const QString& language) {
@@ -37,15 +35,11 @@ protected:
         TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
         TranslationManager::instance().setTranslationString(csv);
         ScreenUtil::setWindowWidth(GetParam().width());
-        delete page.data();
-        page = new UnionPage(host);
-        page->setGeometry(host->rect());
-        page->show();
-        page->mount();
-        turn();
-        vm = page->viewModelPtr();
+        showPage();
     }
 
+    // Records what is wrong in `view` now; a fault already told for this language is
+    // not told again.
     void check(const QString& language, const QString& view) {
         turn();
         QList<testing_support::TextProblem> found = testing_support::textProblems(host);
@@ -54,22 +48,16 @@ protected:
         if (!layer && page->menuLayer() && !page->menuLayer()->boxes().isEmpty()) layer = page->menuLayer()->boxes().first();
         found += testing_support::overlappingTexts(host, layer);
         for (const testing_support::TextProblem& p : found) {
-            const QString line = QStringLiteral("%1 %2x%3: %4 \"%5\": %6")
-                                     .arg(language)
-                                     .arg(GetParam().width())
-                                     .arg(GetParam().height())
-                                     .arg(p.where.section('/', -2), p.text, p.what);
-            if (seen.contains(line)) continue;
-            seen.insert(line);
-            problems << line + " (" + view + ")";
+            const QString fault = language + p.where + p.text + p.what;
+            if (told.contains(fault)) continue;
+            told.insert(fault);
+            problems << language + ", " + view + ":" + testing_support::describe({p});
         }
     }
 
     QString csv;
-    QPointer<UnionPage> page;
-    std::shared_ptr<UnionViewModel> vm;
     QStringList problems;
-    QSet<QString> seen;
+    QSet<QString> told;
 };
 }  // namespace
 
@@ -127,7 +115,7 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         }
         DeviceManager::instance().releaseAllDevice();
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " texts do not fit or cannot be drawn:\n"
+    EXPECT_TRUE(problems.isEmpty()) << "at " << GetParam().width() << "x" << GetParam().height() << ":\n"
                                     << problems.join('\n').toStdString();
 }
 

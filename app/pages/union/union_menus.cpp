@@ -15,11 +15,15 @@ const QList<UnionMenu>& all() {
 
 const QList<UnionMenuItem>& items(UnionMenu menu) {
     // Each action of a menu goes in here, in place of its empty one.
-    static const QList<UnionMenuItem> upload{{"cutUpload", {}}, {"uploadVideo", {}}};
+    static const QList<UnionMenuItem> upload{{"cutUpload", [](UnionViewModel& vm) { vm._cutAddVideo(); }},
+                                             {"uploadVideo", [](UnionViewModel& vm) { vm._uploadVideo(); }}};
     static const QList<UnionMenuItem> background{
         {"openPureWhite", [](UnionViewModel& vm) { vm.setPureWhiteBg(true); }},
         {"closePureWhite", [](UnionViewModel& vm) { vm.setPureWhiteBg(false); }}};
-    static const QList<UnionMenuItem> screenCorrect{{"oneKeyReset", {}}, {"ucp", {}}, {"dcp", {}}};
+    static const QList<UnionMenuItem> screenCorrect{
+        {"oneKeyReset", {}},
+        {"ucp", [](UnionViewModel& vm) { vm.uploadCorrectPicture(); }},
+        {"dcp", [](UnionViewModel& vm) { vm.deleteCorrectPicture(); }}};
     static const QList<UnionMenuItem> mask{{"maskSetting", {}}, {"closeMask", {}}};
     switch (menu) {
     case UnionMenu::upload: return upload;

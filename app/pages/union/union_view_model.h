@@ -5,6 +5,7 @@
 #include "model/device_info.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/union_data_model.h"
+#include "pages/union/union_file_upload.h"
 #include "pages/union/union_model.h"
 #include "pages/union/union_page_type.h"
 
@@ -114,6 +115,17 @@ public:
     std::shared_ptr<DeviceProgressRun> _clearAllDeviceVideo();
     // Pure white background on or off for every display; the answers are not shown.
     void setPureWhiteBg(bool on);
+
+    // The upload menu: one picked file converted once for the host and sent to every
+    // display, or cut into a tile per display and each display sent its own tile.
+    void _uploadVideo();
+    void _cutAddVideo();
+    // The dialog's run sending each display the file `table` holds for it.
+    std::shared_ptr<DeviceProgressRun> _uploadToEachDisplay(const UnionFileUpload::UploadTable& table);
+    // The screen-correction menu's "ucp" and "dcp": the correction picture put up on,
+    // and taken down from, every display's current play list.
+    void uploadCorrectPicture();
+    std::shared_ptr<DeviceProgressRun> deleteCorrectPicture();
 
     // Searches the network and gives the open layout's displays their new addresses,
     // rewriting the layout's file. One update at a time.

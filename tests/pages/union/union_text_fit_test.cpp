@@ -107,7 +107,7 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         vm->showDeviceProgressDialog(options);
         check(language, "progress");
         Navigator::instance().back();
-        for (const QString& title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
+        for (const QString& title : QStringList{"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
             options.titleKey = title;
             vm->showDeviceProgressDialog(options);
             check(language, "progress titled " + title);

@@ -1,0 +1,137 @@
+// The union's actions that send files to every display: the upload menu's two
+// entries, and the screen-correction menu's "ucp" and "dcp".
+#include "common/translation/string_extension.h"
+#include "common/view/widget/busy_overlay.h"
+#include "config/global_config.h"
+#include "device/holo_device.h"
+#include "pages/union/device_progress_run.h"
+#include "pages/union/screen_correction.h"
+#include "pages/union/union_file_upload.h"
+#include "pages/union/union_view_model.h"
+#include "transcode/transcode_manager.h"
+#include "utils/toast_util.h"
+#include "utils/zyr_file_util.h"
+
+#include <QWidget>
+
+namespace {
+using S = StringExtension;
+using Run = std::shared_ptr<DeviceProgressRun>;
+
+void errorToast(const QString& text) { ToastUtil::showPcToast(GlobalConfig::rootContext, text, false); }
+
+DisplayStepReport reportOf(const DeviceProgressRun::Report& report) {
+    return {[report](int percent) { report.setProgress(percent); }, [report](bool ok) { report.setResult(ok); }};
+}
+
+// The union page's model, keeping its view model alive while a chain needs it.
+std::shared_ptr<CommonModel> modelOf(const std::shared_ptr<UnionViewModel>& vm) {
+    return std::shared_ptr<CommonModel>(vm, &vm->model());
+}
+
+std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& display) {
+    return std::make_shared<HoloDevice>(display.ip, true, display.wifiName);
+}
+
+
+// One file from the picker, refused with its toast when it cannot be sent.
+void chooseFile(std::function<void(const FileModel&)> then) {
+    ZyrFileUtil::pickFiles(false, S::tr("plzSelectFile"), [then](const QList<FileModel>& files) {
+        if (files.isEmpty()) return;
+        const FileModel& file = files.first();
+        if (const std::optional<QString> key = UnionFileUpload::refusal(file)) return errorToast(S::tr(*key));
+        then(file);
+    });
+}
+}  // namespace
+
+Run UnionViewModel::_uploadToEachDisplay(const UnionFileUpload::UploadTable& table) {
+    auto model = modelOf(self());
+    auto files = std::make_shared<const UnionFileUpload::UploadTable>(table);
+    DeviceProgressRun::Options options;
+    options.titleKey = QStringLiteral("fileUpload");
+    options.retryPercent = 0;
+    // A retry sends the display the same file again.
+    options.step = [model, files](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        UnionFileUpload::sendFile(model, files, device, reportOf(report));
+    };
+    return showDeviceProgressDialog(std::move(options));
+}
+
+void UnionViewModel::_uploadVideo() {
+    clearAllEntries();
+    auto vm = self();
+    chooseFile([vm](const FileModel& file) {
+        if (!vm->masterDevice) return;
+        BusyOverlay::show(S::tr("transcoding"));
+        // Converted once, for the host's model, and the same file sent to every display.
+        TranscodeManager::transcode(
+            file.path,
+            [vm](bool ok, std::optional<FileModel> converted) {
+                BusyOverlay::dismiss();
+                if (!ok || !converted) return errorToast(S::tr("transcodeFail"));
+                vm->_uploadToEachDisplay(
+                    UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
+            },
+            deviceOf(*vm->masterDevice));
+    });
+}
+
+void UnionViewModel::_cutAddVideo() {
+    clearAllEntries();
+    auto vm = self();
+    chooseFile([vm](const FileModel& file) {
+        if (!vm->masterDevice) return;
+        const UnionDataModel layout = vm->currentUnionDataModel.value();
+        const DeviceInfo host = *vm->masterDevice;
+        TranscodeManager::unionCutTransCode(
+            file.path, host.bitRate, layout.columns, host.pixelSize,
+            [](int percent) { BusyOverlay::showProgress(percent / 100.0, UnionFileUpload::cutProgressText(percent)); },
+            host.resolution,
+            [vm](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
+                BusyOverlay::dismiss();
+                if (!ok) return errorToast(message);
+                vm->_uploadToEachDisplay(
+                    UnionFileUpload::tilesByDisplay(vm->currentUnionDataModel.value().cells, tiles));
+            },
+            layout.rows, layout.name);
+    });
+}
+
+void UnionViewModel::uploadCorrectPicture() {
+    clearAllEntries();
+    if (!masterDevice) return;
+    auto vm = self();
+    BusyOverlay::show(S::tr("transcoding"));
+    // Converted once, for the host's model; every display receives the same video.
+    TranscodeManager::transcode(
+        ScreenCorrection::picturePath(),
+        [vm](bool ok, std::optional<FileModel> video) {
+            BusyOverlay::dismiss();
+            if (!ok || !video) return errorToast(S::tr("transcodeFail"));
+            auto model = modelOf(vm);
+            const FileModel file = *video;
+            DeviceProgressRun::Options options;
+            options.titleKey = QStringLiteral("ucp");
+            options.retryPercent = 0;
+            // A retry starts again from reading the list, with the same video.
+            options.step = [model, file](const DeviceProgressRun::Device& device,
+                                         const DeviceProgressRun::Report& report) {
+                ScreenCorrection::putUp(model, file, device, reportOf(report));
+            };
+            vm->showDeviceProgressDialog(std::move(options));
+        },
+        deviceOf(*masterDevice));
+}
+
+Run UnionViewModel::deleteCorrectPicture() {
+    clearAllEntries();
+    auto model = modelOf(self());
+    DeviceProgressRun::Options options;
+    options.titleKey = QStringLiteral("dcp");
+    options.retryPercent = 0;
+    options.step = [model](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        ScreenCorrection::takeDown(model, device, reportOf(report));
+    };
+    return showDeviceProgressDialog(std::move(options));
+}

@@ -86,7 +86,7 @@ void UnionViewModel::_cutAddVideo() {
         const DeviceInfo host = *vm->masterDevice;
         TranscodeManager::unionCutTransCode(
             file.path, host.bitRate, layout.columns, host.pixelSize,
-            [](int percent) { BusyOverlay::showProgress(percent / 100.0, UnionFileUpload::cutProgressText(percent)); },
+            UnionFileUpload::showCutProgress,
             host.resolution,
             [vm](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
                 BusyOverlay::dismiss();

@@ -2,6 +2,7 @@
 
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
+#include "common/view/widget/busy_overlay.h"
 #include "device/holo_device.h"
 #include "mvvm/common_model.h"
 #include "utils/zyr_file_util.h"
@@ -19,6 +20,8 @@ QString cutProgressText(int percent) {
     return StringExtension::tr(QStringLiteral("transcoding1")) + QLatin1Char(':') + QString::number(percent) +
            QLatin1Char('%');
 }
+
+void showCutProgress(int percent) { BusyOverlay::showProgress(percent / 100.0, cutProgressText(percent)); }
 
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file) {
     UploadTable table;

@@ -28,6 +28,8 @@ using UploadTable = QHash<QString, FileModel>;
 std::optional<QString> refusal(const FileModel& file);
 // The busy overlay's text while a cut reports `percent` ("<transcoding1>:30%").
 QString cutProgressText(int percent);
+// The busy overlay's progress form for a cut at `percent`.
+void showCutProgress(int percent);
 
 // Every cell's display gets the same file.
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file);

@@ -4,6 +4,7 @@
 // the tutorial served from loopback, and the real media player.
 #include "common/mvvm/navigator.h"
 #include "common/view/http_test_server.h"
+#include "common/view/widget/busy_overlay.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
 #include "fake_display.h"
@@ -11,6 +12,7 @@
 #include "pages/playList/play_list_page.h"
 #include "pages/screenshot_support.h"
 #include "pages/union/device_progress_run.h"
+#include "pages/union/union_file_upload.h"
 #include "pages/union/union_layout_file.h"
 #include "pages/union/union_page.h"
 #include "pages/union/union_page_grid.h"
@@ -175,6 +177,24 @@ protected:
         DeviceManager::instance().releaseAllDevice();
         ASSERT_TRUE(union_test::rowShows(box, displays[3]->options().name, 30, true));
         Navigator::instance().back();
+        turn();
+
+        // The correction picture taken down: only the first display lists it.
+        for (auto& d : displays) d->state().playList = {"welcome.mp4,12M,1"};
+        displays[0]->state().playList.append("CorrectScreen.mp4,1M,0");
+        run = u->deleteCorrectPicture();
+        box = union_test::openDialog("deviceProgressBox");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(union_test::rowShows(box, displays[0]->options().name, 100, false));
+        for (int i = 1; i < 4; ++i) ASSERT_TRUE(union_test::rowShows(box, displays[i]->options().name, 75, true));
+        ASSERT_NO_FATAL_FAILURE(shoot("union_dcp_" + lang));
+        Navigator::instance().back();
+        turn();
+
+        // A cut under way over the main view.
+        UnionFileUpload::showCutProgress(47);
+        ASSERT_NO_FATAL_FAILURE(shoot("union_cut_progress_" + lang));
+        BusyOverlay::dismiss();
         turn();
     }
 

@@ -397,4 +397,55 @@ TEST_F(UnionUpload, TakingThePictureDownDeletesTheFirstOneAndFailsWhereThereIsNo
     EXPECT_TRUE(toastLog.list.isEmpty());
 }
 
+// ---- The menu entries that start them.
+
+class UnionUploadPage : public UnionPageFixture {
+protected:
+    void SetUp() override {
+        UnionPageFixture::SetUp();
+        loadKeyTable(unionKeys() + kKeys + QStringList{"uploadVideo", "cutUpload", "screenCorrect"});
+    }
+    TapArea* shownTap(const QString& name) const {
+        for (TapArea* t : host->findChildren<TapArea*>(name))
+            if (t->isVisible()) return t;
+        return nullptr;
+    }
+};
+
+TEST_F(UnionUploadPage, EachEntryClosesTheMenusAndStartsItsAction) {
+    LoopDisplay& a = addDisplay("Orvanta_KE54_ma", "127.0.0.81");
+    LoopDisplay& b = addDisplay("Orvanta_KE54_mb", "127.0.0.82");
+    showPage();
+    ASSERT_TRUE(vm->setCurrentUnionDataModel(rowLayout({&a, &b})));
+    vm->setUnionPageType(UnionPageType::main);
+    turn();
+    struct Case {
+        const char* button;
+        const char* entry;
+        std::function<bool()> started;
+    };
+    const int picked = platform.filePicker->answered;
+    const QList<Case> cases{
+        {"uploadVideo", "cutUpload",
+         [&] { return platform.filePicker->answered == picked + 1 && platform.filePicker->lastTitle == "plzSelectFile"; }},
+        {"uploadVideo", "uploadVideo", [&] { return platform.filePicker->answered == picked + 2; }},
+        // Without the correction picture its conversion fails.
+        {"screenCorrect", "ucp", [&] { return toasted("transcodeFail"); }},
+        {"screenCorrect", "dcp", [&] { return openDialog("deviceProgressBox") != nullptr; }},
+    };
+    QFile::remove(ScreenCorrection::picturePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        click(shownTap(QStringLiteral("unionMain_") + c.button));
+        turn();
+        TapArea* entry = shownTap(QStringLiteral("unionMenuEntry_") + c.entry);
+        ASSERT_NE(entry, nullptr);
+        click(entry);
+        EXPECT_TRUE(vm->menuEntries.isEmpty());
+        ASSERT_TRUE(waitUntil(c.started, 10000));
+    }
+    ASSERT_TRUE(waitUntil([&] { return a.display->framesWithCode(0x0B).size() == 1 && b.display->framesWithCode(0x0B).size() == 1; }))
+        << "dcp reads each display's list";
+}
+
 }  // namespace

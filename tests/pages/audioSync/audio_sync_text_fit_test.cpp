@@ -10,7 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
-#include "pages/ui/text_fit.h"
+#include "pages/ui/text_fit_run.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
@@ -22,9 +22,7 @@ namespace {
 class AudioSyncTextFitTest : public ::testing::TestWithParam<QSize> {
 protected:
     void SetUp() override {
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
+        ASSERT_TRUE(run.hasTable());
         GlobalConfig::netDeviceList.clear();
         GlobalConfig::splashVideoPath.clear();  // no player: the video areas stay black
     }
@@ -32,18 +30,11 @@ protected:
         Navigator::instance().back(true, true);
         delete root.data();
         turn();
-        ScreenUtil::setWindowWidth(1200);
-        TranslationManager::instance().clear();
     }
 
     void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        GlobalConfig::currentLanguage = language;
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
+        run.useLanguage(language);
         const QSize size = GetParam();
-        ScreenUtil::setWindowWidth(size.width());
         auto* home = new HomePage;
         root = new CommonGetMaterialApp(home);
         root->resize(size);
@@ -52,23 +43,14 @@ protected:
         turn();
     }
 
-    void check(const QString& language, const QString& view) {
+    void check(const QString&, const QString& view) {
         turn();
-        QList<TextProblem> found = textProblems(root);
-        found += overlappingTexts(root, Navigator::instance().topDialog());
-        for (const TextProblem& p : found) {
-            problems << QStringLiteral("%1 %2x%3 (%4): %5 \"%6\": %7")
-                            .arg(language)
-                            .arg(GetParam().width())
-                            .arg(GetParam().height())
-                            .arg(view, p.where.section('/', -2), p.text, p.what);
-        }
+        run.check(root, Navigator::instance().topDialog(), view);
     }
 
-    QString csv;
+    TextFitRun run{GetParam()};
     QPointer<CommonGetMaterialApp> root;
     std::shared_ptr<HomeViewModel> vm;
-    QStringList problems;
 };
 }  // namespace
 
@@ -103,11 +85,8 @@ TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
         delete root.data();
         turn();
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " texts do not fit or cannot be drawn:\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, AudioSyncTextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, AudioSyncTextFitTest, testing_support::textFitWindowSizes(),
+                         testing_support::windowSizeName);

@@ -17,7 +17,7 @@
 #include "pages/tool/tool_support.h"
 #include "pages/tool/tool_ui_support.h"
 #include "screen_steps.h"
-#include "text_fit.h"
+#include "text_fit_run.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
@@ -29,9 +29,7 @@ namespace {
 class TextFitTest : public ::testing::TestWithParam<QSize> {
 protected:
     void SetUp() override {
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
+        ASSERT_TRUE(run.hasTable());
         GlobalConfig::netDeviceList.clear();
         GlobalConfig::splashVideoPath.clear();  // no player: the splash box stays black
         GlobalConfig::logoImagePath = "assets/images/ic_orvanta_logo.png";
@@ -40,17 +38,11 @@ protected:
         Navigator::instance().back(true, true);
         delete root.data();
         turn();
-        ScreenUtil::setWindowWidth(1200);
     }
 
     void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        GlobalConfig::currentLanguage = language;
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
+        run.useLanguage(language);
         const QSize size = GetParam();
-        ScreenUtil::setWindowWidth(size.width());
         home = new HomePage;
         root = new CommonGetMaterialApp(home);
         root->resize(size);
@@ -62,22 +54,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !tile->isAnimating(); }, 3000));
     }
 
-    // Every problem of the window as it is now, in `view`; one seen before in
-    // another view of the same language is not told again.
-    void check(const QString& language, const QString& view) {
+    // Every problem of the window as it is now, in `view`.
+    void check(const QString&, const QString& view) {
         turn();
-        QList<TextProblem> found = textProblems(root);
-        found += overlappingTexts(root, Navigator::instance().topDialog());
-        for (const TextProblem& p : found) {
-            const QString line = QStringLiteral("%1 %2x%3: %4 \"%5\": %6")
-                                     .arg(language)
-                                     .arg(GetParam().width())
-                                     .arg(GetParam().height())
-                                     .arg(p.where.section('/', -2), p.text, p.what);
-            if (seen.contains(line)) continue;
-            seen.insert(line);
-            problems << line + " (" + view + ")";
-        }
+        run.check(root, Navigator::instance().topDialog(), view);
     }
 
     // Taps `button`, checks the box it opens, closes the box.
@@ -96,12 +76,10 @@ protected:
         turn();
     }
 
-    QString csv;
+    TextFitRun run{GetParam()};
     QPointer<CommonGetMaterialApp> root;
     HomePage* home = nullptr;
     std::shared_ptr<HomeViewModel> vm;
-    QStringList problems;
-    QSet<QString> seen;
 };
 }  // namespace
 
@@ -175,14 +153,10 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         delete root.data();
         turn();
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " texts do not fit or cannot be drawn:\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, TextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, TextFitTest, textFitWindowSizes(), windowSizeName);
 
 // Every key has a text in every language, and breaks its lines where the English one
 // does (a line-break token spelt otherwise would show as text).

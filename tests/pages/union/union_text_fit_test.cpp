@@ -5,7 +5,7 @@
 #include "common/translation/translation_manager.h"
 #include "pages/union/union_menus.h"
 #include "pages/union/union_page.h"
-#include "pages/ui/text_fit.h"
+#include "pages/ui/text_fit_run.h"
 #include "union_page_support.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
@@ -19,45 +19,24 @@ class UnionTextFitTest : public UnionPageFixture, public ::testing::WithParamInt
 protected:
     void SetUp() override {
         UnionPageFixture::SetUp();
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
+        ASSERT_TRUE(run.hasTable());
         host->resize(GetParam());
     }
-    void TearDown() override {
-        UnionPageFixture::TearDown();
-        ScreenUtil::setWindowWidth(1200);
-    }
-
     void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
-        ScreenUtil::setWindowWidth(GetParam().width());
+        run.useLanguage(language);
         showPage();
     }
 
-    // Records what is wrong in `view` now; a fault already told for this language is
-    // not told again.
-    void check(const QString& language, const QString& view) {
+    // Records what is wrong in `view` now.
+    void check(const QString&, const QString& view) {
         turn();
-        QList<testing_support::TextProblem> found = testing_support::textProblems(host);
         // An open menu lies over the view by design: its own texts must stand apart.
         QWidget* layer = Navigator::instance().topDialog();
         if (!layer && page->menuLayer() && !page->menuLayer()->boxes().isEmpty()) layer = page->menuLayer()->boxes().first();
-        found += testing_support::overlappingTexts(host, layer);
-        for (const testing_support::TextProblem& p : found) {
-            const QString fault = language + p.where + p.text + p.what;
-            if (told.contains(fault)) continue;
-            told.insert(fault);
-            problems << language + ", " + view + ":" + testing_support::describe({p});
-        }
+        run.check(host, layer, view);
     }
 
-    QString csv;
-    QStringList problems;
-    QSet<QString> told;
+    testing_support::TextFitRun run{GetParam()};
 };
 }  // namespace
 
@@ -107,19 +86,16 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         vm->showDeviceProgressDialog(options);
         check(language, "progress");
         Navigator::instance().back();
-        for (const QString& title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
+        for (const char* title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
             options.titleKey = title;
             vm->showDeviceProgressDialog(options);
-            check(language, "progress titled " + title);
+            check(language, QStringLiteral("progress titled ") + title);
             Navigator::instance().back();
         }
         DeviceManager::instance().releaseAllDevice();
     }
-    EXPECT_TRUE(problems.isEmpty()) << "at " << GetParam().width() << "x" << GetParam().height() << ":\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, UnionTextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, UnionTextFitTest, testing_support::textFitWindowSizes(),
+                         testing_support::windowSizeName);

@@ -10,7 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
-#include "pages/ui/text_fit_run.h"
+#include "pages/ui/home_text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
@@ -19,39 +19,7 @@
 using namespace audiosync_test;
 
 namespace {
-class AudioSyncTextFitTest : public ::testing::TestWithParam<QSize> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(run.hasTable());
-        GlobalConfig::netDeviceList.clear();
-        GlobalConfig::splashVideoPath.clear();  // no player: the video areas stay black
-    }
-    void TearDown() override {
-        Navigator::instance().back(true, true);
-        delete root.data();
-        turn();
-    }
-
-    void start(const QString& language) {
-        run.useLanguage(language);
-        const QSize size = GetParam();
-        auto* home = new HomePage;
-        root = new CommonGetMaterialApp(home);
-        root->resize(size);
-        root->show();
-        vm = findViewModel<HomeViewModel>();
-        turn();
-    }
-
-    void check(const QString&, const QString& view) {
-        turn();
-        run.check(root, Navigator::instance().topDialog(), view);
-    }
-
-    TextFitRun run{GetParam()};
-    QPointer<CommonGetMaterialApp> root;
-    std::shared_ptr<HomeViewModel> vm;
-};
+class AudioSyncTextFitTest : public testing_support::HomeTextFitTest {};
 }  // namespace
 
 TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
@@ -66,7 +34,7 @@ TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
         ScreenBench::putCopy("welcome.mp4");
-        ASSERT_NO_FATAL_FAILURE(start(language));
+        startHome(language);
         vm->setDevice(d.device);
         vm->gotoAudioSyncPage();
         ASSERT_TRUE(waitUntil([&] { return shown<TapArea>(root, "openAudioSyncButton") && d.settle(100); }, 10000));
@@ -74,12 +42,12 @@ TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
         ASSERT_TRUE(waitUntil([&] {
             return markOf(root, 0) == "present" && markOf(root, 1) == "failed" && markOf(root, 2) == "downloading";
         }, 10000)) << "the rows do not show the copies' states";
-        check(language, "audio sync");
+        check("audio sync");
 
         shown<TapArea>(root, "clearVideosButton")->tap();
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, "clear box");
+        check("clear box");
         Navigator::instance().back();
 
         delete root.data();

@@ -28,7 +28,7 @@ protected:
     }
 
     // Records what is wrong in `view` now.
-    void check(const QString&, const QString& view) {
+    void check(const QString& view) {
         turn();
         // An open menu lies over the view by design: its own texts must stand apart.
         QWidget* layer = Navigator::instance().topDialog();
@@ -49,31 +49,31 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_NO_FATAL_FAILURE(start(language));
-        check(language, "list");
+        check("list");
 
         ASSERT_TRUE(vm->setCurrentUnionDataModel(vm->unionDataList.value().first()));
         vm->setUnionPageType(UnionPageType::main);
         ASSERT_TRUE(waitUntil([&] { return vm->deviceRunning.value(); }));
         turn();
-        check(language, "main");
+        check("main");
         for (UnionMenu menu : UnionMenus::all()) {
             auto* button = page->findChild<TapArea*>("unionMain_" + UnionMenus::buttonKey(menu));
             ASSERT_NE(button, nullptr);
             button->tap();
             turn();
-            check(language, UnionMenus::buttonKey(menu) + " menu");
+            check(UnionMenus::buttonKey(menu) + " menu");
         }
         vm->clearAllEntries();
         vm->_setIsUpdatingIp(true);
         turn();
-        check(language, "main, updating");
+        check("main, updating");
         vm->_setIsUpdatingIp(false);
 
         vm->deleteVideo();
-        check(language, "index question");
+        check("index question");
         Navigator::instance().back();
         vm->clearAllVideo();
-        check(language, "clear question");
+        check("clear question");
         Navigator::instance().back();
 
         // Rows in each state: done, failed, running.
@@ -84,12 +84,12 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
             report.setResult(device->name == left.name());
         };
         vm->showDeviceProgressDialog(options);
-        check(language, "progress");
+        check("progress");
         Navigator::instance().back();
         for (const char* title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
             options.titleKey = title;
             vm->showDeviceProgressDialog(options);
-            check(language, QStringLiteral("progress titled ") + title);
+            check(QStringLiteral("progress titled ") + title);
             Navigator::instance().back();
         }
         DeviceManager::instance().releaseAllDevice();

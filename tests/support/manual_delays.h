@@ -29,6 +29,10 @@ public:
         for (const Pending& p : _pending) out.append(p.ms);
         return out;
     }
+    // Milliseconds the clock has been moved on since it was made.
+    qint64 now() const { return _now; }
+    bool idle() const { return _pending.isEmpty(); }
+
     // Every delay asked for, with when it was asked on the steady clock.
     struct Asked {
         int ms;

@@ -33,7 +33,6 @@ std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& display) {
     return std::make_shared<HoloDevice>(display.ip, true, display.wifiName);
 }
 
-
 // One file from the picker, refused with its toast when it cannot be sent.
 void chooseFile(std::function<void(const FileModel&)> then) {
     ZyrFileUtil::pickFiles(false, S::tr("plzSelectFile"), [then](const QList<FileModel>& files) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace testing_support {
 
@@ -50,6 +51,9 @@ public:
         return display;
     }
 
+    // A display started elsewhere that the quiet check looks at too.
+    void watch(const fake::FakeDisplay& display) { _watched.push_back(&display); }
+
     // Hand time since the start, in milliseconds.
     qint64 nowMs() const { return _elapsed; }
 
@@ -77,7 +81,9 @@ private:
     // Every display has seen each frame of its open link, and its connection each byte
     // the display sent since; no link is half open.
     bool quiet() const {
-        for (const auto& display : _displays) {
+        std::vector<const fake::FakeDisplay*> all = _watched;
+        for (const auto& display : _displays) all.push_back(display.get());
+        for (const fake::FakeDisplay* display : all) {
             const std::shared_ptr<HoloDevice> device = DeviceManager::instance().deviceMap.value(display->options().name);
             if (!device) continue;
             // Time stands while a link is being opened, up to its login frame.
@@ -102,6 +108,7 @@ private:
 
     DeviceLinkConfig& _link;
     std::deque<std::unique_ptr<fake::FakeDisplay>> _displays;
+    std::vector<const fake::FakeDisplay*> _watched;
     qint64 _elapsed = 0;
 };
 

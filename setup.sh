@@ -10,7 +10,7 @@ PACKAGES=(
   libmpv-dev libserialport-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev
   ffmpeg socat gnome-keyring dbus dbus-x11 libsecret-tools
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei fonts-tlwg-loma-otf
   util-linux iproute2
 )
 

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "common/mvvm/common_get_material_app.h"
+#include "common/view/theme/theme.h"
 #include "common/translation/translation_manager.h"
 #include "common/utils/delay_scheduler.h"
 #include "config/global_config.h"
@@ -33,6 +34,8 @@ CommonGetMaterialApp* root() { return g_root; }
 void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions options) {
     g_trace = {};
     g_clock.start();
+    // Dark from the window's first frame on, dialogs and scroll bars included.
+    Theme::applyApplicationLook();
 
     if (!PcSpUtil::init()) return stop("preference store");
 

@@ -40,6 +40,12 @@ HoloDevice::~HoloDevice() {
 
 // ---- connect and login ----
 
+QString HoloDevice::linkHost() const {
+    if (isNet) return ip;
+    const QString hotspot = _config.hotspotAddressOf(name);
+    return hotspot.isEmpty() ? ip : hotspot;
+}
+
 void HoloDevice::connectDevice(ConnectCallback callback) {
     _connectCallbacks.push_back(std::move(callback));
     if (_connecting) return;
@@ -50,7 +56,7 @@ void HoloDevice::connectDevice(ConnectCallback callback) {
     _updateHold();
 
     if (!isNet) {
-        _openLink(_config.hotspotAddressOf(name), attempt, [this, attempt](bool ok) {
+        _openLink(linkHost(), attempt, [this, attempt](bool ok) {
             isConnected = ok;
             _finishAttempt(ok ? connected : noConnection);
         });

@@ -132,7 +132,10 @@ public:
     // `folder`. See FileDownloadLink.
     void downloadFile(const QList<int>& indexes, FileDownloadLink::FinishCallback onFinish,
                       FileDownloadLink::ProgressCallback onProgress, const QString& folder = GlobalConfig::audioSyncPath);
-    TransferConfig transferConfig() const { return _config.transferConfig(ip); }
+    // The file links go where the command link goes: `ip` for a network display,
+    // the hot-spot address for a display reached through its own hot spot.
+    TransferConfig transferConfig() const { return _config.transferConfig(linkHost()); }
+    QString linkHost() const;
 
     // Who answers this display's password requests; unset: the one registered
     // (PasswordPrompts::current()).

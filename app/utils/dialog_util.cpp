@@ -3,6 +3,7 @@
 #include "common/mvvm/base_view_model.h"
 #include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "utils/screen_util.h"
 
 #include <QFrame>
@@ -13,69 +14,54 @@
 #include <memory>
 
 QFrame* DialogUtil::dialogBox(double width, double height, const QString& objectName) {
-    auto* box = new QFrame;
-    box->setObjectName(objectName);
-    box->setStyleSheet(QStringLiteral("QFrame#%1{background:#1e2c33;border-radius:%2px;}")
-                           .arg(objectName)
-                           .arg(ScreenUtil::w(14)));
-    box->setFixedSize(ScreenUtil::w(width), ScreenUtil::w(height));
-    return box;
+    return Theme::dialogBox(width, height, objectName);
 }
 
 QPushButton* DialogUtil::pillButton(const QString& text, const QString& color, const QString& objectName) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(objectName);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedHeight(ScreenUtil::w(35));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:#f4f4ef;border:none;border-radius:%2px;"
-                                    "font-size:%3px;font-weight:bold;}")
-                         .arg(color)
-                         .arg(ScreenUtil::w(35) / 2)
-                         .arg(ScreenUtil::sp(20)));
-    return b;
+    const bool cancel = StringExtension::color(color) == Theme::Color::dialogCancel;
+    return Theme::dialogButton(text, cancel ? Theme::PillKind::neutral : Theme::PillKind::danger, objectName);
 }
 
 void DialogUtil::showDialog(const QString& content, double height, std::function<void()> onSure,
                             const QString& title, ViewModelBase& viewModel, double width,
                             std::function<void()> cancelCallback, bool showCancelButton,
                             std::function<void()> onDismissed) {
+    using namespace Theme;
     // Set once a button was pressed, so that closing the box afterwards is no dismissal.
     auto answered = std::make_shared<bool>(false);
-    QFrame* box = dialogBox(width, height);
+    QFrame* box = Theme::dialogBox(width, height);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, ScreenUtil::w(12), 0, ScreenUtil::w(12));
+    column->setContentsMargins(0, ScreenUtil::w(Size::dialogGap), 0, ScreenUtil::w(Size::dialogGap));
     column->setSpacing(0);
 
-    auto* titleLabel = new QLabel(title);
-    titleLabel->setObjectName("dialogTitle");
+    const int side = ScreenUtil::w(Size::dialogSideMargin);
+    QLabel* titleLabel = paragraph(title, Text::dialogTitle, QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
-    titleLabel->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(20)));
+    titleLabel->setContentsMargins(side, 0, side, 0);
     column->addWidget(titleLabel);
-    column->addSpacing(ScreenUtil::w(12));
-    auto* rule = new QFrame;
-    rule->setFixedHeight(qMax(1, ScreenUtil::w(1)));
-    rule->setStyleSheet("background:#808080;");
-    column->addWidget(rule);
-    column->addSpacing(ScreenUtil::w(17));
-    auto* message = new QLabel(content);
-    message->setObjectName("dialogContent");
-    message->setWordWrap(true);
+    column->addSpacing(ScreenUtil::w(Size::dialogGap));
+    column->addWidget(rule(Color::dialogRule));
+    column->addSpacing(ScreenUtil::w(Size::dialogMessageGap));
+    QLabel* message = paragraph(content, Text::dialogMessage, QStringLiteral("dialogContent"));
     message->setAlignment(Qt::AlignCenter);
-    message->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
-    message->setStyleSheet(QStringLiteral("color:#f4f4ef;font-weight:bold;font-size:%1px;").arg(ScreenUtil::sp(17)));
+    message->setContentsMargins(side, 0, side, 0);
     column->addWidget(message);
     column->addStretch(1);
-    column->addSpacing(ScreenUtil::w(12));
+    column->addSpacing(ScreenUtil::w(Size::dialogGap));
 
+    // The row never reaches past the box: a box narrower than the row keeps the
+    // gaps at both ends inside it.
     auto* row = new QWidget;
-    row->setFixedSize(ScreenUtil::w(qMin(320.0, width)), ScreenUtil::w(35));
+    row->setObjectName(QStringLiteral("dialogButtons"));
+    row->setFixedSize(qMin(ScreenUtil::w(Size::dialogButtonRow), box->width()),
+                      ScreenUtil::w(Size::dialogButtonHeight));
     auto* buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(ScreenUtil::w(20), 0, ScreenUtil::w(20), 0);
-    buttons->setSpacing(ScreenUtil::w(20));
+    const int gap = ScreenUtil::w(Size::dialogButtonGap);
+    buttons->setContentsMargins(gap, 0, gap, 0);
+    buttons->setSpacing(gap);
     if (showCancelButton) {
-        auto* cancel = pillButton(StringExtension::tr("cancel"), "#2e3a3d", "cancelButton");
+        QPushButton* cancel =
+            dialogButton(StringExtension::tr(QStringLiteral("cancel")), PillKind::neutral, QStringLiteral("cancelButton"));
         buttons->addWidget(cancel, 1);
         QObject::connect(cancel, &QPushButton::clicked, cancel, [cancelCallback, answered] {
             *answered = true;
@@ -84,7 +70,8 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
             Navigator::instance().back();
         });
     }
-    auto* sure = pillButton(StringExtension::tr("sure"), "#e53935", "sureButton");
+    QPushButton* sure =
+        dialogButton(StringExtension::tr(QStringLiteral("sure")), PillKind::danger, QStringLiteral("sureButton"));
     buttons->addWidget(sure, 1);
     QObject::connect(sure, &QPushButton::clicked, sure, [onSure, answered] {
         *answered = true;
@@ -105,7 +92,7 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
 
 void DialogUtil::showCustomDialog(QWidget* child, double height, ViewModelBase& viewModel, double width,
                                   bool barrierDismissible, std::function<void(QVariant)> onClosed) {
-    QFrame* box = dialogBox(width, height);
+    QFrame* box = Theme::dialogBox(width, height);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);

@@ -10,8 +10,9 @@ class ViewModelBase;
 
 class DialogUtil {
 public:
-    // The dialogs' look: a dark rounded box of width x height design units, and a
-    // pill-shaped button in the given colour.
+    // The dialogs' look (Theme::dialogBox, Theme::dialogButton): a dark rounded box of
+    // width x height design units, and a pill button: "2e3a3d" gives the cancel look,
+    // any other colour the "sure" look.
     static QFrame* dialogBox(double width, double height, const QString& objectName = QStringLiteral("dialogBox"));
     static QPushButton* pillButton(const QString& text, const QString& color, const QString& objectName);
 

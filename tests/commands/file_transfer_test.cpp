@@ -129,6 +129,18 @@ TEST_F(FileTransfers, SendFileGoesToTheRegisteredAddress) {
                          "30 31 32 33 34 35 36 37 38 39"));
 }
 
+TEST_F(FileTransfers, AHotSpotDisplaysFilesGoWhereItsCommandLinkGoes) {
+    // Created with another address, as a record may carry; the hot spot decides.
+    const Device device = std::make_shared<HoloDevice>("127.0.0.9", false, kName, false, config);
+    const auto out = send(file("a.mp4", "0123456789"), CommonModel::mediaFile, device);
+    EXPECT_EQ(out->results, QList<bool>{true});
+    ASSERT_TRUE(waitUntil([&] { return uploads.uploads().size() == 1; }));
+    EXPECT_TRUE(uploads.uploads()[0].complete());
+    downloads.setItem(0, FakeDownloadServer::message("b.mp4", "01234"));
+    const auto got = fetch({0}, device, 1);
+    EXPECT_EQ(got->finishes, (QList<std::pair<int, bool>>{{0, true}}));
+}
+
 TEST_F(FileTransfers, SendFileToARefusingDisplayFails) {
     uploads.refuse();
     const auto out = send(file("a.mp4", "data"), CommonModel::playListFile, makeDevice());

@@ -25,7 +25,8 @@
 //   the content it was in, so that old content can go without it.
 // - When a page or a listener replaces its content, held children inside the old
 //   content are moved aside first (rescueFrom), so a build that does not show a
-//   child this time keeps it for a later one. A parked child is hidden, not paused.
+//   child this time keeps it for a later one. A parked child is hidden, not paused:
+//   a build that leaves a player out pauses it itself if it must fall silent.
 // - When the holder goes (with its page), every child it holds is deleted and every
 //   state dropped; release() does the same for one key earlier.
 // - A held child that someone else deleted is made anew by the next take.

@@ -2,69 +2,43 @@
 
 #include "common/mvvm/listen_widget.h"
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/drop_down_picker.h"
-#include "common/view/widget/icons.h"
 #include "common/view/widget/image_widget.h"
-#include "common/view/widget/marquee_text.h"
 #include "common/view/widget/ring_spinner.h"
-#include "common/view/widget/tap_area.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
 using PageType = ConnectDeviceViewModel::PageType;
 
-QLabel* text(const QString& value, int sp, const QString& color = "FFFFFF", bool bold = false) {
-    auto* label = new QLabel(value);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:#%1;font-size:%2px;%3background:transparent;")
-                             .arg(color)
-                             .arg(ScreenUtil::sp(sp))
-                             .arg(bold ? "font-weight:bold;" : ""));
-    return label;
-}
+// The connect screen's own measures, in design units.
+constexpr double kCardWidth = 440, kCardHeight = 110;
+constexpr double kConnectWidth = 300, kConnectHeight = 50;
+constexpr double kPickerWidth = 300, kSearchWidth = 110, kPickHeight = 44;
+constexpr double kHelpPicture = 256, kStepBadge = 30;
 
 QWidget* surface(QWidget* content, const QString& name) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("QWidget#%1{background:#303344;}").arg(name));
+    Panel* page = Theme::surface(name);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(ScreenUtil::w(30), ScreenUtil::w(30), ScreenUtil::w(30), ScreenUtil::w(30));
+    const int m = ScreenUtil::w(Theme::Size::pageMargin);
+    column->setContentsMargins(m, m, m, m);
     column->addWidget(content);
     return page;
 }
 
-TapArea* pill(const QString& name, const QColor& color, int width, int height) {
-    auto* b = new TapArea;
-    b->setObjectName(name);
-    b->setBackground(color);
-    b->setRadius(height / 2);
-    b->setFixedSize(width, height);
-    return b;
-}
-
 QWidget* modeCard(const QString& name, const QString& title, const QString& hint, std::function<void()> onTap) {
-    auto* card = new TapArea(std::move(onTap));
-    card->setObjectName(name);
-    card->setBackground(S::color("40445F"));
-    card->setRadius(ScreenUtil::w(12));
-    card->setFixedWidth(ScreenUtil::w(440));
-    card->setMinimumHeight(ScreenUtil::w(110));
+    TapArea* card = Theme::card(name, std::move(onTap));
+    card->setFixedWidth(ScreenUtil::w(kCardWidth));
+    card->setMinimumHeight(ScreenUtil::w(kCardHeight));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(ScreenUtil::w(24), ScreenUtil::w(18), ScreenUtil::w(24), ScreenUtil::w(18));
     column->setSpacing(ScreenUtil::w(8));
-    auto* t = text(title, 20, "FFFFFF", true);
-    t->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* h = text(hint, 14, "B8BCD0");
-    h->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(t);
-    column->addWidget(h);
+    column->addWidget(Theme::paragraph(title, Theme::Text::section, name + "Title"));
+    column->addWidget(Theme::paragraph(hint, Theme::Text::hint, name + "Hint"));
     return card;
 }
 }  // namespace
@@ -88,42 +62,24 @@ QWidget* ConnectDevicePage::build() {
 
 QWidget* ConnectDevicePage::backButton() {
     auto vm = viewModelPtr();
-    auto* back = new TapArea([vm] { vm->setPageType(PageType::main); });
-    back->setObjectName("backButton");
-    back->setRadius(ScreenUtil::w(6));
-    auto* row = new QHBoxLayout(back);
-    row->setContentsMargins(ScreenUtil::w(4), ScreenUtil::w(4), ScreenUtil::w(10), ScreenUtil::w(4));
-    row->setSpacing(ScreenUtil::w(4));
-    auto* icon = new QLabel;
-    icon->setPixmap(Icons::arrowBack(ScreenUtil::w(26), Qt::white));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
-    auto* label = text(S::tr("back"), 17, "FFFFFF");
-    label->setWordWrap(false);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label);
-    back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return back;
+    return Theme::backButton([vm] { vm->setPageType(PageType::main); });
 }
 
 QWidget* ConnectDevicePage::connectButton(std::function<void()> onTap, const QString& name) {
     auto vm = viewModelPtr();
     return new ListenWidget(vm, ConnectDeviceViewModel::connectingDeviceId, [vm, onTap, name] {
         // Never disabled: a tap during an attempt is ignored by the view model.
-        TapArea* button = pill(name, S::color("329CFF"), ScreenUtil::w(300), ScreenUtil::w(50));
+        TapArea* button = Theme::pill(name, {.height = kConnectHeight, .width = kConnectWidth});
         button->setOnTap(onTap);
         auto* row = new QHBoxLayout(button);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
         if (vm->isConnectingDevice.value()) {
-            auto* spinner = new RingSpinner(ScreenUtil::w(30), Qt::white);
+            auto* spinner = new RingSpinner(ScreenUtil::w(30), Theme::Color::text);
             spinner->setObjectName("connectSpinner");
             row->addWidget(spinner, 0, Qt::AlignCenter);
         } else {
-            auto* label = text(S::tr("connectDevice"), 18, "FFFFFF", true);
-            label->setObjectName("connectLabel");
-            label->setWordWrap(false);
+            QLabel* label = Theme::label(S::tr("connectDevice"), Theme::Text::section, "connectLabel");
             label->setAlignment(Qt::AlignCenter);
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(label);
         }
         auto* holder = new QWidget;
@@ -141,29 +97,8 @@ QWidget* ConnectDevicePage::buildMain() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ScreenUtil::w(30));
 
-    auto* titleRow = new QWidget;
-    auto* row = new QHBoxLayout(titleRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ScreenUtil::w(16));
-    auto* title = new MarqueeText(S::tr("chooseConnectMode"));
-    title->setObjectName("chooseConnectMode");
-    QFont f = title->font();
-    f.setPixelSize(ScreenUtil::sp(22));
-    f.setBold(true);
-    title->setFont(f);
-    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(title, 1);
-    auto* help = new TapArea([vm] { vm->setPageType(PageType::help); });
-    help->setObjectName("helpLink");
-    auto* helpLayout = new QHBoxLayout(help);
-    helpLayout->setContentsMargins(0, 0, 0, 0);
-    auto* helpText = text(S::tr("help"), 16, "329CFF");
-    helpText->setWordWrap(false);
-    helpText->setStyleSheet(helpText->styleSheet() + "text-decoration:underline;");
-    helpText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    helpLayout->addWidget(helpText);
-    row->addWidget(help, 0);
-    column->addWidget(titleRow);
+    TapArea* help = Theme::link("helpLink", S::tr("help"), [vm] { vm->setPageType(PageType::help); });
+    column->addWidget(Theme::titleRow(S::tr("chooseConnectMode"), {.trailing = help, .titleName = "chooseConnectMode"}));
 
     column->addWidget(modeCard("generalModeCard", S::tr("deviceGeneralMode"), S::tr("connectWifiFirst"),
                                [vm] { vm->setPageType(PageType::normalMode); }),
@@ -207,10 +142,8 @@ QWidget* ConnectDevicePage::buildNetMode() {
             QStringList names;
             for (const DeviceInfo& d : vm->netDeviceList.value()) names << d.wifiName;
             const auto shown = vm->shownNetDevice();
-            DropDownPicker::Style style;
-            style.fontPx = ScreenUtil::sp(16);
-            style.height = ScreenUtil::w(44);
-            style.radius = ScreenUtil::w(8);
+            DropDownPicker::Style style = Theme::pickerStyle();
+            style.height = ScreenUtil::w(kPickHeight);
             auto* p = new DropDownPicker(shown ? shown->wifiName : S::tr("searchDevice"), names, style);
             p->setObjectName("netDevicePicker");
             p->setOnChosen([vm](int, const QString& name) {
@@ -224,7 +157,7 @@ QWidget* ConnectDevicePage::buildNetMode() {
             });
             return p;
         });
-    picker->setFixedWidth(ScreenUtil::w(300));
+    picker->setFixedWidth(ScreenUtil::w(kPickerWidth));
     row->addWidget(picker);
     auto* search = new ListenWidget(
         vm, QStringList{ConnectDeviceViewModel::searchingNetDeviceId, ConnectDeviceViewModel::searchNetDeviceProgressId},
@@ -235,27 +168,17 @@ QWidget* ConnectDevicePage::buildNetMode() {
                 auto* l = new QHBoxLayout(box);
                 l->setContentsMargins(0, 0, 0, 0);
                 l->setSpacing(ScreenUtil::w(8));
-                l->addWidget(new RingSpinner(ScreenUtil::w(28), S::color("329CFF")));
-                auto* percent = text(QString::number(vm->searchNetDeviceProgress.value()) + "%", 16, "FFFFFF");
-                percent->setObjectName("searchPercent");
-                percent->setWordWrap(false);
-                l->addWidget(percent);
+                l->addWidget(new RingSpinner(ScreenUtil::w(28), Theme::Color::accent));
+                l->addWidget(Theme::label(QString::number(vm->searchNetDeviceProgress.value()) + "%", Theme::Text::body,
+                                          "searchPercent"));
                 return box;
             }
-            TapArea* b = pill("searchButton", S::color("329CFF"), ScreenUtil::w(110), ScreenUtil::w(44));
-            b->setMinimumWidth(ScreenUtil::w(110));
-            b->setMaximumWidth(QWIDGETSIZE_MAX);
-            b->setOnTap([vm] { vm->searchNetDevice(); });
-            auto* l = new QHBoxLayout(b);
-            l->setContentsMargins(ScreenUtil::w(16), 0, ScreenUtil::w(16), 0);
-            auto* label = text(S::tr("search"), 16, "FFFFFF", true);
-            label->setWordWrap(false);
-            label->setAlignment(Qt::AlignCenter);
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            l->addWidget(label);
+            TapArea* b = Theme::pillButton("searchButton", S::tr("search"), [vm] { vm->searchNetDevice(); },
+                                           {.height = kPickHeight});
+            b->setMinimumWidth(ScreenUtil::w(kSearchWidth));
             return b;
         });
-    search->setMinimumWidth(ScreenUtil::w(110));
+    search->setMinimumWidth(ScreenUtil::w(kSearchWidth));
     row->addWidget(search);
     row->addStretch(1);
     column->addWidget(pickRow);
@@ -267,42 +190,34 @@ QWidget* ConnectDevicePage::buildNetMode() {
 QWidget* ConnectDevicePage::buildHelp() {
     auto* content = new QWidget;
     content->setObjectName("connectHelpContent");
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet("QWidget#connectHelpContent{background:#303344;}");
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ScreenUtil::w(20));
+    column->setSpacing(ScreenUtil::w(Theme::Size::gap));
     column->addWidget(backButton(), 0, Qt::AlignLeft);
-    auto* heading = text(S::tr("getCurrentMode"), 22, "FFFFFF", true);
+    QLabel* heading = Theme::paragraph(S::tr("getCurrentMode"), Theme::Text::title, "getCurrentMode");
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    column->addWidget(new ImageWidget("assets/images/ic_connect_help.png", ScreenUtil::w(256), ScreenUtil::w(256)), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new ImageWidget("assets/images/ic_connect_help.png", ScreenUtil::w(kHelpPicture),
+                                      ScreenUtil::w(kHelpPicture)),
+                      0, Qt::AlignHCenter);
     const QStringList steps = {"longPressButton", "lightColorRelatedMode", "helpTip1", "helpTip2"};
     for (int i = 0; i < steps.size(); ++i) {
         auto* step = new QWidget;
         auto* row = new QHBoxLayout(step);
         row->setContentsMargins(ScreenUtil::w(20), 0, ScreenUtil::w(20), 0);
         row->setSpacing(ScreenUtil::w(14));
-        const int d = ScreenUtil::w(30);
-        auto* number = new QLabel(QString::number(i + 1));
-        number->setFixedSize(d, d);
+        const int d = ScreenUtil::w(kStepBadge);
+        Panel* badge = Theme::panel(QStringLiteral("stepBadge_%1").arg(i + 1), Theme::Color::badge, kStepBadge / 2);
+        badge->setFixedSize(d, d);
+        auto* badgeLayout = new QHBoxLayout(badge);
+        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        QLabel* number = Theme::label(QString::number(i + 1), Theme::Text::badge);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(QStringLiteral("background:black;color:white;border-radius:%1px;font-size:%2px;font-weight:bold;")
-                                  .arg(d / 2)
-                                  .arg(ScreenUtil::sp(15)));
-        row->addWidget(number, 0, Qt::AlignTop);
-        auto* label = text(S::tr(steps[i]), 16, "FFFFFF");
-        label->setObjectName(steps[i]);
-        row->addWidget(label, 1);
+        badgeLayout->addWidget(number);
+        row->addWidget(badge, 0, Qt::AlignTop);
+        row->addWidget(Theme::paragraph(S::tr(steps[i]), Theme::Text::body, steps[i]), 1);
         column->addWidget(step);
     }
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return surface(scroll, "connectHelpView");
+    return surface(Theme::scrollArea(content, Qt::Vertical, "connectHelpScroll"), "connectHelpView");
 }

@@ -3,10 +3,10 @@
 #include "common/mvvm/listen_widget.h"
 #include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/expanded_tile.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/image_widget.h"
-#include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_page.h"
@@ -24,30 +24,26 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
 
-const char* kColumnColour = "303344";
-const char* kSelectedColour = "40445F";
+// Home's own measures, in design units.
+constexpr double kSplashHeight = 100;
+constexpr double kPrefixWidth = 35, kPrefixHeight = 5;
+constexpr double kChevron = 30;
+constexpr double kMenuIcon = 24, kGear = 23;
+constexpr double kIconGapBefore = 15, kIconGapAfter = 17;
+constexpr double kTextEnd = 4;  // between an entry's text and the column's edge
 
 QHash<int, HomePage::RightPageBuilder>& overrides() {
     static QHash<int, HomePage::RightPageBuilder> table;
     return table;
 }
 
-QWidget* plainPane(const QString& name) {
-    auto* pane = new QWidget;
-    pane->setObjectName(name);
-    pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("QWidget#%1{background:#%2;}").arg(name, kColumnColour));
-    return pane;
-}
-
 QWidget* logoPane() {
-    QWidget* pane = plainPane("homeLogoPane");
+    Panel* pane = Theme::surface("homeLogoPane");
     if (GlobalConfig::logoImagePath.isEmpty()) return pane;
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,46 +63,10 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
     case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
     // The tool and audio-sync pages come with their own screens.
-    case RightPageType::tool: return plainPane("toolPending");
-    case RightPageType::audioSync: return plainPane("audioSyncPending");
+    case RightPageType::tool: return Theme::surface("toolPending");
+    case RightPageType::audioSync: return Theme::surface("audioSyncPending");
     }
     return logoPane();
-}
-
-QLabel* whiteText(const QString& text, int sp, bool bold) {
-    auto* label = new QLabel(text);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("color:white;font-size:%1px;%2background:transparent;")
-                             .arg(ScreenUtil::sp(sp))
-                             .arg(bold ? "font-weight:bold;" : ""));
-    return label;
-}
-
-MarqueeText* marquee(const QString& text, int sp) {
-    auto* m = new MarqueeText(text);
-    m->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont f = m->font();
-    f.setPixelSize(ScreenUtil::sp(sp));
-    f.setBold(true);
-    m->setFont(f);
-    m->setMinimumHeight(QFontMetrics(f).height());
-    return m;
-}
-
-QWidget* rule(int percent) {
-    auto* line = new QWidget;
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setFixedHeight(qMax(1, ScreenUtil::w(1)));
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", percent).name(QColor::HexArgb)));
-    return line;
-}
-
-TapArea* entry(const QString& name, bool selected, std::function<void()> onTap) {
-    auto* e = new TapArea(std::move(onTap));
-    e->setObjectName(name);
-    e->setBackground(S::color(selected ? kSelectedColour : kColumnColour));
-    e->setProperty("selected", selected);
-    return e;
 }
 }  // namespace
 
@@ -171,11 +131,8 @@ QWidget* HomePage::build() {
     left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(left, 1);
 
-    auto* divider = new QWidget;
+    QWidget* divider = Theme::rule(Theme::Color::divider, Qt::Vertical);
     divider->setObjectName("homeDivider");
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setFixedWidth(qMax(1, ScreenUtil::w(1)));
-    divider->setStyleSheet(QStringLiteral("background:%1;").arg(S::colorAlpha("000000", 90).name(QColor::HexArgb)));
     row->addWidget(divider);
 
     // A fresh listener at every build of Home, and a fresh page at every redraw.
@@ -189,7 +146,7 @@ QWidget* HomePage::build() {
 
 QWidget* HomePage::buildLeftColumn() {
     auto vm = viewModelPtr();
-    QWidget* column = plainPane("homeLeftColumn");
+    Panel* column = Theme::surface("homeLeftColumn");
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -209,27 +166,18 @@ QWidget* HomePage::buildLeftColumn() {
         video->setObjectName("splashVideo");
         return video;
     });
-    splash->setFixedHeight(ScreenUtil::w(100));
+    splash->setFixedHeight(ScreenUtil::w(kSplashHeight));
     layout->addWidget(splash);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("homeMenuScroll");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:#%1;}").arg(kColumnColour));
     auto* menu = new ListenWidget(vm, HomeViewModel::pageJumpTypeId, [this] { return buildMenu(); });
     menu->setObjectName("homeMenu");
-    scroll->setWidget(menu);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(Theme::scrollArea(menu, Qt::Vertical, "homeMenuScroll"), 1);
 
-    auto* version = whiteText("V " + GlobalConfig::appVersion, 13, true);
-    version->setObjectName("homeVersion");
-    layout->addWidget(version, 0, Qt::AlignHCenter);
+    layout->addWidget(Theme::label("V " + GlobalConfig::appVersion, Theme::Text::version, "homeVersion"), 0,
+                      Qt::AlignHCenter);
     layout->addSpacing(ScreenUtil::w(5));
-    auto* powered = whiteText(GlobalConfig::poweredByText, 15, true);
-    powered->setObjectName("homePoweredBy");
-    layout->addWidget(powered, 0, Qt::AlignHCenter);
+    layout->addWidget(Theme::label(GlobalConfig::poweredByText, Theme::Text::poweredBy, "homePoweredBy"), 0,
+                      Qt::AlignHCenter);
     layout->addSpacing(ScreenUtil::w(10));
     return column;
 }
@@ -238,7 +186,7 @@ QWidget* HomePage::buildMenu() {
     auto vm = viewModelPtr();
     const RightPageType current = vm->pageJumpType.value().type;
 
-    auto* menu = plainPane("homeMenuBody");
+    Panel* menu = Theme::surface("homeMenuBody");
     auto* column = new QVBoxLayout(menu);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -248,11 +196,13 @@ QWidget* HomePage::buildMenu() {
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(0);
-    auto* prefix = new ImageWidget("assets/images/ic_device_prefix.png", ScreenUtil::w(35), ScreenUtil::w(5));
+    auto* prefix = new ImageWidget("assets/images/ic_device_prefix.png", ScreenUtil::w(kPrefixWidth),
+                                   ScreenUtil::w(kPrefixHeight));
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(prefix, 0, Qt::AlignVCenter);
     headerRow->addSpacing(ScreenUtil::w(10));
-    headerRow->addWidget(marquee(S::tr("singleControl"), 20), 1, Qt::AlignVCenter);
+    headerRow->addWidget(Theme::marquee(S::tr("singleControl"), Theme::Text::menu, "menuText_singleControl"), 1,
+                         Qt::AlignVCenter);
 
     auto* groupBody = new QWidget;
     auto* groupColumn = new QVBoxLayout(groupBody);
@@ -271,10 +221,10 @@ QWidget* HomePage::buildMenu() {
         {"audioSync", RightPageType::audioSync, [vm] { vm->gotoAudioSyncPage(); }},
     };
     for (const Item& item : items) {
-        TapArea* e = entry(QStringLiteral("menu_") + item.key, current == item.type, item.action);
+        TapArea* e = Theme::menuEntry(QStringLiteral("menu_") + item.key, current == item.type, item.action);
         auto* l = new QHBoxLayout(e);
         l->setContentsMargins(0, ScreenUtil::w(5), 0, ScreenUtil::w(5));
-        auto* label = whiteText(S::tr(item.key), 17, false);
+        QLabel* label = Theme::label(S::tr(item.key), Theme::Text::menuItem, QStringLiteral("menuText_") + item.key);
         label->setAlignment(Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long text never widens the menu
         l->addWidget(label);
@@ -283,21 +233,21 @@ QWidget* HomePage::buildMenu() {
 
     ExpandedTile::Options group;
     group.title = header;
-    group.trailing = Icons::chevronRight(ScreenUtil::w(30), Qt::white);
+    group.trailing = Icons::chevronRight(ScreenUtil::w(kChevron), Theme::Color::text);
     group.trailingRotation = 90;
     group.content = groupBody;
     group.contentGap = 0;
     group.enabled = true;
-    group.theme.headerColor = S::color(kColumnColour);
+    group.theme.headerColor = Theme::Color::surface;
     group.theme.headerPadding = QMargins(0, ScreenUtil::w(10), 0, ScreenUtil::w(10));
     group.theme.titlePadding = QMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
     group.theme.trailingPadding = QMargins(ScreenUtil::w(4), 0, ScreenUtil::w(4), 0);
-    group.theme.contentBackgroundColor = S::color(kColumnColour);
+    group.theme.contentBackgroundColor = Theme::Color::surface;
     group.controller = _singleControl;  // the page's: the group keeps its state across redraws
     auto* tile = new ExpandedTile(group);
     tile->setObjectName("menu_singleControl");
     column->addWidget(tile);
-    column->addWidget(rule(30));
+    column->addWidget(Theme::rule());
 
     struct Entry {
         const char* key;
@@ -312,32 +262,35 @@ QWidget* HomePage::buildMenu() {
     };
     for (const Entry& item : entries) {
         const RightPageType type = item.type;
-        TapArea* e = entry(QStringLiteral("menu_") + item.key, current == type,
-                           [vm, type] { vm->setPageJumpType(PageJumpType(type)); });
+        TapArea* e = Theme::menuEntry(QStringLiteral("menu_") + item.key, current == type,
+                                      [vm, type] { vm->setPageJumpType(PageJumpType(type)); });
         auto* l = new QHBoxLayout(e);
-        l->setContentsMargins(ScreenUtil::w(15), ScreenUtil::w(12), ScreenUtil::w(10), ScreenUtil::w(12));
+        l->setContentsMargins(ScreenUtil::w(kIconGapBefore), ScreenUtil::w(12), ScreenUtil::w(kTextEnd), ScreenUtil::w(12));
         l->setSpacing(0);
         if (item.image.isEmpty()) {
             auto* gear = new QLabel;
             gear->setAttribute(Qt::WA_TransparentForMouseEvents);
-            gear->setPixmap(Icons::gear(ScreenUtil::w(23), Qt::white));
-            gear->setFixedSize(ScreenUtil::w(24), ScreenUtil::w(24));
+            gear->setPixmap(Icons::gear(ScreenUtil::w(kGear), Theme::Color::text));
+            gear->setFixedSize(ScreenUtil::w(kMenuIcon), ScreenUtil::w(kMenuIcon));
             gear->setAlignment(Qt::AlignCenter);
             l->addWidget(gear, 0, Qt::AlignVCenter);
         } else {
-            auto* icon = new ImageWidget(item.image, ScreenUtil::w(24), ScreenUtil::w(24));
+            auto* icon = new ImageWidget(item.image, ScreenUtil::w(kMenuIcon), ScreenUtil::w(kMenuIcon));
+            icon->setObjectName(QStringLiteral("menuIcon_") + item.key);
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             l->addWidget(icon, 0, Qt::AlignVCenter);
         }
-        l->addSpacing(ScreenUtil::w(17));
-        if (item.marqueeText) l->addWidget(marquee(S::tr(item.key), 20), 1, Qt::AlignVCenter);
-        else {
-            QLabel* label = whiteText(S::tr(item.key), 20, true);
+        l->addSpacing(ScreenUtil::w(kIconGapAfter));
+        const QString textName = QStringLiteral("menuText_") + item.key;
+        if (item.marqueeText) {
+            l->addWidget(Theme::marquee(S::tr(item.key), Theme::Text::menu, textName), 1, Qt::AlignVCenter);
+        } else {
+            QLabel* label = Theme::label(S::tr(item.key), Theme::Text::menu, textName);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             l->addWidget(label, 1, Qt::AlignVCenter);
         }
         column->addWidget(e);
-        column->addWidget(rule(30));
+        column->addWidget(Theme::rule());
     }
     column->addStretch(1);
     return menu;

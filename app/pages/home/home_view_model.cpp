@@ -1,6 +1,7 @@
 #include "pages/home/home_view_model.h"
 
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "device/discovery/display_name_rule.h"
@@ -49,16 +50,16 @@ void HomeViewModel::initApp(QWidget* rootContext) {
 void HomeViewModel::initEasyLoading() {
     BusyOverlayStyle s;
     s.indicatorSize = ScreenUtil::w(70);
-    s.indicatorColor = StringExtension::color("329CFF");
-    s.progressColor = StringExtension::color("329CFF");
-    s.backgroundColor = Qt::white;
+    s.indicatorColor = Theme::Color::accent;
+    s.progressColor = Theme::Color::accent;
+    s.backgroundColor = Theme::Color::busyBox;
     s.radius = ScreenUtil::w(15);
     s.shadow = true;
-    s.textColor = Qt::black;
+    s.textColor = Theme::Color::busyText;
     s.fontPx = ScreenUtil::sp(20);
     s.textBottomGap = ScreenUtil::w(30);
     s.contentPadding = QMargins(ScreenUtil::w(50), ScreenUtil::w(30), ScreenUtil::w(50), ScreenUtil::w(15));
-    s.maskColor = QColor(0, 0, 0, 127);
+    s.maskColor = Theme::Color::barrier;
     BusyOverlay::setStyle(s);
 }
 

@@ -1,8 +1,8 @@
 #include "pages/home/password_dialog.h"
 
 #include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
 #include "pages/home/home_view_model.h"
-#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QEvent>
@@ -40,57 +40,50 @@ private:
 
 QWidget* PasswordDialog::build(const PasswordRequest& request, const std::weak_ptr<HomeViewModel>& home) {
     // Drawn like the program's other dialogs.
-    QFrame* dialog = DialogUtil::dialogBox(460, 300, QStringLiteral("passwordDialog"));
-    dialog->setStyleSheet(dialog->styleSheet() +
-                          QStringLiteral("QLabel{color:#f4f4ef;font-weight:bold;font-size:%1px;}"
-                                         "QLabel#passwordTitle{font-size:%2px;}"
-                                         "QFrame#passwordRule{background:#808080;border:none;}"
-                                         "QLineEdit{background:#2e3a3d;color:#f4f4ef;border:none;border-radius:%3px;"
-                                         "padding:%4px;font-size:%1px;}")
-                              .arg(ScreenUtil::sp(17))
-                              .arg(ScreenUtil::sp(20))
-                              .arg(ScreenUtil::w(8))
-                              .arg(ScreenUtil::w(6)));
+    using namespace Theme;
+    QFrame* dialog = dialogBox(460, 300, QStringLiteral("passwordDialog"));
     auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(ScreenUtil::w(20), ScreenUtil::w(12), ScreenUtil::w(20), ScreenUtil::w(16));
-    column->setSpacing(ScreenUtil::w(12));
+    column->setContentsMargins(ScreenUtil::w(Size::dialogButtonGap), ScreenUtil::w(Size::dialogGap),
+                               ScreenUtil::w(Size::dialogButtonGap), ScreenUtil::w(Size::dialogGap));
+    column->setSpacing(ScreenUtil::w(Size::dialogGap));
 
-    auto* title = new QLabel(StringExtension::tr(QStringLiteral("plzInputPassword")), dialog);
-    title->setObjectName(QStringLiteral("passwordTitle"));
+    QLabel* title = paragraph(StringExtension::tr(QStringLiteral("plzInputPassword")), Text::dialogTitle,
+                              QStringLiteral("passwordTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
+    column->addWidget(rule(Color::dialogRule));
 
-    auto* line = new QFrame(dialog);
-    line->setObjectName(QStringLiteral("passwordRule"));
-    line->setFixedHeight(1);
-    column->addWidget(line);
-
-    auto* prompt = new QLabel(StringExtension::tr(QStringLiteral("plzInput")) + ' ' + request.deviceName() + ' ' +
-                                  StringExtension::tr(QStringLiteral("devicePassword")),
-                              dialog);
+    QLabel* prompt = paragraph(StringExtension::tr(QStringLiteral("plzInput")) + ' ' + request.deviceName() + ' ' +
+                                   StringExtension::tr(QStringLiteral("devicePassword")),
+                               Text::dialogMessage, QStringLiteral("passwordPrompt"));
     prompt->setAlignment(Qt::AlignCenter);
-    prompt->setWordWrap(true);
     column->addWidget(prompt);
 
-    auto* entry = new QLineEdit(dialog);
-    entry->setObjectName(QStringLiteral("passwordEntry"));
+    QLineEdit* entry = textField(QStringLiteral("passwordEntry"));
+    entry->setFixedHeight(ScreenUtil::w(Size::controlHeight));
     entry->setMaxLength(request.length());
     entry->setAlignment(Qt::AlignCenter);
     entry->setPlaceholderText(StringExtension::tr(QStringLiteral("plzInputPassword")));
     entry->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     entry->setEchoMode(QLineEdit::Password);
-    entry->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    entry->setStyle(Theme::style());  // its bullet for each typed character
     column->addWidget(entry);
+    column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    QPushButton* cancel = DialogUtil::pillButton(StringExtension::tr(QStringLiteral("cancel")),
-                                                 QStringLiteral("#2e3a3d"), QStringLiteral("cancelButton"));
-    QPushButton* sure = DialogUtil::pillButton(StringExtension::tr(QStringLiteral("sure")), QStringLiteral("#e53935"),
-                                               QStringLiteral("sureButton"));
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("dialogButtons"));
+    row->setFixedHeight(ScreenUtil::w(Size::dialogButtonHeight));
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(ScreenUtil::w(Size::dialogButtonGap));
+    QPushButton* cancel = dialogButton(StringExtension::tr(QStringLiteral("cancel")), PillKind::neutral,
+                                       QStringLiteral("cancelButton"));
+    QPushButton* sure =
+        dialogButton(StringExtension::tr(QStringLiteral("sure")), PillKind::danger, QStringLiteral("sureButton"));
     sure->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(sure);
-    column->addLayout(buttons);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(sure, 1);
+    column->addWidget(row);
 
     QObject::connect(cancel, &QPushButton::clicked, dialog, [request, home] {
         request.cancel();
@@ -106,6 +99,9 @@ QWidget* PasswordDialog::build(const PasswordRequest& request, const std::weak_p
     dialog->installEventFilter(escape);
     entry->installEventFilter(escape);
     dialog->setFocusProxy(entry);
+    // A longer text (another language) makes the box taller rather than being cut.
+    dialog->ensurePolished();
+    dialog->setFixedHeight(qMax(dialog->height(), column->totalHeightForWidth(dialog->width())));
     return dialog;
 }
 

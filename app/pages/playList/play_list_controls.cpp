@@ -1,5 +1,6 @@
 #include "pages/playList/play_list_controls.h"
 
+#include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
 
@@ -28,9 +29,9 @@ void RunSwitch::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = r.height() / 2;
-    const QColor accent = _on ? QColor(0x2E, 0xCC, 0x71) : QColor(0xE7, 0x4C, 0x3C);
+    const QColor accent = _on ? Theme::Color::on : Theme::Color::off;
     p.setPen(QPen(accent, qMax(1.0, double(ScreenUtil::w(1.5)))));
-    p.setBrush(QColor(0x40, 0x44, 0x5F));
+    p.setBrush(Theme::Color::raised);
     p.drawRoundedRect(r, radius, radius);
 
     const double knob = r.height() - ScreenUtil::w(6);
@@ -40,14 +41,11 @@ void RunSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(accent);
     p.drawEllipse(knobRect);
     const int iconSize = int(knob * 0.8);
-    const QPixmap icon = Icons::power(iconSize, Qt::white);
+    const QPixmap icon = Icons::power(iconSize, Theme::Color::text);
     p.drawPixmap(QPointF(knobRect.center().x() - iconSize / 2.0, knobRect.center().y() - iconSize / 2.0), icon);
 
-    QFont f = font();
-    f.setPixelSize(ScreenUtil::sp(15));
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
+    p.setFont(Theme::font(15, true));
+    p.setPen(Theme::Color::text);
     const QRectF textRect = _on ? QRectF(r.left() + ScreenUtil::w(8), r.top(), r.width() - knob - ScreenUtil::w(14), r.height())
                                 : QRectF(knobRect.right() + ScreenUtil::w(4), r.top(),
                                          r.right() - knobRect.right() - ScreenUtil::w(10), r.height());

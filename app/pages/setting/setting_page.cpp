@@ -2,43 +2,26 @@
 
 #include "common/mvvm/listen_widget.h"
 #include "common/translation/string_extension.h"
-#include "common/view/widget/drop_down_picker.h"
-#include "common/view/widget/marquee_text.h"
-#include "common/view/widget/tap_area.h"
+#include "common/view/theme/theme.h"
 #include "config/global_config.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 using S = StringExtension;
 
-QLabel* rowLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:%1px;background:transparent;")
-                             .arg(ScreenUtil::sp(18)));
-    return label;
-}
-
-DropDownPicker::Style pickerStyle() {
-    DropDownPicker::Style s;
-    s.fontPx = ScreenUtil::sp(16);
-    s.height = ScreenUtil::w(40);
-    s.radius = ScreenUtil::w(6);
-    return s;
-}
-
-QWidget* row(QWidget* label, QWidget* control) {
+// A settings row: the label on the left, the control at the right end.
+QWidget* row(const QString& label, const QString& labelName, QWidget* control) {
     auto* w = new QWidget;
     auto* layout = new QHBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ScreenUtil::w(20));
-    layout->addWidget(label, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    control->setFixedWidth(ScreenUtil::w(260));
+    layout->setSpacing(ScreenUtil::w(Theme::Size::gap));
+    QLabel* text = Theme::sectionLabel(label, labelName);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long text never pushes the control out
+    layout->addWidget(text, 1, Qt::AlignVCenter);
+    control->setFixedWidth(ScreenUtil::w(Theme::Size::controlWidth));
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return w;
 }
@@ -51,15 +34,14 @@ QWidget* SettingPage::build() {
 
     auto* body = new QWidget;
     body->setObjectName("settingBody");
-    body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet("QWidget#settingBody{background:#303344;}");
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(ScreenUtil::w(40), ScreenUtil::w(40), ScreenUtil::w(40), ScreenUtil::w(40));
-    column->setSpacing(ScreenUtil::w(30));
+    const int margin = ScreenUtil::w(40);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(ScreenUtil::w(Theme::Size::pageMargin));
 
     auto* language = new ListenWidget(vm, SettingViewModel::selectedLanguageIndexId, [vm] {
         auto* picker = new DropDownPicker(vm->languageList.value(vm->selectedLanguageIndex.value()), vm->languageList,
-                                          pickerStyle());
+                                          Theme::pickerStyle());
         picker->setObjectName("languagePicker");
         picker->setOnChosen([vm](int, const QString& name) {
             const int index = int(vm->languageList.indexOf(name));
@@ -67,46 +49,32 @@ QWidget* SettingPage::build() {
         });
         return picker;
     });
-    column->addWidget(row(rowLabel(S::tr("languageSetting")), language));
+    column->addWidget(row(S::tr("languageSetting"), "languageSettingLabel", language));
 
     auto* resolution = new ListenWidget(vm, SettingViewModel::selectedResolutionIndexId, [vm] {
         auto* picker = new DropDownPicker(vm->resolutionList.value(vm->selectedResolutionIndex.value()),
-                                          vm->resolutionList, pickerStyle());
+                                          vm->resolutionList, Theme::pickerStyle());
         picker->setObjectName("resolutionPicker");
         picker->setOnChosen([vm](int, const QString& label) {
             vm->setSelectedResolutionIndex(int(vm->resolutionList.indexOf(label)));
         });
         return picker;
     });
-    column->addWidget(row(rowLabel(S::tr("resolutionSetting")), resolution));
+    column->addWidget(row(S::tr("resolutionSetting"), "resolutionSettingLabel", resolution));
 
     auto* ffmpeg = new ListenWidget(vm, SettingViewModel::ffmpegPathId, [vm] {
-        auto* box = new TapArea([vm] { vm->selectFFmpegPath(); });
-        box->setObjectName("ffmpegPathBox");
-        box->setBackground(S::color("40445F"));
-        box->setBorder(S::color("5A5F80"), 1);
-        box->setRadius(ScreenUtil::w(6));
-        box->setFixedHeight(ScreenUtil::w(40));
+        TapArea* box = Theme::framedBox("ffmpegPathBox", [vm] { vm->selectFFmpegPath(); });
         auto* layout = new QHBoxLayout(box);
         layout->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
-        auto* text = new MarqueeText(vm->ffmpegPath.value());
-        text->setObjectName("ffmpegPathText");
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont f = text->font();
-        f.setPixelSize(ScreenUtil::sp(15));
-        text->setFont(f);
-        layout->addWidget(text);
+        layout->addWidget(Theme::marquee(vm->ffmpegPath.value(), Theme::Text::body, "ffmpegPathText"));
         return box;
     });
-    column->addWidget(row(rowLabel(QStringLiteral("FFmpeg") + S::tr("path")), ffmpeg));
+    column->addWidget(row(QStringLiteral("FFmpeg") + S::tr("path"), "ffmpegPathLabel", ffmpeg));
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("settingScroll");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea{background:#303344;}");
-    scroll->setWidget(body);
-    return scroll;
+    Panel* page = Theme::surface("settingSurface");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Theme::scrollArea(body, Qt::Vertical, "settingScroll"));
+    return page;
 }

@@ -1,5 +1,6 @@
 #include "widget/video/video_play.h"
 
+#include "common/view/theme/theme.h"
 #include "platform/platform_registry.h"
 
 #include <QApplication>
@@ -22,14 +23,24 @@ QString clock(double seconds) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// White text of `px` pixels on the controls' dark bar.
+void whiteText(QWidget* w, QPalette::ColorRole role, int px) {
+    QFont f = w->font();
+    f.setPixelSize(px);
+    w->setFont(f);
+    QPalette colors = w->palette();
+    colors.setColor(role, Theme::Color::text);
+    w->setPalette(colors);
+}
+
 QPushButton* controlButton(const QString& text, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(32, 28);
-    b->setStyleSheet("QPushButton{background:transparent;color:white;border:none;font-size:15px;}"
-                     "QPushButton:hover{background:rgba(255,255,255,40);border-radius:4px;}");
+    b->setFlat(true);
+    whiteText(b, QPalette::ButtonText, 15);
     return b;
 }
 }  // namespace
@@ -51,9 +62,6 @@ class VideoControls : public QWidget {
 public:
     VideoControls(VideoPlay* view, std::shared_ptr<VideoPlayer> player) : QWidget(view), _player(player) {
         setObjectName("videoControls");
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet("QWidget#videoControls{background:rgba(0,0,0,150);}"
-                      "QLabel{color:white;font-size:12px;}");
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 2, 6, 2);
         row->setSpacing(6);
@@ -65,6 +73,7 @@ public:
         _seek->setFocusPolicy(Qt::NoFocus);
         row->addWidget(_seek, 1);
         _time = new QLabel;
+        whiteText(_time, QPalette::WindowText, 12);
         row->addWidget(_time);
         _volume = new QSlider(Qt::Horizontal);
         _volume->setObjectName("videoVolume");
@@ -105,6 +114,12 @@ public:
             _volume->setValue(p ? int(p->volume()) : 0);
         }
         _time->setText(p ? clock(p->position()) + " / " + clock(p->duration()) : QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::Color::videoControls);
     }
 
 private:

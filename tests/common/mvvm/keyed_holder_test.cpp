@@ -230,3 +230,23 @@ TEST(KeyedHolder, TakesReleasesAndRemakesByKey) {
     EXPECT_FALSE(holder.holds("child"));
     ASSERT_TRUE(waitUntil([&] { return last.isNull(); }));
 }
+
+TEST(KeyedHolder, AListenerWhoseWholeChildIsHeldKeepsIt) {
+    FakePlatform platform;
+    auto vm = std::make_shared<PlayerViewModel>();
+    KeyedHolder holder;
+    ListenWidget listener(vm, PlayerViewModel::modeId, [&] {
+        return holder.take<QLabel>("child", [] { return new QLabel("held"); });
+    });
+    QPointer<QWidget> held = listener.child();
+    ASSERT_FALSE(held.isNull());
+    for (int mode : {1, 2}) {
+        const int builds = listener.buildCount();
+        vm->setMode(mode);
+        ASSERT_TRUE(waitUntil([&] { return listener.buildCount() > builds; }));
+        turn();  // deferred deletes of the old content, had there been any
+        ASSERT_FALSE(held.isNull()) << "redraw " << mode;
+        EXPECT_EQ(listener.child(), held.data());
+        EXPECT_EQ(held->parentWidget(), &listener);
+    }
+}

@@ -212,14 +212,15 @@ TEST_F(VideoPlayTest, FitStretchesOrKeepsTheAspectOnBlack) {
         o.fit = fit;
         auto v = view(o, QSize(100, 100));
         ASSERT_TRUE(waitUntil([&] { return v->isCreated(); }, 15000));
-        QImage shot;
-        EXPECT_TRUE(waitUntil([&] {
-            shot = v->grab().toImage();
-            return isRed(centreOf(shot));
-        }, 5000));
-        const QColor top(shot.pixel(50, 5));
-        if (fit == VideoFit::contain) EXPECT_TRUE(isBlack(top)) << "bars above a contained picture";
-        else EXPECT_TRUE(isRed(top)) << "a filled picture reaches the top";
+        // The first frames may come before mpv knows the video's size (drawn with
+        // bars of mpv's own), so wait for the picture to settle into the fit.
+        const auto settled = [&](const QImage& shot) {
+            if (!isRed(centreOf(shot))) return false;
+            const QColor top(shot.pixel(50, 5));
+            return fit == VideoFit::contain ? isBlack(top) : isRed(top);
+        };
+        EXPECT_TRUE(waitUntil([&] { return settled(v->grab().toImage()); }, 5000))
+            << (fit == VideoFit::contain ? "bars above a contained picture" : "a filled picture reaches the top");
     }
 }
 

@@ -16,31 +16,36 @@
 //     column->addWidget(Theme::pillButton("saveButton", S::tr("save"), [vm] { vm->save(); }));
 //     return page;
 //
-// Object names: every factory takes the object name tests find the widget by.
+// Object names: factories take the name tests find the widget by (optional where a
+// plain text needs none).
+//
+// Texts are never elided. A label is one line that must fit its space in all 13
+// languages (word the translation shorter where it does not); where a screen allows
+// it, use marquee() for a line that may run long and paragraph() for text that may
+// wrap. The ui tests lay out the screens in every language and fail on a cut text.
 
+// The types the factories hand back come with this header.
 #include "common/view/theme/panel.h"
 #include "common/view/widget/drop_down_picker.h"
+#include "common/view/widget/marquee_text.h"
 #include "common/view/widget/soft_switch.h"
+#include "common/view/widget/tap_area.h"
 #include "common/view/widget/value_slider.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <functional>
 
-class MarqueeText;
-class QAbstractScrollArea;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPalette;
-class QPushButton;
-class QScrollArea;
 class QStyle;
-class QWidget;
-class TapArea;
 
 namespace Theme {
 
@@ -70,6 +75,7 @@ inline constexpr QColor toastError{0xC0, 0x39, 0x2B};
 inline constexpr QColor busyBox{0xFF, 0xFF, 0xFF};       // the busy overlay's box and its text
 inline constexpr QColor busyText{0x00, 0x00, 0x00};
 inline constexpr QColor barrier{0x00, 0x00, 0x00, 127};  // dims the window under dialogs and the busy overlay
+inline constexpr QColor videoControls{0x00, 0x00, 0x00, 150};  // the bar of a video's on-screen controls
 inline constexpr QColor unionFront{0x80, 0xD8, 0xFF};    // the front layer of a union's grid; a chosen display
 inline constexpr QColor unionBack{0x75, 0x75, 0x75};     // the back layer of a union's grid
 inline constexpr QColor dial{0x03, 0xA9, 0xF4};          // the angle dial's ring; the rotation preview's bars
@@ -120,6 +126,8 @@ inline constexpr TextStyle body{16, false, Color::text};
 inline constexpr TextStyle hint{14, false, Color::mutedText};     // smaller text under a heading
 inline constexpr TextStyle tableHeader{16, true, Color::mutedText};
 inline constexpr TextStyle cell{15, false, Color::text};          // table cells
+inline constexpr TextStyle rowNumber{15, false, Color::mutedText};  // the number at a row's start
+inline constexpr TextStyle badge{15, true, Color::text};          // the number in a step circle
 inline constexpr TextStyle button{16, true, Color::text};         // pill buttons
 inline constexpr TextStyle link{16, false, Color::accent};        // underlined
 inline constexpr TextStyle menu{20, true, Color::text};           // Home's main menu entries

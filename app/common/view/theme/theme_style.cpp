@@ -47,6 +47,7 @@ int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
     // A click on the groove jumps there: there are no arrow buttons to step with.
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition) return 1;
     if (hint == SH_ScrollView_FrameOnlyAroundContents) return 0;
+    if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;  // a bullet for each hidden character
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -1,6 +1,7 @@
 #include "common/view/widget/busy_overlay.h"
 
 #include "common/mvvm/navigator.h"
+#include "common/view/theme/panel.h"
 #include "common/view/widget/ring_spinner.h"
 #include "config/global_config.h"
 
@@ -51,7 +52,7 @@ public:
         host->installEventFilter(this);
         auto* outer = new QVBoxLayout(this);
         outer->setAlignment(Qt::AlignCenter);
-        _box = new QFrame;
+        _box = new Panel;
         _box->setObjectName("busyOverlayBox");
         outer->addWidget(_box, 0, Qt::AlignCenter);
     }
@@ -60,9 +61,8 @@ public:
         const BusyOverlayStyle& s = g_style;
         delete _box->layout();
         for (QWidget* w : _box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
-        _box->setStyleSheet(QStringLiteral("QFrame#busyOverlayBox{background:%1;border-radius:%2px;}")
-                                .arg(s.backgroundColor.name(QColor::HexArgb))
-                                .arg(s.radius));
+        _box->setColor(s.backgroundColor);
+        _box->setRadius(s.radius);
         if (s.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect;
             shadow->setColor(QColor(0, 0, 0, 160));
@@ -90,9 +90,12 @@ public:
             text->setObjectName("busyOverlayText");
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
-            text->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;background:transparent;")
-                                    .arg(s.textColor.name())
-                                    .arg(s.fontPx));
+            QFont f = text->font();
+            f.setPixelSize(s.fontPx);
+            text->setFont(f);
+            QPalette colors = text->palette();
+            colors.setColor(QPalette::WindowText, s.textColor);
+            text->setPalette(colors);
             column->addWidget(text, 0, Qt::AlignHCenter);
             if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap);
         }
@@ -125,7 +128,7 @@ private:
     void cover() {
         if (auto* host = parentWidget()) setGeometry(host->rect());
     }
-    QFrame* _box;
+    Panel* _box;
 };
 
 QPointer<Overlay> g_overlay;

@@ -1,5 +1,7 @@
 #include "common/view/widget/marquee_text.h"
 
+#include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <chrono>
 
@@ -77,8 +79,31 @@ void MarqueeText::paintEvent(QPaintEvent*) {
         p.drawText(rect(), int(_alignment), _text);
         return;
     }
+    // A text that does not fit fades out at the edge it runs past, so it reads as
+    // moving text rather than a cut one.
+    const qreal dpr = devicePixelRatioF();
+    QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    lp.setPen(_color);
+    lp.setFont(font());
     QRect r = rect();
     r.setLeft(int(-_offset));
     r.setWidth(cycleWidth() * 2 + width());
-    p.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), _text + kGap + _text);
+    lp.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), _text + kGap + _text);
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const int fade = qMin(height(), width() / 4);
+    QLinearGradient right(width() - fade, 0, width(), 0);
+    right.setColorAt(0, Qt::black);
+    right.setColorAt(1, Qt::transparent);
+    lp.fillRect(QRect(width() - fade, 0, fade, height()), right);
+    if (_offset > 0) {
+        QLinearGradient left(0, 0, fade, 0);
+        left.setColorAt(0, Qt::transparent);
+        left.setColorAt(1, Qt::black);
+        lp.fillRect(QRect(0, 0, fade, height()), left);
+    }
+    lp.end();
+    p.drawImage(0, 0, layer);
 }

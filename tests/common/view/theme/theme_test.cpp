@@ -1,8 +1,12 @@
+#include "common/mvvm/base_view_model.h"
+#include "common/mvvm/navigator.h"
 #include "common/view/theme/theme.h"
 #include "common/view/theme/theme_style.h"
 #include "common/view/widget/tap_area.h"
 #include "support/event_loop.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
+#include "utils/zyr_file_util.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -135,4 +139,68 @@ TEST(ThemeFactoriesTest, ScrollAreasLetTheSurfaceShowThrough) {
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(area->verticalScrollBar()->style(), Theme::style());
     delete page;
+}
+
+// Home's menu icons show on the dark menu: a good part of each picture is opaque, and
+// what is opaque is light.
+TEST(MenuIconsTest, ToolAndUnionIconsHaveVisiblePixelsThatStandOutOnTheMenu) {
+    for (const char* path : {"assets/images/ic_tool.png", "assets/images/ic_union.png"}) {
+        const auto bytes = ZyrFileUtil::readAsset(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        const QImage icon = QImage::fromData(*bytes).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(icon.isNull()) << path;
+        int opaque = 0;
+        double lightness = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                ++opaque;
+                lightness += c.lightnessF();
+            }
+        }
+        const double share = double(opaque) / (icon.width() * icon.height());
+        EXPECT_GT(share, 0.10) << path << ": too little to see";
+        EXPECT_LT(share, 0.75) << path << ": a block, not a shape";
+        ASSERT_GT(opaque, 0) << path;
+        EXPECT_GT(lightness / opaque - Theme::Color::surface.lightnessF(), 0.5) << path << ": too dark for the menu";
+    }
+}
+
+namespace {
+class BoxViewModel : public ViewModelBase {};
+}  // namespace
+
+// The confirmation box keeps its buttons inside it with the gap at both ends, also
+// when the box is narrower than the button row.
+TEST(DialogLookTest, ButtonsStayInsideTheBoxWithTheirGaps) {
+    QWidget window;
+    window.resize(1200, 1000);
+    window.show();
+    Navigator::instance().setHost(&window);
+    BoxViewModel vm;
+    const int gap = ScreenUtil::w(Theme::Size::dialogButtonGap);
+    struct Case {
+        double width;
+        bool cancel;
+    } cases[] = {{300, true}, {300, false}, {320, true}, {500, true}, {500, false}};
+    for (const Case& c : cases) {
+        DialogUtil::showDialog("message", 210, {}, "title", vm, c.width, {}, c.cancel);
+        QWidget* box = Navigator::instance().topDialog();
+        ASSERT_NE(box, nullptr);
+        auto* sure = box->findChild<QPushButton*>("sureButton");
+        auto* cancel = box->findChild<QPushButton*>("cancelButton");
+        ASSERT_NE(sure, nullptr);
+        ASSERT_EQ(cancel != nullptr, c.cancel);
+        const QRect sureRect(sure->mapTo(box, QPoint(0, 0)), sure->size());
+        EXPECT_LE(sureRect.right(), box->width() - gap) << c.width;
+        const QRect first = cancel ? QRect(cancel->mapTo(box, QPoint(0, 0)), cancel->size()) : sureRect;
+        EXPECT_GE(first.left(), gap - 1) << c.width;
+        if (cancel) {
+            EXPECT_EQ(cancel->width(), sure->width()) << c.width;
+            EXPECT_GE(sureRect.left() - first.right() - 1, gap - 1) << c.width;
+        }
+        Navigator::instance().back();
+    }
+    Navigator::instance().setHost(nullptr);
 }

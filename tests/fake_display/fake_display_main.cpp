@@ -1,13 +1,19 @@
 // fake-display: one or several fake displays on loopback addresses, for trying the
 // program without hardware.
 //   fake-display --name Orvanta_KE51_0001 --address 127.0.0.5 [--password 12345678] [--count 3]
+//                [--media /folder/of/videos]
 
 #include "fake_display.h"
 #include "fake_discovery/probe_server.h"
+#include "fake_download_server.h"
 #include "fake_upload_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <algorithm>
@@ -38,8 +44,24 @@ int main(int argc, char** argv) {
                                  QStringLiteral("port"), QStringLiteral("8005"));
     QCommandLineOption uploadPort(QStringLiteral("upload-port"), QStringLiteral("Upload link port."),
                                   QStringLiteral("port"), QStringLiteral("8002"));
-    parser.addOptions({name, address, password, port, count, level, probePort, uploadPort});
+    QCommandLineOption downloadPort(QStringLiteral("download-port"), QStringLiteral("Download link port."),
+                                    QStringLiteral("port"), QStringLiteral("8006"));
+    QCommandLineOption media(QStringLiteral("media"),
+                             QStringLiteral("Folder whose videos make the play list and are served for download."),
+                             QStringLiteral("folder"));
+    parser.addOptions({name, address, password, port, count, level, probePort, uploadPort, downloadPort, media});
     parser.process(app);
+
+    static const QStringList mediaTypes = {"mp4", "mov", "avi", "mkv", "gif", "jpg", "jpeg", "png", "bmp",
+                                           "webm", "flv", "wmv", "rmvb"};
+    const QString mediaFolder = parser.value(media);
+    QStringList mediaList;
+    if (!mediaFolder.isEmpty()) {
+        for (const QFileInfo& f : QDir(mediaFolder).entryInfoList(QDir::Files, QDir::Name)) {
+            if (mediaTypes.contains(f.suffix().toLower()))
+                mediaList << QStringLiteral("%1,%2K,1").arg(f.fileName()).arg((f.size() + 1023) / 1024);
+        }
+    }
 
     const QHostAddress first(parser.value(address));
     const quint32 base = first.toIPv4Address();
@@ -52,6 +74,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<fake::FakeDisplay>> running;
     std::vector<std::unique_ptr<FakeProbeServer>> probes;
     std::vector<std::unique_ptr<FakeUploadServer>> uploads;
+    std::vector<std::unique_ptr<FakeDownloadServer>> downloads;
+    std::vector<std::unique_ptr<QHash<QString, QByteArray>>> received;  // uploaded media by name
     for (int i = 0; i < displays; ++i) {
         fake::FakeDisplay::Options options;
         options.name = displays == 1 ? parser.value(name) : parser.value(name) + QStringLiteral("_%1").arg(i + 1);
@@ -60,6 +84,12 @@ int main(int argc, char** argv) {
         options.password = parser.value(password);
         auto display = std::make_unique<fake::FakeDisplay>(options);
         display->state().configLevel = parser.value(level).toInt();
+        if (!mediaList.isEmpty()) {
+            display->state().playList = mediaList;
+            display->state().library.clear();
+            for (const QString& line : mediaList)
+                display->state().library << line.section(',', 0, 0) + ';' + line.section(',', 1, 1);
+        }
         if (!display->start()) {
             std::fprintf(stderr, "fake-display: %s on %s: %s\n", qPrintable(options.name),
                          qPrintable(options.address.toString()), qPrintable(display->errorString()));
@@ -79,22 +109,45 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fake-display: no upload port on %s\n", qPrintable(options.address.toString()));
         fake::FakeDisplay* target = display.get();
         FakeUploadServer* server = upload.get();
-        QObject::connect(server, &FakeUploadServer::uploadEnded, server, [target, server](int index) {
+        auto* files = received.emplace_back(std::make_unique<QHash<QString, QByteArray>>()).get();
+        QObject::connect(server, &FakeUploadServer::uploadEnded, server, [target, server, files](int index) {
             const ReceivedUpload& u = server->uploads().at(index);
             if (!u.complete()) return;
             QStringList& list = target->state().playList;
-            static const QStringList media = {"mp4", "mov", "avi", "mkv", "gif", "jpg", "jpeg", "png", "bmp",
-                                              "webm", "flv", "wmv", "rmvb"};
-            if (!media.contains(u.name.section('.', -1).toLower())) {
+            if (!mediaTypes.contains(u.name.section('.', -1).toLower())) {
                 list = QString::fromUtf8(u.data).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
-            } else if (std::none_of(list.begin(), list.end(),
-                                    [&](const QString& l) { return l.section(',', 0, 0) == u.name; })) {
-                list << QStringLiteral("%1,%2K,1").arg(u.name).arg((u.dataBytes + 1023) / 1024);
-                target->state().library << QStringLiteral("%1;%2K").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+            } else {
+                files->insert(u.name, u.data);
+                if (std::none_of(list.begin(), list.end(),
+                                 [&](const QString& l) { return l.section(',', 0, 0) == u.name; })) {
+                    list << QStringLiteral("%1,%2K,1").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+                    target->state().library << QStringLiteral("%1;%2K").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+                }
             }
             std::printf("received %s (%lld bytes)\n", qPrintable(u.name), static_cast<long long>(u.dataBytes));
             std::fflush(stdout);
         });
+        // The download link serves the items of the play list as it stands: uploaded
+        // media, or the files of the media folder.
+        auto download = std::make_unique<FakeDownloadServer>();
+        if (!download->listen(options.address, quint16(parser.value(downloadPort).toUInt())))
+            std::fprintf(stderr, "fake-display: no download port on %s\n", qPrintable(options.address.toString()));
+        download->setItemSource([target, files, mediaFolder](int index) -> std::optional<QByteArray> {
+            const QStringList& list = target->state().playList;
+            if (index < 0 || index >= list.size()) return std::nullopt;
+            const QString fileName = list.at(index).section(',', 0, 0);
+            QByteArray data = files->value(fileName);
+            if (!files->contains(fileName)) {
+                if (mediaFolder.isEmpty() || fileName.contains('/') || fileName.contains('\\')) return std::nullopt;
+                QFile f(QDir(mediaFolder).filePath(fileName));
+                if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+                data = f.readAll();
+            }
+            std::printf("sending %s (%lld bytes)\n", qPrintable(fileName), static_cast<long long>(data.size()));
+            std::fflush(stdout);
+            return FakeDownloadServer::message(fileName.toUtf8(), data);
+        });
+        downloads.push_back(std::move(download));
         probes.push_back(std::move(probe));
         uploads.push_back(std::move(upload));
         running.push_back(std::move(display));

@@ -132,12 +132,15 @@ void FakeDownloadServer::_onRead(const std::shared_ptr<Connection>& c) {
 
 void FakeDownloadServer::_serve(const std::shared_ptr<Connection>& c, int index) {
     c->served.append(index);
-    if (!_messages.contains(index)) {
+    std::optional<QByteArray> message;
+    if (_messages.contains(index)) message = _messages.value(index);
+    else if (_source) message = _source(index);
+    if (!message) {
         _errors << QStringLiteral("no item %1").arg(index);
         return;
     }
     c->script = _scripts.value(index);
-    c->out = _messages.value(index) + c->script.trailing;
+    c->out = *message + c->script.trailing;
     c->pos = 0;
     c->paused = false;
     c->sending = true;

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -48,6 +50,10 @@ public:
     quint16 port() const { return _port; }
 
     void setItem(int index, const QByteArray& message, const DownloadScript& script = {});
+    // Asked for the message of an index no item was set for (a program that serves its
+    // play list as it stands); nothing: there is no such item.
+    using ItemSource = std::function<std::optional<QByteArray>(int index)>;
+    void setItemSource(ItemSource source) { _source = std::move(source); }
 
     // The server's clock, in ms since it was made.
     qint64 now() const { return _clock.elapsed(); }
@@ -76,6 +82,7 @@ private:
     QElapsedTimer _clock;
     QHash<int, QByteArray> _messages;
     QHash<int, DownloadScript> _scripts;
+    ItemSource _source;
     std::vector<std::shared_ptr<Connection>> _connections;
     QStringList _errors;
 };

@@ -9,6 +9,7 @@
 #include "common/view/widget/image_widget.h"
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
+#include "pages/audioSync/audio_sync_page.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/home/password_dialog.h"
 #include "pages/multiPlayList/multi_play_list_page.h"
@@ -62,9 +63,9 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
     case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
-    // The tool and audio-sync pages come with their own screens.
+    case RightPageType::audioSync: return new AudioSyncPage(jump.device());
+    // The tool page comes with its own screen.
     case RightPageType::tool: return Theme::surface("toolPending");
-    case RightPageType::audioSync: return Theme::surface("audioSyncPending");
     }
     return logoPane();
 }

@@ -64,6 +64,7 @@ inline constexpr QColor danger{0xFF, 0x52, 0x52};        // "sure", delete: the 
 inline constexpr QColor on{0x2E, 0xCC, 0x71};            // a running display, a switch that is on
 inline constexpr QColor off{0xE7, 0x4C, 0x3C};           // a stopped display, a switch that is off
 inline constexpr QColor badge{0x00, 0x00, 0x00};         // numbered step circles
+inline constexpr QColor video{0x00, 0x00, 0x00};         // the ground of a video area with nothing to show
 inline constexpr QColor rule{0x00, 0x00, 0x00, 76};      // 1-unit rules between menu entries and rows (30 %)
 inline constexpr QColor divider{0x00, 0x00, 0x00, 229};  // the rule between Home's column and pane (90 %)
 inline constexpr QColor dialog{0x1E, 0x2C, 0x33};        // dialog boxes

@@ -148,6 +148,24 @@ QPixmap playCircle(int size, const QColor& color) {
     });
 }
 
+QPixmap refresh(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 10.0));
+        // Most of a ring, with the arrow head at its open end.
+        p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), 60 * 16, 290 * 16);
+        const QPointF tip(s * 0.5 + s * 0.3 * qCos(qDegreesToRadians(60.0)),
+                          s * 0.5 - s * 0.3 * qSin(qDegreesToRadians(60.0)));
+        p.drawPolyline(QPolygonF({tip + QPointF(-s * 0.2, -s * 0.04), tip, tip + QPointF(-s * 0.02, s * 0.2)}));
+    });
+}
+
+QPixmap check(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 8.0));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.2, s * 0.52), QPointF(s * 0.42, s * 0.74), QPointF(s * 0.8, s * 0.3)}));
+    });
+}
+
 QPixmap minusBox(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) { box(p, s, color); });
 }

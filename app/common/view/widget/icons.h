@@ -15,6 +15,10 @@ QPixmap pause(int size, const QColor& color);
 QPixmap next(int size, const QColor& color);
 QPixmap video(int size, const QColor& color);
 QPixmap playCircle(int size, const QColor& color);
+// A circular arrow: read again.
+QPixmap refresh(int size, const QColor& color);
+// A tick: done.
+QPixmap check(int size, const QColor& color);
 QPixmap minusBox(int size, const QColor& color);
 QPixmap plusBox(int size, const QColor& color);
 QPixmap arrowUp(int size, const QColor& color);

@@ -1,0 +1,43 @@
+#include "pages/audioSync/rotating_icon_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+RotatingIconButton::RotatingIconButton(const QPixmap& icon, int box, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _icon(icon), _onTap(std::move(onTap)) {
+    setFixedSize(box, box);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+    _turn.setStartValue(0.0);
+    _turn.setEndValue(360.0);
+    _turn.setDuration(turnMs);
+    connect(&_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Back to the start when a turn completes.
+    connect(&_turn, &QVariantAnimation::finished, this, [this] {
+        _turn.setCurrentTime(0);
+        update();
+    });
+}
+
+double RotatingIconButton::angle() const {
+    return isTurning() ? _turn.currentValue().toDouble() : 0.0;
+}
+
+void RotatingIconButton::tap() {
+    _turn.stop();
+    _turn.start();
+    if (_onTap) _onTap();
+}
+
+void RotatingIconButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
+}
+
+void RotatingIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle());
+    const QSizeF s = QSizeF(_icon.size()) / _icon.devicePixelRatio();
+    p.drawPixmap(QPointF(-s.width() / 2, -s.height() / 2), _icon);
+}

@@ -30,6 +30,8 @@ public:
     static inline QString ffmpegPath;
     static inline QString logoImagePath;
     static inline QString splashVideoPath;
+    // The union screen's tutorial video, played from the network.
+    static inline QString unionGuideVideoUrl = QStringLiteral("https://cloud.orvanta.com/media/union_guide.mp4");
     static inline const QString translationFileName = QStringLiteral("zyr_translation_v1.csv");
     static const QString appVersion;  // the project's version, set by the build
     static inline QString poweredByText;

@@ -96,6 +96,8 @@ public:
     virtual bool isOpen() const = 0;
     // Non-blocking write; answers the bytes taken or -1.
     virtual int write(const QByteArray& bytes) = 0;
+    // Writes, waiting at most timeoutMs for room; answers the bytes taken or -1.
+    virtual int blockingWrite(const QByteArray& bytes, int timeoutMs) = 0;
     virtual void close() = 0;
     virtual QString lastError() const = 0;
 };

@@ -62,6 +62,14 @@ public:
         if (n < 0) remember();
         return n;
     }
+    int blockingWrite(const QByteArray& bytes, int timeoutMs) override {
+        if (!_port) return -1;
+        // libserialport waits for ever on a time-out of 0.
+        if (timeoutMs <= 0) return write(bytes);
+        const int n = sp_blocking_write(_port, bytes.constData(), size_t(bytes.size()), unsigned(timeoutMs));
+        if (n < 0) remember();
+        return n;
+    }
     void close() override {
         if (!_port) return;
         sp_close(_port);

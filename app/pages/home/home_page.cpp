@@ -16,6 +16,7 @@
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/playList/play_list_page.h"
 #include "pages/setting/setting_page.h"
+#include "pages/tool/tool_page.h"
 #include "pages/union/union_page.h"
 #include "platform/platform_registry.h"
 #include "utils/screen_util.h"
@@ -63,9 +64,8 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     case RightPageType::setting: return new SettingPage;
     case RightPageType::playList: return new PlayListPage(jump.device(), false);
     case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
+    case RightPageType::tool: return new ToolPage;
     case RightPageType::audioSync: return new AudioSyncPage(jump.device());
-    // The tool page comes with its own screen.
-    case RightPageType::tool: return Theme::surface("toolPending");
     }
     return logoPane();
 }

@@ -1,38 +1,77 @@
 #include "pages/union/union_page.h"
 
 #include "common/mvvm/listen_widget.h"
-#include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
+#include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
+#include "config/global_config.h"
+#include "pages/paramsConfig/params_config_page.h"
+#include "pages/playList/play_list_page.h"
+#include "pages/union/union_list_view.h"
+#include "pages/union/union_main_view.h"
+#include "pages/union/union_menu_layer.h"
 #include "utils/screen_util.h"
+#include "widget/video/video_play.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QWidget>
 
 UnionPage::UnionPage(QWidget* parent) : CommonWidget<UnionViewModel>(parent) { setObjectName("unionPage"); }
 
 QWidget* UnionPage::build() {
-    Panel* surface = Theme::surface("unionSurface");
-    auto* column = new QVBoxLayout(surface);
-    const int margin = ScreenUtil::w(Theme::Size::pageMargin);
-    column->setContentsMargins(margin, margin, margin, margin);
-    // Until the union screen's views come: the editor, for a new layout or the last saved one.
     auto vm = viewModelPtr();
-    column->addWidget(new ListenWidget(vm, UnionViewModel::currentUnionDataModelId, [vm] {
-        auto* row = new QWidget;
-        auto* buttons = new QHBoxLayout(row);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(ScreenUtil::w(Theme::Size::gap));
-        buttons->addWidget(Theme::pillButton("unionAddButton", StringExtension::tr("add"),
-                                             [vm] { vm->addOrEditUnionData(); }));
-        if (vm->currentUnionDataModel.value().host) {
-            buttons->addWidget(Theme::pillButton("unionEditButton", StringExtension::tr("edit"),
-                                                 [vm] { vm->addOrEditUnionData(true); }));
-        }
-        buttons->addStretch(1);
-        return row;
-    }));
-    column->addStretch(1);
-    return surface;
+    if (!_menus) _menus = new UnionMenuLayer(vm, this);
+    return new ListenWidget(vm, UnionViewModel::unionPageTypeId, [this, vm] {
+        // Whatever the page shows next, no menu stays open over it.
+        vm->clearAllEntries();
+        return buildView(vm->unionPageType.value());
+    });
+}
+
+QWidget* UnionPage::buildView(UnionPageType type) {
+    // A view that is left takes its player or page with it.
+    if (type != UnionPageType::guide) holder().release(guideVideoKey);
+    if (type != UnionPageType::paramsConfig && type != UnionPageType::playList) holder().release(cellPageKey);
+    auto vm = viewModelPtr();
+    switch (type) {
+    case UnionPageType::add: return _buildUnionAddWidget();
+    case UnionPageType::main: return _buildUnionMainWidget();
+    case UnionPageType::paramsConfig:
+        return holder().take<ParamsConfigPage>(cellPageKey, [vm] { return new ParamsConfigPage(vm->cellDevice, true); });
+    case UnionPageType::playList:
+        return holder().take<PlayListPage>(cellPageKey, [vm] { return new PlayListPage(vm->cellDevice, true); });
+    case UnionPageType::guide: return _buildGuideWidget();
+    }
+    return _buildUnionAddWidget();
+}
+
+QWidget* UnionPage::_buildUnionAddWidget() { return UnionListView::build(viewModelPtr()); }
+
+QWidget* UnionPage::_buildUnionMainWidget() { return UnionMainView::build(viewModelPtr()); }
+
+QWidget* UnionPage::_buildGuideWidget() {
+    auto vm = viewModelPtr();
+    Panel* view = Theme::surface("unionGuideView");
+    auto* column = new QVBoxLayout(view);
+    const int margin = ScreenUtil::w(10);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(ScreenUtil::w(6));
+    auto* top = new QHBoxLayout;
+    top->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
+                                     [vm] { vm->setUnionPageType(UnionPageType::main); }, 40));
+    top->addStretch(1);
+    column->addLayout(top);
+    VideoPlay* video = holder().take<VideoPlay>(guideVideoKey, [] {
+        VideoPlay::Options options;
+        options.videoUrl = GlobalConfig::unionGuideVideoUrl;
+        options.fit = VideoFit::contain;
+        options.showControls = true;
+        options.onCreated = [](const std::shared_ptr<VideoPlayer>& player) {
+            player->setPlaylistMode(PlaylistMode::single);  // the tutorial plays again and again
+            player->setVolume(100);
+        };
+        return new VideoPlay(options);
+    });
+    column->addWidget(video, 1);
+    return view;
 }

@@ -5,9 +5,12 @@
 #include "config/global_config.h"
 #include "device/device_manager.h"
 #include "device/holo_device.h"
+#include "pages/union/device_progress_dialog.h"
+#include "pages/union/union_delete_index_dialog.h"
 #include "pages/union/union_editor_dialog.h"
 #include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_layout_file.h"
+#include "pages/union/union_menus.h"
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
@@ -25,6 +28,23 @@ void toast(const QString& key, bool success = false) {
 
 std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& info) {
     return std::make_shared<HoloDevice>(info.ip, true, info.wifiName);
+}
+
+// A step that shows `startPercent`, sends one confirming command and ends at 100 on
+// success or stays where it was on failure.
+DeviceProgressRun::Step confirmingStep(
+    std::shared_ptr<UnionViewModel> vm, int startPercent,
+    std::function<void(UnionModel&, CommonModel::BoolCallback, const DeviceProgressRun::Device&)> send) {
+    return [vm, startPercent, send](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        report.setProgress(startPercent);
+        send(
+            vm->model(),
+            [report](const ResponseModel<bool>& response) {
+                if (response.isSuccess()) report.setProgress(100);
+                report.setResult(response.isSuccess());
+            },
+            device);
+    };
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -146,6 +166,13 @@ void UnionViewModel::showScreenCorrectMenu(double x, double y, double width) {
 }
 void UnionViewModel::showSetMaskMenu(double x, double y, double width) { showMenu(UnionMenu::mask, x, y, width); }
 
+void UnionViewModel::runMenuItem(UnionMenu menu, int index) {
+    clearAllEntries();
+    const QList<UnionMenuItem>& items = UnionMenus::items(menu);
+    if (index < 0 || index >= items.size() || !items[index].action) return;
+    items[index].action(*this);
+}
+
 void UnionViewModel::clearAllEntries() {
     if (menuEntries.isEmpty()) return;
     menuEntries.clear();
@@ -231,4 +258,66 @@ void UnionViewModel::_afterLayoutSaved(const QString& path) {
         }
     }
     notifyDataChanged({currentUnionDataModelId});
+}
+
+std::shared_ptr<DeviceProgressRun> UnionViewModel::showDeviceProgressDialog(DeviceProgressRun::Options options) {
+    auto run = DeviceProgressRun::create(currentUnionDataModel.value().cells, std::move(options));
+    run->start();
+    // Reports written while starting show in the dialog's first frame.
+    DeviceProgressDialog::show(run);
+    return run;
+}
+
+void UnionViewModel::deleteVideo() {
+    clearAllEntries();
+    UnionDeleteIndexDialog::show(self());
+}
+
+std::shared_ptr<DeviceProgressRun> UnionViewModel::deleteVideoAt(const QString& typedIndex) {
+    // The play-list form of the command carries the index in its low byte.
+    const std::optional<int> index = UnionLayoutFile::parseInteger(typedIndex);
+    if (!index || *index < 0 || *index > 255) {
+        toast("illegalParm");
+        return nullptr;
+    }
+    DeviceProgressRun::Options options;
+    options.titleKey = QStringLiteral("deleteVideo");
+    options.retryPercent = deleteRetryPercent;
+    options.step = confirmingStep(self(), deleteRetryPercent,
+                                  [at = *index](UnionModel& model, CommonModel::BoolCallback done,
+                                                const DeviceProgressRun::Device& device) {
+                                      model.deleteVideo(at, std::move(done), device);
+                                  });
+    return showDeviceProgressDialog(std::move(options));
+}
+
+void UnionViewModel::clearAllVideo() {
+    clearAllEntries();
+    auto vm = self();
+    // The command empties each display's whole video library, not only its play list.
+    DialogUtil::showDialog(
+        S::tr("clearVideosSure1"), clearDialogHeight,
+        [vm] {
+            vm->back();
+            vm->_clearAllDeviceVideo();
+        },
+        S::tr("clearVideos"), *this, clearDialogWidth);
+}
+
+std::shared_ptr<DeviceProgressRun> UnionViewModel::_clearAllDeviceVideo() {
+    DeviceProgressRun::Options options;
+    options.titleKey = QStringLiteral("clearVideos");
+    options.retryPercent = deleteRetryPercent;
+    options.step = confirmingStep(
+        self(), deleteRetryPercent,
+        [](UnionModel& model, CommonModel::BoolCallback done, const DeviceProgressRun::Device& device) {
+            model.clearAllVideo(std::move(done), device);
+        });
+    return showDeviceProgressDialog(std::move(options));
+}
+
+void UnionViewModel::setPureWhiteBg(bool on) {
+    for (const UnionCell& cell : DeviceProgressRun::firstCellOfEachDisplay(currentUnionDataModel.value().cells)) {
+        model().setPureWhiteBg(on, [](const ResponseModel<bool>&) {}, DeviceProgressRun::plainDevice(cell));
+    }
 }

@@ -3,6 +3,7 @@
 #include "common/mvvm/rx.h"
 #include "model/device_config_model.h"
 #include "model/device_info.h"
+#include "pages/union/device_progress_run.h"
 #include "pages/union/union_data_model.h"
 #include "pages/union/union_model.h"
 #include "pages/union/union_page_type.h"
@@ -43,6 +44,11 @@ public:
     // Design units of the delete confirmation.
     static constexpr double deleteDialogWidth = 280;
     static constexpr double deleteDialogHeight = 180;
+    // Design units of the question before clearing every display.
+    static constexpr double clearDialogWidth = 320;
+    static constexpr double clearDialogHeight = 200;
+    // What a retry of delete and clear shows before it sends again.
+    static constexpr int deleteRetryPercent = 30;
 
     Rx<UnionPageType> unionPageType = RxT::listen(UnionPageType::add);
     Rx<UnionDataModel> currentUnionDataModel = RxT::listen(UnionDataModel{});
@@ -89,9 +95,25 @@ public:
     void showSetMaskMenu(double buttonX, double buttonY, double buttonWidth);
     // The slot of `menu`.
     std::optional<UnionMenuEntry>& menuEntry(UnionMenu menu);
+    // Closes every open menu, then runs the `index`th entry of `menu`.
+    void runMenuItem(UnionMenu menu, int index);
     // Closes every open menu.
     void clearAllEntries();
     void destroy() override;
+
+    // Starts `options.step` on every display of the open layout and shows the
+    // per-display progress dialog over its cells; answers the run.
+    std::shared_ptr<DeviceProgressRun> showDeviceProgressDialog(DeviceProgressRun::Options options);
+    // Asks for a play-list index, then deletes that item on every display.
+    void deleteVideo();
+    // The index as typed: a decimal 0 to 255 runs the delete on every display; any
+    // other text gives "illegalParm" and answers nothing.
+    std::shared_ptr<DeviceProgressRun> deleteVideoAt(const QString& typedIndex);
+    // Asks, then deletes every video stored on every display.
+    void clearAllVideo();
+    std::shared_ptr<DeviceProgressRun> _clearAllDeviceVideo();
+    // Pure white background on or off for every display; the answers are not shown.
+    void setPureWhiteBg(bool on);
 
     // Searches the network and gives the open layout's displays their new addresses,
     // rewriting the layout's file. One update at a time.

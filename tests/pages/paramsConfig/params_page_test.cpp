@@ -263,7 +263,9 @@ TEST(ParamsPage, EverySliderSendsOnceOnRelease) {
         else EXPECT_EQ(held, c.expected);
         EXPECT_EQ(b.bench.codesFrom(mark), QList<quint8>({c.code}));
         EXPECT_EQ(b.bench.dataFrom(mark, c.code), QList<int>({c.encode(held)}));
-        if (*c.label) EXPECT_EQ(labelText(b, QString(c.label) + "Label"), QStringLiteral("%1(%2)").arg(c.label).arg(held));
+        if (*c.label) {
+            EXPECT_EQ(labelText(b, QString(c.label) + "Label"), QStringLiteral("%1(%2)").arg(c.label).arg(held));
+        }
     }
     EXPECT_EQ(b.vm().screenX.value(), b.find<ValueSlider>("screenXSlider")->value());
     EXPECT_EQ(labelText(b, "screenXYText"), QStringLiteral("X:%1  Y:%2")

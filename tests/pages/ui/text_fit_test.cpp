@@ -1,8 +1,8 @@
 // Lays out Home's menu, the settings screen, the union screen, every view of the
-// connect screen, the play list, the parameters and the named play lists (with their delete boxes)
-// and the password dialog in each of the 13 languages of the translation table,
-// at the smallest and the default window size, and fails on any text that is cut, lies
-// over another or has characters no installed font can draw.
+// connect screen, the play list, the parameters and the named play lists (with their delete boxes),
+// the password dialog and the serial-port tool with its dialog in each of the 13 languages
+// of the translation table, at the smallest and the default window size, and fails on any
+// text that is cut, lies over another or has characters no installed font can draw.
 #include "common/mvvm/common_get_material_app.h"
 #include "common/mvvm/navigator.h"
 #include "common/mvvm/view_model_registry.h"
@@ -14,10 +14,14 @@
 #include "pages/home/home_view_model.h"
 #include "pages/home/password_dialog.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
+#include "pages/tool/tool_support.h"
+#include "pages/tool/tool_ui_support.h"
 #include "screen_steps.h"
 #include "text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
+
+#include <QTemporaryDir>
 
 using namespace testing_support;
 
@@ -105,6 +109,14 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
     multilist_test::MultiScreen multi;
     playlist_test::Screen& display = multi.s;
     display.display->state().playList = {"welcome.mp4,12M,1", "a_very_long_file_name_for_the_play_list_row.mp4,186M,3"};
+    // The serial-port tool lists a port and the videos of a folder of this test's own.
+    QTemporaryDir data;
+    GlobalConfig::setAppSupportPath(data.path());
+    auto serialLine = std::make_shared<tool_test::SerialLine>();
+    serialLine->ports = {"/dev/ttyUSB0"};
+    auto serialPorts = std::make_shared<tool_test::FakeSerialPorts>(serialLine);
+    PlatformRegistry::instance().add<SerialPortFactory>("serial_port", serialPorts);
+    ASSERT_NO_FATAL_FAILURE(tool_test::writeVideoList({"a_very_long_file_name_for_the_serial_list.mp4", "logo.mp4"}));
     ASSERT_EQ(GlobalConfig::languageNames().size(), 13);
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
@@ -155,6 +167,10 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
         check(language, "password dialog");
         Navigator::instance().back();
+
+        jump(RightPageType::tool);
+        check(language, "tool");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", language, "serial-port dialog"));
 
         delete root.data();
         turn();

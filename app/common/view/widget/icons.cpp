@@ -380,4 +380,32 @@ QPixmap bedtime(int size, const QColor& color) {
     });
 }
 
+QPixmap retry(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        const QRectF ring(s * 0.2, s * 0.2, s * 0.6, s * 0.6);
+        p.drawArc(ring, 60 * 16, 280 * 16);
+        // The arrow head at the arc's open end, pointing along it.
+        const double a = qDegreesToRadians(60.0);
+        const QPointF tip(s * 0.5 + std::cos(a) * s * 0.3, s * 0.5 - std::sin(a) * s * 0.3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({tip + QPointF(s * 0.14, s * 0.02), tip + QPointF(-s * 0.06, -s * 0.14),
+                                 tip + QPointF(-s * 0.04, s * 0.12)}));
+    });
+}
+
+QPixmap flag(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 10.0));
+        p.drawLine(QPointF(s * 0.28, s * 0.12), QPointF(s * 0.28, s * 0.9));
+        QPainterPath pennant;
+        pennant.moveTo(s * 0.3, s * 0.14);
+        pennant.lineTo(s * 0.82, s * 0.32);
+        pennant.lineTo(s * 0.3, s * 0.5);
+        pennant.closeSubpath();
+        p.fillPath(pennant, color);
+    });
+}
+
 }  // namespace Icons

@@ -47,4 +47,9 @@ QPixmap wifiCalling(int size, const QColor& color);    // a handset with waves
 QPixmap cropRotate(int size, const QColor& color);     // a crop frame with a turning arrow
 QPixmap bluetooth(int size, const QColor& color);
 QPixmap bedtime(int size, const QColor& color);        // a crescent moon
+
+// A circular arrow: tries again.
+QPixmap retry(int size, const QColor& color);
+// A pennant on a pole: marks the host display.
+QPixmap flag(int size, const QColor& color);
 }  // namespace Icons

@@ -1,0 +1,117 @@
+#include "pages/union/device_progress_dialog.h"
+
+#include "common/mvvm/listen_widget.h"
+#include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
+#include "common/view/theme/theme.h"
+#include "common/view/widget/icons.h"
+#include "common/view/widget/tap_area.h"
+#include "pages/union/device_progress_run.h"
+#include "pages/union/union_widgets.h"
+#include "utils/screen_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+using Run = std::shared_ptr<DeviceProgressRun>;
+namespace C = Theme::Color;
+
+constexpr double kTopGap = 10;
+constexpr double kTitleGap = 20;  // under the title, and under the list
+constexpr double kCloseInset = 15;
+constexpr double kIcon = 20;
+constexpr double kRowGap = 20;
+constexpr double kRetryGap = 5;
+constexpr Theme::TextStyle kBarText{14, true, C::accent};
+
+QWidget* titleLine(const QString& titleKey) {
+    QLabel* title = Theme::paragraph(StringExtension::tr(titleKey), Theme::Text::dialogTitle, "deviceProgressTitle");
+    auto* close = Theme::iconButton("deviceProgressClose", Icons::close(ScreenUtil::w(kIcon), C::danger), {}, kIcon);
+    QPointer<TapArea> guard(close);
+    close->setOnTap([guard] {
+        if (guard) Navigator::instance().closeDialog(guard);
+    });
+    return UnionWidgets::titleLine(title, close, Qt::AlignRight, ScreenUtil::w(kCloseInset));
+}
+
+// The row of one cell: its display's bar and, after a failure, the retry icon.
+QWidget* row(const Run& run, const QString& name) {
+    auto* row = new QWidget;
+    row->setObjectName("deviceProgressRow");
+    row->setProperty("deviceName", name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ScreenUtil::w(kRetryGap));
+    layout->addStretch(1);
+    layout->addWidget(new AnimatedLiquidLinearProgressIndicator(name, run->progress(name), DeviceProgressDialog::barWidth,
+                                                                DeviceProgressDialog::barHeight));
+    TapArea* retry = Theme::iconButton("deviceProgressRetry", Icons::retry(ScreenUtil::w(kIcon), C::danger),
+                                       [run, name] { run->retry(name); }, kIcon);
+    QSizePolicy keep = retry->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    retry->setSizePolicy(keep);
+    retry->setVisible(run->result(name) == false);
+    layout->addWidget(retry);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* rows(const Run& run) {
+    QList<QWidget*> rows;
+    for (const UnionCell& cell : run->cells()) {
+        const QString name = cell.device.wifiName;
+        rows << new ListenWidget(run, QStringList{DeviceProgressRun::progressId(name), DeviceProgressRun::resultId(name)},
+                                 [run, name] { return row(run, name); });
+    }
+    return UnionWidgets::scrollingList(rows, ScreenUtil::w(kRowGap), "deviceProgressRows", "deviceProgressList");
+}
+}  // namespace
+
+AnimatedLiquidLinearProgressIndicator::AnimatedLiquidLinearProgressIndicator(const QString& label, int percent,
+                                                                             double width, double height,
+                                                                             QWidget* parent)
+    : LiquidLinearProgress({C::accent, C::progressTrack, kBarText.color, C::text, Theme::font(kBarText),
+                            ScreenUtil::w(Theme::Size::cardRadius), ScreenUtil::w(30)},
+                           parent),
+      _percent(std::clamp(percent, 0, 100)) {
+    setObjectName("deviceProgressBar");
+    setFixedSize(ScreenUtil::w(width), ScreenUtil::w(height));
+    setLabel(label);
+    setValueText(QString::number(_percent) + QStringLiteral("%"));
+    setValue(_percent / 100.0);
+}
+
+namespace DeviceProgressDialog {
+
+double heightFor(int rows) { return std::min(std::max(rows, 1) * rowHeight, maxHeight); }
+
+QWidget* build(const Run& run) {
+    auto* content = new QWidget;
+    content->setObjectName("deviceProgressDialog");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(ScreenUtil::w(kTopGap));
+    column->addWidget(titleLine(run->titleKey()));
+    column->addSpacing(ScreenUtil::w(kTitleGap));
+    column->addWidget(rows(run), 1);
+    column->addSpacing(ScreenUtil::w(kTitleGap));
+    return content;
+}
+
+QWidget* show(const Run& run) {
+    QFrame* box = Theme::dialogBox(width, heightFor(int(run->cells().size())), "deviceProgressBox");
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(build(run));
+    // A tap outside does nothing: the rows are read at leisure and closed by the icon.
+    run->showCustomDialog(box, false);
+    return box;
+}
+
+}  // namespace DeviceProgressDialog

@@ -1,0 +1,76 @@
+#include "pages/union/device_progress_run.h"
+
+#include "device/holo_device.h"
+
+#include <QSet>
+#include <algorithm>
+
+void DeviceProgressRun::Report::setProgress(int percent) const { _run->setProgress(_name, percent); }
+void DeviceProgressRun::Report::setResult(bool ok) const { _run->setResult(_name, ok); }
+int DeviceProgressRun::Report::progress() const { return _run->progress(_name); }
+std::optional<bool> DeviceProgressRun::Report::result() const { return _run->result(_name); }
+
+DeviceProgressRun::DeviceProgressRun(Key, QList<UnionCell> cells, Options options)
+    : _cells(std::move(cells)), _options(std::move(options)) {
+    if (!_options.makeDevice) _options.makeDevice = &DeviceProgressRun::plainDevice;
+}
+
+std::shared_ptr<DeviceProgressRun> DeviceProgressRun::create(QList<UnionCell> cells, Options options) {
+    return std::make_shared<DeviceProgressRun>(Key{}, std::move(cells), std::move(options));
+}
+
+std::shared_ptr<DeviceProgressRun> DeviceProgressRun::self() {
+    return std::static_pointer_cast<DeviceProgressRun>(shared_from_this());
+}
+
+DeviceProgressRun::Device DeviceProgressRun::plainDevice(const UnionCell& cell) {
+    return std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName);
+}
+
+QList<UnionCell> DeviceProgressRun::firstCellOfEachDisplay(const QList<UnionCell>& cells) {
+    QList<UnionCell> first;
+    QSet<QString> seen;
+    for (const UnionCell& cell : cells) {
+        if (seen.contains(cell.device.wifiName)) continue;
+        seen.insert(cell.device.wifiName);
+        first.append(cell);
+    }
+    return first;
+}
+
+void DeviceProgressRun::start() {
+    for (const UnionCell& cell : firstCellOfEachDisplay(_cells)) startStep(cell);
+}
+
+void DeviceProgressRun::startStep(const UnionCell& cell) {
+    if (!_options.step) return;
+    const Device device = _options.makeDevice(cell);
+    _options.step(device, Report(self(), cell.device.wifiName));
+}
+
+bool DeviceProgressRun::retry(const QString& name) {
+    if (result(name) != false) return false;
+    const auto cell = std::find_if(_cells.cbegin(), _cells.cend(),
+                                   [&name](const UnionCell& c) { return c.device.wifiName == name; });
+    if (cell == _cells.cend()) return false;
+    setProgress(name, _options.retryPercent);
+    setResult(name, true);
+    startStep(*cell);
+    return true;
+}
+
+std::optional<bool> DeviceProgressRun::result(const QString& name) const {
+    const auto it = _result.constFind(name);
+    if (it == _result.cend()) return std::nullopt;
+    return *it;
+}
+
+void DeviceProgressRun::setProgress(const QString& name, int percent) {
+    _progress.insert(name, std::clamp(percent, 0, 100));
+    notifyDataChanged({progressId(name)});
+}
+
+void DeviceProgressRun::setResult(const QString& name, bool ok) {
+    _result.insert(name, ok);
+    notifyDataChanged({resultId(name)});
+}

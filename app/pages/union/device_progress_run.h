@@ -1,0 +1,112 @@
+#pragma once
+#include "common/mvvm/base_view_model.h"
+#include "pages/union/union_data_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HoloDevice;
+
+// One run of an action on every display of a layout, as the per-display progress
+// dialog shows it: one row per cell, and per display a percent (0 to 100) and the
+// outcome of its last attempt. A display that stands in several cells is one
+// display: its part runs once and its rows share its entries.
+//
+// An action gives a step, the percent a retry starts from and, when it needs more
+// than address and name, how a display's connection object is made:
+//
+//     DeviceProgressRun::Options options;
+//     options.titleKey = "clearVideos";
+//     options.retryPercent = 30;
+//     options.step = [vm](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+//         report.setProgress(30);
+//         vm->model().clearAllVideo([report](const ResponseModel<bool>& r) {
+//             if (r.isSuccess()) report.setProgress(100);
+//             report.setResult(r.isSuccess());
+//         }, device);
+//     };
+//     unionViewModel->showDeviceProgressDialog(std::move(options));
+//
+// The step is started and never awaited; it reports only through its Report, which
+// names its display. Per-display data of the action (a file per display, failed
+// commands) lives in the step's own captures, so it lasts exactly as long as the run.
+// The run is shared by the dialog's rows and by every pending callback that holds a
+// Report: a report that arrives after the dialog closed changes the run's tables and
+// nothing else. Rows listen to progressId(name) and resultId(name) on the run.
+class DeviceProgressRun : public ViewModelBase {
+    struct Key {};
+
+public:
+    using Device = std::shared_ptr<HoloDevice>;
+
+    // What one display's part reports; copies share the run.
+    class Report {
+    public:
+        const QString& name() const { return _name; }
+        void setProgress(int percent) const;
+        void setResult(bool ok) const;
+        int progress() const;
+        std::optional<bool> result() const;
+
+    private:
+        friend class DeviceProgressRun;
+        Report(std::shared_ptr<DeviceProgressRun> run, QString name) : _run(std::move(run)), _name(std::move(name)) {}
+        std::shared_ptr<DeviceProgressRun> _run;
+        QString _name;
+    };
+
+    using Step = std::function<void(const Device& device, const Report& report)>;
+    using MakeDevice = std::function<Device(const UnionCell& cell)>;
+
+    struct Options {
+        QString titleKey;      // translation key of the dialog's title
+        Step step;             // one display's part
+        int retryPercent = 0;  // what a retry shows before the step starts again
+        MakeDevice makeDevice;  // unset: plainDevice
+    };
+
+    DeviceProgressRun(Key, QList<UnionCell> cells, Options options);
+    // A run over `cells` (the rows, in order); nothing starts yet.
+    static std::shared_ptr<DeviceProgressRun> create(QList<UnionCell> cells, Options options);
+
+    // The cell's display on the network: its address and its name.
+    static Device plainDevice(const UnionCell& cell);
+    // The first cell of every display name, in cell order.
+    static QList<UnionCell> firstCellOfEachDisplay(const QList<UnionCell>& cells);
+
+    static QString progressId(const QString& name) { return name + QStringLiteral("progress"); }
+    static QString resultId(const QString& name) { return name + QStringLiteral("result"); }
+
+    // Starts the step once for every display, one after another without waiting.
+    void start();
+    // Starts the part of `name` again when its last attempt failed: progress := the
+    // retry percent, result := true (which hides the retry), a new connection object,
+    // the step. False, and nothing happens, for any other state, so a second press
+    // before the row has redrawn does not run the part twice.
+    bool retry(const QString& name);
+
+    const QString& titleKey() const { return _options.titleKey; }
+    int retryPercent() const { return _options.retryPercent; }
+    const QList<UnionCell>& cells() const { return _cells; }
+
+    // 0 while the display has no entry.
+    int progress(const QString& name) const { return _progress.value(name, 0); }
+    // Nothing until an attempt has finished (or a retry began).
+    std::optional<bool> result(const QString& name) const;
+    // Stores the value (a percent is kept within 0 to 100) and notifies the row.
+    void setProgress(const QString& name, int percent);
+    void setResult(const QString& name, bool ok);
+
+private:
+    void startStep(const UnionCell& cell);
+    std::shared_ptr<DeviceProgressRun> self();
+
+    QList<UnionCell> _cells;
+    Options _options;
+    QHash<QString, int> _progress;
+    QHash<QString, bool> _result;
+};

@@ -1,0 +1,48 @@
+#include "pages/union/union_menus.h"
+
+#include "utils/screen_util.h"
+
+#include <QPointF>
+#include <algorithm>
+
+namespace UnionMenus {
+
+const QList<UnionMenu>& all() {
+    static const QList<UnionMenu> menus{UnionMenu::upload, UnionMenu::background, UnionMenu::screenCorrect,
+                                        UnionMenu::mask};
+    return menus;
+}
+
+const QList<UnionMenuItem>& items(UnionMenu menu) {
+    // Each action of a menu goes in here, in place of its empty one.
+    static const QList<UnionMenuItem> upload{{"cutUpload", {}}, {"uploadVideo", {}}};
+    static const QList<UnionMenuItem> background{
+        {"openPureWhite", [](UnionViewModel& vm) { vm.setPureWhiteBg(true); }},
+        {"closePureWhite", [](UnionViewModel& vm) { vm.setPureWhiteBg(false); }}};
+    static const QList<UnionMenuItem> screenCorrect{{"oneKeyReset", {}}, {"ucp", {}}, {"dcp", {}}};
+    static const QList<UnionMenuItem> mask{{"maskSetting", {}}, {"closeMask", {}}};
+    switch (menu) {
+    case UnionMenu::upload: return upload;
+    case UnionMenu::background: return background;
+    case UnionMenu::screenCorrect: return screenCorrect;
+    case UnionMenu::mask: break;
+    }
+    return mask;
+}
+
+QString buttonKey(UnionMenu menu) {
+    switch (menu) {
+    case UnionMenu::upload: return QStringLiteral("uploadVideo");
+    case UnionMenu::background: return QStringLiteral("setBg");
+    case UnionMenu::screenCorrect: return QStringLiteral("screenCorrect");
+    case UnionMenu::mask: break;
+    }
+    return QStringLiteral("mask");
+}
+
+QPointF placement(const UnionMenuEntry& entry, double menuWidth, double windowWidth) {
+    const double centred = entry.buttonX - (menuWidth - entry.buttonWidth) / 2;
+    return {std::clamp(centred, 0.0, std::max(0.0, windowWidth - menuWidth)), entry.buttonY + ScreenUtil::w(belowButton)};
+}
+
+}  // namespace UnionMenus

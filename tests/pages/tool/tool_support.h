@@ -1,0 +1,183 @@
+#pragma once
+// Fakes of the tool's seams: a clock the test moves by hand, and serial ports that
+// record every byte with the time it was written.
+#include "pages/tool/delay_scheduler.h"
+#include "platform/platform_components.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tool_test {
+
+// Runs each task when the test's clock reaches its time (ties in the order asked).
+class ManualScheduler : public DelayScheduler {
+public:
+    void after(int ms, std::function<void()> task) override {
+        _tasks.push_back({now + qMax(0, ms), _sequence++, std::move(task)});
+    }
+    // Moves the clock on by `ms`, running every task that falls due on the way.
+    void advance(qint64 ms) {
+        const qint64 end = now + ms;
+        while (true) {
+            auto next = _tasks.end();
+            for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
+                if (it->due <= end && (next == _tasks.end() || it->due < next->due ||
+                                       (it->due == next->due && it->sequence < next->sequence)))
+                    next = it;
+            }
+            if (next == _tasks.end()) break;
+            Task task = std::move(*next);
+            _tasks.erase(next);
+            now = task.due;
+            task.run();
+        }
+        now = end;
+    }
+    bool idle() const { return _tasks.empty(); }
+
+    qint64 now = 0;
+
+private:
+    struct Task {
+        qint64 due;
+        quint64 sequence;
+        std::function<void()> run;
+    };
+    std::vector<Task> _tasks;
+    quint64 _sequence = 0;
+};
+
+// What the ports of one test saw.
+struct SerialLine {
+    struct Write {
+        qint64 at;
+        QString port;
+        int handle;
+        QByteArray bytes;
+    };
+    QStringList ports;
+    QSet<QString> refused;  // ports that do not open
+    // Bytes the next non-blocking writes take (front first); a write not listed takes all.
+    std::deque<int> nonBlockingTakes;
+    // Bytes the next blocking writes take; -1 reports a failure.
+    std::deque<int> blockingTakes;
+    std::function<qint64()> clock;
+
+    QList<Write> writes;
+    int opens = 0;
+    int handlesMade = 0;
+    QList<int> openHandles;
+
+    QByteArray bytes() const {
+        QByteArray all;
+        for (const Write& w : writes) all += w.bytes;
+        return all;
+    }
+    // Every write as "time: hex bytes".
+    QStringList timeline() const {
+        QStringList out;
+        for (const Write& w : writes)
+            out << QStringLiteral("%1: %2").arg(w.at).arg(QString::fromLatin1(w.bytes.toHex(' ')));
+        return out;
+    }
+};
+
+class FakeSerialPort : public SerialPortDriver {
+public:
+    FakeSerialPort(std::shared_ptr<SerialLine> line, int handle) : _line(std::move(line)), _handle(handle) {}
+    ~FakeSerialPort() override { close(); }
+
+    QStringList listPorts() override { return _line->ports; }
+    bool open(const QString& name) override {
+        close();
+        if (!_line->ports.contains(name) || _line->refused.contains(name)) {
+            _error = QStringLiteral("no such port");
+            return false;
+        }
+        _name = name;
+        ++_line->opens;
+        _line->openHandles << _handle;
+        return true;
+    }
+    bool isOpen() const override { return !_name.isEmpty(); }
+    int write(const QByteArray& bytes) override {
+        int take = int(bytes.size());
+        if (!_line->nonBlockingTakes.empty()) {
+            take = qMin(take, _line->nonBlockingTakes.front());
+            _line->nonBlockingTakes.pop_front();
+        }
+        return record(bytes, take);
+    }
+    int blockingWrite(const QByteArray& bytes, int) override {
+        int take = int(bytes.size());
+        if (!_line->blockingTakes.empty()) {
+            take = qMin(take, _line->blockingTakes.front());
+            _line->blockingTakes.pop_front();
+        }
+        return record(bytes, take);
+    }
+    void close() override {
+        if (_name.isEmpty()) return;
+        _name.clear();
+        _line->openHandles.removeAll(_handle);
+    }
+    QString lastError() const override { return _error; }
+
+private:
+    int record(const QByteArray& bytes, int take) {
+        if (_name.isEmpty() || take < 0) {
+            _error = QStringLiteral("write failed");
+            return -1;
+        }
+        if (take > 0) _line->writes.append({_line->clock ? _line->clock() : 0, _name, _handle, bytes.left(take)});
+        return take;
+    }
+
+    std::shared_ptr<SerialLine> _line;
+    int _handle;
+    QString _name;
+    QString _error;
+};
+
+// A media player that only keeps whether it plays.
+class FakeMediaBackend : public MediaPlayerBackend {
+public:
+    bool valid() const override { return true; }
+    void load(const QString&) override {}
+    void play() override { playing = true; }
+    void pause() override { playing = false; }
+    void stop() override { playing = false; }
+    void seek(double) override {}
+    void setLooping(bool) override {}
+    void setMuted(bool) override {}
+    void setVolume(double) override {}
+    bool isPlaying() const override { return playing; }
+    double position() const override { return 0; }
+    double duration() const override { return 0; }
+    QImage currentFrame() const override { return {}; }
+    void setFrameCallback(std::function<void()>) override {}
+    void setStateCallback(std::function<void()>) override {}
+    void setRenderSize(const QSize&) override {}
+
+    bool playing = false;
+};
+
+class FakeSerialPorts : public SerialPortFactory {
+public:
+    explicit FakeSerialPorts(std::shared_ptr<SerialLine> line) : _line(std::move(line)) {}
+    std::unique_ptr<SerialPortDriver> create() override {
+        return std::make_unique<FakeSerialPort>(_line, ++_line->handlesMade);
+    }
+
+private:
+    std::shared_ptr<SerialLine> _line;
+};
+
+}  // namespace tool_test

@@ -24,26 +24,16 @@ SideMasks only(SideMask top, SideMask bottom, SideMask left, SideMask right) { r
 
 const SideMask none{0, 1023};
 
-Neighbours top(Offset o) {
+// A display with one neighbour, on `side`.
+Neighbours on(std::optional<Offset> Neighbours::*side, Offset o) {
     Neighbours n;
-    n.top = o;
+    n.*side = o;
     return n;
 }
-Neighbours bottom(Offset o) {
-    Neighbours n;
-    n.bottom = o;
-    return n;
-}
-Neighbours left(Offset o) {
-    Neighbours n;
-    n.left = o;
-    return n;
-}
-Neighbours right(Offset o) {
-    Neighbours n;
-    n.right = o;
-    return n;
-}
+Neighbours top(Offset o) { return on(&Neighbours::top, o); }
+Neighbours bottom(Offset o) { return on(&Neighbours::bottom, o); }
+Neighbours left(Offset o) { return on(&Neighbours::left, o); }
+Neighbours right(Offset o) { return on(&Neighbours::right, o); }
 
 TEST(MaskGeometry, SideMasksFromNeighbours) {
     // Sides without a neighbour keep their angle 0 where the side's range holds it

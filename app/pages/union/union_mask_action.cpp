@@ -4,6 +4,7 @@
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
+#include "pages/union/union_mask_row.h"
 #include "pages/union/union_password_check.h"
 #include "pages/union/union_view_model.h"
 #include "utils/toast_util.h"
@@ -14,9 +15,6 @@ namespace {
 using S = StringExtension;
 using Device = UnionMaskAction::Device;
 using Report = DeviceProgressRun::Report;
-
-// The back layer's run starts its row at 50; its progress fills the other half.
-constexpr int programmedFrom = 50;
 
 Device deviceOf(const UnionCell& cell) { return std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName); }
 }  // namespace
@@ -122,18 +120,8 @@ void UnionMaskAction::_program() {
 }
 
 void UnionMaskAction::_setMask(const Device& device, const Report& report) {
-    report.setProgress(programmedFrom);
     auto self = shared_from_this();
     const QString name = device->name;
-    _vm->model().setMask(
-        device,
-        [self, report, name](const ResponseModel<QList<int>>& r) {
-            if (r.isSuccess()) {
-                report.setProgress(100);
-                return;
-            }
-            self->_failedCommands.insert(name, r.data.value_or(QList<int>{}));
-            report.setResult(false);
-        },
-        [report](int percent) { report.setProgress(programmedFrom + percent / 2); }, _failedCommands.value(name));
+    UnionMaskRow::run(_vm->model(), &CommonModel::setMask, device, report, _failedCommands.value(name),
+                      [self, name](const QList<int>& failed) { self->_failedCommands.insert(name, failed); });
 }

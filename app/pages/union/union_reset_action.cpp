@@ -4,6 +4,7 @@
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
+#include "pages/union/union_mask_row.h"
 #include "pages/union/union_password_check.h"
 #include "pages/union/union_view_model.h"
 #include "utils/toast_util.h"
@@ -15,8 +16,7 @@ using S = StringExtension;
 using Device = UnionResetAction::Device;
 using Report = DeviceProgressRun::Report;
 
-constexpr int xCentred = 25;
-constexpr int yCentred = 50;  // the full mask fills the rest of the row
+constexpr int xCentred = 25;  // then 50 with y, and the full mask fills the rest of the row
 }  // namespace
 
 UnionResetAction::UnionResetAction(Key, std::shared_ptr<UnionViewModel> vm) : _vm(std::move(vm)) {}
@@ -69,44 +69,30 @@ void UnionResetAction::_resetAll() {
 
 void UnionResetAction::_reset(const Device& device, const Report& report) {
     auto self = shared_from_this();
-    _vm->model().moveX(
+    _centre(&CommonModel::moveX, xCentred, device, report, [self, device, report] {
+        self->_centre(&CommonModel::moveY, UnionMaskRow::from, device, report, [self, device, report] {
+            const QString name = device->name;
+            UnionMaskRow::run(
+                self->_vm->model(), &CommonModel::setFullMask, device, report, self->_failedCodes.value(name),
+                [self, name](const QList<int>& failed) { self->_failedCodes.insert(name, failed); },
+                [self, name] { self->_finished(name); });
+        });
+    });
+}
+
+void UnionResetAction::_centre(Axis axis, int percent, const Device& device, const Report& report,
+                               std::function<void()> next) {
+    (_vm->model().*axis)(
         centre,
-        [self, device, report](const ResponseModel<bool>& x) {
-            if (!x.isSuccess()) {
+        [report, percent, next = std::move(next)](const ResponseModel<bool>& r) {
+            if (!r.isSuccess()) {
                 report.setResult(false);
                 return;
             }
-            report.setProgress(xCentred);
-            self->_vm->model().moveY(
-                centre,
-                [self, device, report](const ResponseModel<bool>& y) {
-                    if (!y.isSuccess()) {
-                        report.setResult(false);
-                        return;
-                    }
-                    report.setProgress(yCentred);
-                    self->_fullMask(device, report);
-                },
-                device);
+            report.setProgress(percent);
+            next();
         },
         device);
-}
-
-void UnionResetAction::_fullMask(const Device& device, const Report& report) {
-    auto self = shared_from_this();
-    const QString name = device->name;
-    _vm->model().setFullMask(
-        device,
-        [self, report, name](const ResponseModel<QList<int>>& r) {
-            if (r.isSuccess()) {
-                self->_finished(name);
-                report.setProgress(100);
-                return;
-            }
-            self->_failedCodes.insert(name, r.data.value_or(QList<int>{}));
-            report.setResult(false);
-        },
-        [report](int percent) { report.setProgress(yCentred + percent / 2); }, _failedCodes.value(name));
 }
 
 void UnionResetAction::_finished(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/device_info.h"
+#include "mvvm/common_model.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/union_data_model.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class HoloDevice;
@@ -36,8 +38,11 @@ public:
 private:
     void _stopMaster(const UnionDataModel& layout);
     void _resetAll();
+    using Axis = void (CommonModel::*)(int, CommonModel::BoolCallback, const CommonModel::Device&);
     void _reset(const Device& device, const DeviceProgressRun::Report& report);
-    void _fullMask(const Device& device, const DeviceProgressRun::Report& report);
+    // Centres the picture on `axis`, then shows `percent` and goes on with `next`.
+    void _centre(Axis axis, int percent, const Device& device, const DeviceProgressRun::Report& report,
+                 std::function<void()> next);
     void _finished(const QString& name);
     Device _masterDevice() const;
 

@@ -39,6 +39,10 @@ public:
         if (next) return *next - _now;
         return std::nullopt;
     }
+    // Milliseconds the clock has been moved on since it was made.
+    qint64 now() const { return _now; }
+    bool idle() const { return _pending.isEmpty(); }
+
     // Every delay asked for, with when it was asked on the steady clock.
     struct Asked {
         int ms;

@@ -1,5 +1,7 @@
 #include "common/mvvm/navigator.h"
 
+#include "common/view/theme/theme.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,7 +32,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 138));
+        p.fillRect(rect(), Theme::Color::barrier);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (_content && _content->geometry().contains(e->position().toPoint())) return;

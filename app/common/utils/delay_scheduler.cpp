@@ -14,7 +14,8 @@ void DelayScheduler::after(int ms, QObject* context, Work work) {
         current()(ms, context, std::move(work));
         return;
     }
-    QTimer::singleShot(ms, context, std::move(work));
+    // Precise: timed steps such as a serial frame 100 ms after another never run early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, context, std::move(work));
 }
 
 void DelayScheduler::setScheduler(Scheduler scheduler) { current() = std::move(scheduler); }

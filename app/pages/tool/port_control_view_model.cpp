@@ -5,7 +5,7 @@
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "pages/tool/chunked_file_copy.h"
-#include "pages/tool/delay_scheduler.h"
+#include "common/utils/delay_scheduler.h"
 #include "pages/tool/play_gap_table.h"
 #include "pages/tool/serial_frame_writer.h"
 #include "pages/tool/serial_port_text.h"
@@ -34,8 +34,7 @@ struct PendingAdd {
     bool showsProgress = false;
 };
 
-PortControlViewModel::PortControlViewModel(SerialPortFactory* ports, std::shared_ptr<DelayScheduler> scheduler)
-    : _ports(ports), _scheduler(scheduler ? std::move(scheduler) : TimerScheduler::shared()) {
+PortControlViewModel::PortControlViewModel(SerialPortFactory* ports) : _ports(ports) {
     if (!_ports) return;
     if (std::unique_ptr<SerialPortDriver> lister = _ports->create()) serialPortList = lister->listPorts();
 }
@@ -51,7 +50,8 @@ std::shared_ptr<PortControlViewModel> PortControlViewModel::self() {
 void PortControlViewModel::later(int ms, std::function<void()> step) {
     ++_pendingSteps;
     auto me = self();
-    _scheduler->after(ms, [me, step = std::move(step)] {
+    // No context: a step that is waiting runs even after the dialog has gone.
+    DelayScheduler::after(ms, nullptr, [me, step = std::move(step)] {
         step();
         --me->_pendingSteps;
         me->closePortWhenIdle();

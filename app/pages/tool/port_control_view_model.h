@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class DelayScheduler;
 struct PendingAdd;
 class SerialPortDriver;
 class SerialPortFactory;
@@ -32,8 +31,9 @@ public:
     static constexpr int startToContinueMs = 400;
     static constexpr int continueDelayMs = 100;
 
-    // Reads the port names once, through `ports` (none: no port is listed).
-    PortControlViewModel(SerialPortFactory* ports, std::shared_ptr<DelayScheduler> scheduler);
+    // Reads the port names once, through `ports` (none: no port is listed). The timed
+    // steps wait through DelayScheduler.
+    explicit PortControlViewModel(SerialPortFactory* ports);
     ~PortControlViewModel() override;
 
     QStringList serialPortList;
@@ -105,7 +105,6 @@ private:
     void copyNext(std::shared_ptr<PendingAdd> add);
 
     SerialPortFactory* _ports;
-    std::shared_ptr<DelayScheduler> _scheduler;
     std::unique_ptr<SerialPortDriver> _port;
     QString _portName;
     std::weak_ptr<VideoPlayer> _player;

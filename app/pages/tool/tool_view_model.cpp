@@ -5,7 +5,7 @@
 
 std::shared_ptr<PortControlViewModel> ToolViewModel::portControl() {
     SerialPortFactory* ports = serialPorts ? serialPorts : Platform::get<SerialPortFactory>();
-    auto control = std::make_shared<PortControlViewModel>(ports, scheduler);
+    auto control = std::make_shared<PortControlViewModel>(ports);
     control->refreshPlayList();
     if (presenter) presenter(control);
     return control;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-class DelayScheduler;
 class PortControlViewModel;
 class SerialPortFactory;
 
@@ -16,9 +15,8 @@ public:
     // Shows the dialog of one opening (set by the page).
     using Presenter = std::function<void(const std::shared_ptr<PortControlViewModel>&)>;
     Presenter presenter;
-    // The serial ports and the timers of the dialog; unset: the platform's and Qt's.
+    // The serial ports of the dialog; unset: the platform's.
     SerialPortFactory* serialPorts = nullptr;
-    std::shared_ptr<DelayScheduler> scheduler;
 
     // Makes the dialog's state, reads the list and shows the dialog; returns at once.
     std::shared_ptr<PortControlViewModel> portControl();

@@ -1,6 +1,7 @@
 #include "pages/union/union_layout_file.h"
 
 #include "common/utils/safe_path.h"
+#include "device/discovery/display_name_rule.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,13 +104,15 @@ std::optional<UnionDataModel> parse(const QByteArray& bytes, const QString& path
             layout.rows = *rows;
             layout.columns = *columns;
             layout.heightFlag = *flag == 1;
+            // A name no display could have (hand-edited or damaged file): the layout is left out.
+            if (!DisplayNameRule::isAcceptable(fields[3])) return std::nullopt;
             layout.host = deviceOf(fields[3], fields[4]);
             continue;
         }
         if (fields.size() < cellFields) return std::nullopt;
         const std::optional<int> row = parseInteger(fields[2]);
         const std::optional<int> column = parseInteger(fields[3]);
-        if (!row || !column) return std::nullopt;
+        if (!row || !column || !DisplayNameRule::isAcceptable(fields[0])) return std::nullopt;
         layout.setCell({*row, *column}, deviceOf(fields[0], fields[1]));
     }
     // Also leaves out a file without a header (rows stay 0).

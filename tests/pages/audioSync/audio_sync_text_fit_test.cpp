@@ -10,7 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
-#include "pages/ui/text_fit.h"
+#include "pages/ui/home_text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
@@ -19,57 +19,7 @@
 using namespace audiosync_test;
 
 namespace {
-class AudioSyncTextFitTest : public ::testing::TestWithParam<QSize> {
-protected:
-    void SetUp() override {
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
-        GlobalConfig::netDeviceList.clear();
-        GlobalConfig::splashVideoPath.clear();  // no player: the video areas stay black
-    }
-    void TearDown() override {
-        Navigator::instance().back(true, true);
-        delete root.data();
-        turn();
-        ScreenUtil::setWindowWidth(1200);
-        TranslationManager::instance().clear();
-    }
-
-    void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        GlobalConfig::currentLanguage = language;
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
-        const QSize size = GetParam();
-        ScreenUtil::setWindowWidth(size.width());
-        auto* home = new HomePage;
-        root = new CommonGetMaterialApp(home);
-        root->resize(size);
-        root->show();
-        vm = findViewModel<HomeViewModel>();
-        turn();
-    }
-
-    void check(const QString& language, const QString& view) {
-        turn();
-        QList<TextProblem> found = textProblems(root);
-        found += overlappingTexts(root, Navigator::instance().topDialog());
-        for (const TextProblem& p : found) {
-            problems << QStringLiteral("%1 %2x%3 (%4): %5 \"%6\": %7")
-                            .arg(language)
-                            .arg(GetParam().width())
-                            .arg(GetParam().height())
-                            .arg(view, p.where.section('/', -2), p.text, p.what);
-        }
-    }
-
-    QString csv;
-    QPointer<CommonGetMaterialApp> root;
-    std::shared_ptr<HomeViewModel> vm;
-    QStringList problems;
-};
+class AudioSyncTextFitTest : public testing_support::HomeTextFitTest {};
 }  // namespace
 
 TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
@@ -84,7 +34,7 @@ TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
         ScreenBench::putCopy("welcome.mp4");
-        ASSERT_NO_FATAL_FAILURE(start(language));
+        startHome(language);
         vm->setDevice(d.device);
         vm->gotoAudioSyncPage();
         ASSERT_TRUE(waitUntil([&] { return shown<TapArea>(root, "openAudioSyncButton") && d.settle(100); }, 10000));
@@ -92,22 +42,19 @@ TEST_P(AudioSyncTextFitTest, EveryTextFitsInEveryLanguage) {
         ASSERT_TRUE(waitUntil([&] {
             return markOf(root, 0) == "present" && markOf(root, 1) == "failed" && markOf(root, 2) == "downloading";
         }, 10000)) << "the rows do not show the copies' states";
-        check(language, "audio sync");
+        check("audio sync");
 
         shown<TapArea>(root, "clearVideosButton")->tap();
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, "clear box");
+        check("clear box");
         Navigator::instance().back();
 
         delete root.data();
         turn();
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " texts do not fit or cannot be drawn:\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, AudioSyncTextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, AudioSyncTextFitTest, testing_support::textFitWindowSizes(),
+                         testing_support::windowSizeName);

@@ -22,11 +22,10 @@ protected:
                       "playNext", "playPause", "continuePlay", "plzChooseVideoIndex", "plzChoosePlayGap", "fileName",
                       "size", "operate", "openSerialPortFailed"});
         line->ports = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
-        line->clock = [this] { return clock->now; };
+        line->clock = [this] { return clock->now(); };
         writeVideoList({"red.mp4", "green.mp4", "blue.mp4"}, {"0.95 M", "5.00 M", "0.00 M"});
         window = std::make_unique<ToolWindow>();
         window->page->viewModel().serialPorts = &ports;
-        window->page->viewModel().scheduler = clock;
         ASSERT_NO_FATAL_FAILURE(window->openDialog());
         control = findControl();
         ASSERT_NE(control, nullptr);
@@ -124,8 +123,8 @@ TEST_F(PortControlDialogTest, TheControlsDriveThePortAndTheLocalVideoFollowsTheI
     EXPECT_EQ(video(), second.data());
 
     window->choose("videoIndexPicker", "3");
-    EXPECT_EQ(line->timeline().last(), QStringLiteral("%1: b6 05 06 02").arg(clock->now));
-    const qint64 chosenAt = clock->now;
+    EXPECT_EQ(line->timeline().last(), QStringLiteral("%1: b6 05 06 02").arg(clock->now()));
+    const qint64 chosenAt = clock->now();
     clock->advance(100);
     turn();
     EXPECT_EQ(currentRow(), 2);

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         loadKeyTable(kKeys);
         line->ports = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
-        line->clock = [this] { return clock->now; };
+        line->clock = [this] { return clock->now(); };
     }
 
     // Opens the dialog's state over a list of `rows` videos named v1.mp4, v2.mp4, ...
@@ -42,7 +42,6 @@ protected:
     }
     std::shared_ptr<PortControlViewModel> openAsIs() {
         tool.serialPorts = &ports;
-        tool.scheduler = clock;
         auto control = tool.portControl();
         turn();
         return control;
@@ -130,6 +129,7 @@ TEST_F(PortControlTest, EachControlWritesItsFramesAtItsTimes) {
     };
     for (const auto& c : table) {
         line->writes.clear();
+        clock.reset();  // the old clock lets go of the delays before the new one takes them
         clock = std::make_shared<ManualScheduler>();
         auto control = open(3);
         control->setSelectedPlayGapIndex(c.gapIndex);

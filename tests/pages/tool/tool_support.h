@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the tool's seams: a clock the test moves by hand, and serial ports that
 // record every byte with the time it was written.
-#include "pages/tool/delay_scheduler.h"
+#include "support/manual_delays.h"
 #include "platform/platform_components.h"
 
 #include <QByteArray>
@@ -16,43 +16,8 @@
 
 namespace tool_test {
 
-// Runs each task when the test's clock reaches its time (ties in the order asked).
-class ManualScheduler : public DelayScheduler {
-public:
-    void after(int ms, std::function<void()> task) override {
-        _tasks.push_back({now + qMax(0, ms), _sequence++, std::move(task)});
-    }
-    // Moves the clock on by `ms`, running every task that falls due on the way.
-    void advance(qint64 ms) {
-        const qint64 end = now + ms;
-        while (true) {
-            auto next = _tasks.end();
-            for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
-                if (it->due <= end && (next == _tasks.end() || it->due < next->due ||
-                                       (it->due == next->due && it->sequence < next->sequence)))
-                    next = it;
-            }
-            if (next == _tasks.end()) break;
-            Task task = std::move(*next);
-            _tasks.erase(next);
-            now = task.due;
-            task.run();
-        }
-        now = end;
-    }
-    bool idle() const { return _tasks.empty(); }
-
-    qint64 now = 0;
-
-private:
-    struct Task {
-        qint64 due;
-        quint64 sequence;
-        std::function<void()> run;
-    };
-    std::vector<Task> _tasks;
-    quint64 _sequence = 0;
-};
+// The tool's timed steps on a clock the test moves by hand (ties run in the order asked).
+using ManualScheduler = testing_support::ManualDelays;
 
 // What the ports of one test saw.
 struct SerialLine {

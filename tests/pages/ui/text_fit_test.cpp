@@ -17,7 +17,7 @@
 #include "pages/tool/tool_support.h"
 #include "pages/tool/tool_ui_support.h"
 #include "screen_steps.h"
-#include "text_fit.h"
+#include "home_text_fit.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
@@ -26,68 +26,27 @@
 using namespace testing_support;
 
 namespace {
-class TextFitTest : public ::testing::TestWithParam<QSize> {
+class TextFitTest : public HomeTextFitTest {
 protected:
     void SetUp() override {
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
-        GlobalConfig::netDeviceList.clear();
-        GlobalConfig::splashVideoPath.clear();  // no player: the splash box stays black
+        HomeTextFitTest::SetUp();
         GlobalConfig::logoImagePath = "assets/images/ic_orvanta_logo.png";
     }
-    void TearDown() override {
-        Navigator::instance().back(true, true);
-        delete root.data();
-        turn();
-        ScreenUtil::setWindowWidth(1200);
-    }
-
     void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        GlobalConfig::currentLanguage = language;
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
-        const QSize size = GetParam();
-        ScreenUtil::setWindowWidth(size.width());
-        home = new HomePage;
-        root = new CommonGetMaterialApp(home);
-        root->resize(size);
-        root->show();
-        vm = findViewModel<HomeViewModel>();
-        turn();
+        startHome(language);
         home->singleControlController()->_setExpanded(true);
         auto* tile = root->findChild<ExpandedTile*>("menu_singleControl");
         ASSERT_TRUE(waitUntil([&] { return !tile->isAnimating(); }, 3000));
     }
 
-    // Every problem of the window as it is now, in `view`; one seen before in
-    // another view of the same language is not told again.
-    void check(const QString& language, const QString& view) {
-        turn();
-        QList<TextProblem> found = textProblems(root);
-        found += overlappingTexts(root, Navigator::instance().topDialog());
-        for (const TextProblem& p : found) {
-            const QString line = QStringLiteral("%1 %2x%3: %4 \"%5\": %6")
-                                     .arg(language)
-                                     .arg(GetParam().width())
-                                     .arg(GetParam().height())
-                                     .arg(p.where.section('/', -2), p.text, p.what);
-            if (seen.contains(line)) continue;
-            seen.insert(line);
-            problems << line + " (" + view + ")";
-        }
-    }
-
     // Taps `button`, checks the box it opens, closes the box.
-    void checkBoxOf(const QString& button, const QString& language, const QString& view) {
+    void checkBoxOf(const QString& button, const QString& view) {
         auto* tapped = root->findChild<TapArea*>(button);
         ASSERT_NE(tapped, nullptr) << button.toStdString();
         tapped->tap();
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, view);
+        check(view);
         Navigator::instance().back();
     }
 
@@ -95,13 +54,6 @@ protected:
         vm->setPageJumpType(PageJumpType(type));
         turn();
     }
-
-    QString csv;
-    QPointer<CommonGetMaterialApp> root;
-    HomePage* home = nullptr;
-    std::shared_ptr<HomeViewModel> vm;
-    QStringList problems;
-    QSet<QString> seen;
 };
 }  // namespace
 
@@ -121,16 +73,16 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_NO_FATAL_FAILURE(start(language));
-        check(language, "home");
+        check("home");
 
         jump(RightPageType::setting);
-        check(language, "settings");
+        check("settings");
 
         jump(RightPageType::union_);
-        check(language, "union");
+        check("union");
 
         jump(RightPageType::connectDevice);
-        check(language, "connect");
+        check("connect");
         auto connect = findViewModel<ConnectDeviceViewModel>();
         ASSERT_NE(connect, nullptr);
         for (auto [type, name] : {std::pair{ConnectDeviceViewModel::PageType::normalMode, "connect general"},
@@ -138,51 +90,47 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
                                   std::pair{ConnectDeviceViewModel::PageType::help, "connect help"}}) {
             connect->setPageType(type);
             turn();
-            check(language, name);
+            check(name);
         }
         connect->setSearchingNetDevice(true);
         turn();
         connect->setPageType(ConnectDeviceViewModel::PageType::netMode);
         turn();
-        check(language, "connect network, searching");
+        check("connect network, searching");
         connect->setSearchingNetDevice(false);
 
         vm->setDevice(display.device);
         vm->gotoPlayListPage();
         ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
-        check(language, "play list");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", language, "delete box"));
+        check("play list");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", "delete box"));
 
         ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
-        check(language, "parameters");
+        check("parameters");
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
-        check(language, "named play lists");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("multiDelete_1", language, "named play list delete box"));
+        check("named play lists");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("multiDelete_1", "named play list delete box"));
 
         PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
         turn();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(language, "password dialog");
+        check("password dialog");
         Navigator::instance().back();
 
         jump(RightPageType::tool);
-        check(language, "tool");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", language, "serial-port dialog"));
+        check("tool");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", "serial-port dialog"));
 
         delete root.data();
         turn();
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " texts do not fit or cannot be drawn:\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, TextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, TextFitTest, textFitWindowSizes(), windowSizeName);
 
 // Every key has a text in every language, and breaks its lines where the English one
 // does (a line-break token spelt otherwise would show as text).

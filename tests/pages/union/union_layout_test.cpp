@@ -190,6 +190,13 @@ TEST(UnionLayoutCodec, ReadsOddFiles) {
         {"cell row beyond 32 bits", "1,1,0,H,1\nH,1,4294967297,1\n", "/u/x.txt", nullptr},
         {"not UTF-8", QByteArray("1,1,0,H\xff\xfe,1\n"), "/u/x.txt", nullptr},
         {"a line break inside a CR LF file", "1,2,0,H,1\r\nA,1,1,1\nB,2,1,2\r\n", "/u/x.txt", nullptr},
+        // Names follow the rule for every display name.
+        {"a name of 64 characters", "1,1,0," + QByteArray(64, 'h') + ",1\n" + QByteArray(64, 'h') + ",1,1,1\n",
+         "/u/x.txt", [](const UnionDataModel& l) { EXPECT_EQ(l.host->wifiName.size(), 64); }},
+        {"a host name of 65 characters", "1,1,0," + QByteArray(65, 'h') + ",1\nA,1,1,1\n", "/u/x.txt", nullptr},
+        {"a cell's name with an escape", "1,1,0,H,1\nA\x1b[2J,1,1,1\n", "/u/x.txt", nullptr},
+        {"a cell without a name", "1,1,0,H,1\n,1,1,1\n", "/u/x.txt", nullptr},
+        {"a host without a name", "1,1,0,,1\nA,1,1,1\n", "/u/x.txt", nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<UnionDataModel> layout = parse(c.bytes, c.path);

@@ -5,7 +5,7 @@
 #include "common/translation/translation_manager.h"
 #include "pages/union/union_menus.h"
 #include "pages/union/union_page.h"
-#include "pages/ui/text_fit.h"
+#include "pages/ui/text_fit_run.h"
 #include "union_page_support.h"
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
@@ -19,45 +19,24 @@ class UnionTextFitTest : public UnionPageFixture, public ::testing::WithParamInt
 protected:
     void SetUp() override {
         UnionPageFixture::SetUp();
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        ASSERT_TRUE(table.has_value());
-        csv = QString::fromUtf8(*table);
+        ASSERT_TRUE(run.hasTable());
         host->resize(GetParam());
     }
-    void TearDown() override {
-        UnionPageFixture::TearDown();
-        ScreenUtil::setWindowWidth(1200);
-    }
-
     void start(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(csv);
-        ScreenUtil::setWindowWidth(GetParam().width());
+        run.useLanguage(language);
         showPage();
     }
 
-    // Records what is wrong in `view` now; a fault already told for this language is
-    // not told again.
-    void check(const QString& language, const QString& view) {
+    // Records what is wrong in `view` now.
+    void check(const QString& view) {
         turn();
-        QList<testing_support::TextProblem> found = testing_support::textProblems(host);
         // An open menu lies over the view by design: its own texts must stand apart.
         QWidget* layer = Navigator::instance().topDialog();
         if (!layer && page->menuLayer() && !page->menuLayer()->boxes().isEmpty()) layer = page->menuLayer()->boxes().first();
-        found += testing_support::overlappingTexts(host, layer);
-        for (const testing_support::TextProblem& p : found) {
-            const QString fault = language + p.where + p.text + p.what;
-            if (told.contains(fault)) continue;
-            told.insert(fault);
-            problems << language + ", " + view + ":" + testing_support::describe({p});
-        }
+        run.check(host, layer, view);
     }
 
-    QString csv;
-    QStringList problems;
-    QSet<QString> told;
+    testing_support::TextFitRun run{GetParam()};
 };
 }  // namespace
 
@@ -70,31 +49,31 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_NO_FATAL_FAILURE(start(language));
-        check(language, "list");
+        check("list");
 
         ASSERT_TRUE(vm->setCurrentUnionDataModel(vm->unionDataList.value().first()));
         vm->setUnionPageType(UnionPageType::main);
         ASSERT_TRUE(waitUntil([&] { return vm->deviceRunning.value(); }));
         turn();
-        check(language, "main");
+        check("main");
         for (UnionMenu menu : UnionMenus::all()) {
             auto* button = page->findChild<TapArea*>("unionMain_" + UnionMenus::buttonKey(menu));
             ASSERT_NE(button, nullptr);
             button->tap();
             turn();
-            check(language, UnionMenus::buttonKey(menu) + " menu");
+            check(UnionMenus::buttonKey(menu) + " menu");
         }
         vm->clearAllEntries();
         vm->_setIsUpdatingIp(true);
         turn();
-        check(language, "main, updating");
+        check("main, updating");
         vm->_setIsUpdatingIp(false);
 
         vm->deleteVideo();
-        check(language, "index question");
+        check("index question");
         Navigator::instance().back();
         vm->clearAllVideo();
-        check(language, "clear question");
+        check("clear question");
         Navigator::instance().back();
 
         // Rows in each state: done, failed, running.
@@ -105,21 +84,18 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
             report.setResult(device->name == left.name());
         };
         vm->showDeviceProgressDialog(options);
-        check(language, "progress");
+        check("progress");
         Navigator::instance().back();
-        for (const QString& title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
+        for (const char* title : {"clearVideos", "fileUpload", "ucp", "dcp", "oneKeyReset", "maskSetting", "closeMask"}) {
             options.titleKey = title;
             vm->showDeviceProgressDialog(options);
-            check(language, "progress titled " + title);
+            check(QStringLiteral("progress titled ") + title);
             Navigator::instance().back();
         }
         DeviceManager::instance().releaseAllDevice();
     }
-    EXPECT_TRUE(problems.isEmpty()) << "at " << GetParam().width() << "x" << GetParam().height() << ":\n"
-                                    << problems.join('\n').toStdString();
+    EXPECT_EQ(run.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, UnionTextFitTest, ::testing::Values(QSize(800, 600), QSize(1200, 1000)),
-                         [](const auto& info) {
-                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, UnionTextFitTest, testing_support::textFitWindowSizes(),
+                         testing_support::windowSizeName);

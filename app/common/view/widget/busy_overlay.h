@@ -1,4 +1,6 @@
 #pragma once
+#include "common/view/theme/theme.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QPointer>
@@ -18,7 +20,7 @@ struct BusyOverlayStyle {
     int fontPx = 14;
     int textBottomGap = 0;  // space below the status text
     QMargins contentPadding = QMargins(20, 15, 20, 15);
-    QColor maskColor = QColor(0, 0, 0, 127);  // dims the window and takes its clicks
+    QColor maskColor = Theme::Color::barrier;  // dims the window and takes its clicks
 };
 
 // The one busy overlay over the whole window (above dialogs). A new show

@@ -7,9 +7,13 @@
 #include "utils/pc_sp_util.h"
 #include "utils/toast_util.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 void callConnect(const HoloDevice::ConnectCallback& callback, int code) { guardedCall("connect callback", callback, code); }
@@ -279,21 +283,57 @@ void HoloDevice::addResponseDataReceiveTimeout() { _engine->widenGap(); }
 
 // ---- lifetime ----
 
+namespace {
+// Devices that have held themselves; the application object's end lets go of them,
+// so one still waiting for a reply then ends with the program instead of being left.
+std::vector<std::weak_ptr<HoloDevice>>& heldDevices() {
+    static std::vector<std::weak_ptr<HoloDevice>> devices;
+    return devices;
+}
+// Holds given up and let go of on the next turn.
+std::vector<std::shared_ptr<HoloDevice>>& lettingGo() {
+    static std::vector<std::shared_ptr<HoloDevice>> devices;
+    return devices;
+}
+}  // namespace
+
+void HoloDevice::_releaseAllHolds() {
+    std::exchange(lettingGo(), {});
+    const std::vector<std::weak_ptr<HoloDevice>> devices = std::exchange(heldDevices(), {});
+    for (const std::weak_ptr<HoloDevice>& weak : devices) {
+        if (const std::shared_ptr<HoloDevice> device = weak.lock()) {
+            device->_holdListed = false;
+            device->_hold.reset();
+        }
+    }
+}
+
 void HoloDevice::_updateHold() {
     const bool busy = _connecting || _engine->busy();
     if (busy) {
         if (!_hold) _hold = weak_from_this().lock();
+        if (_hold && !_holdListed && QCoreApplication::instance()) {
+            static const bool routine = [] {
+                qAddPostRoutine(&HoloDevice::_releaseAllHolds);
+                return true;
+            }();
+            Q_UNUSED(routine);
+            std::erase_if(heldDevices(), [](const std::weak_ptr<HoloDevice>& d) { return d.expired(); });
+            heldDevices().push_back(_hold);
+            _holdListed = true;
+        }
         return;
     }
     if (!_hold) return;
-    // Let go on a later turn, never in the middle of this object's own call. A timer,
-    // not a posted call: when the program ends first, the object is simply left.
-    auto* release = new QTimer;
-    release->setSingleShot(true);
-    QObject::connect(release, &QTimer::timeout, release, [release, hold = std::move(_hold)]() mutable {
-        hold.reset();
-        release->deleteLater();
-    });
+    // Let go on a later turn, never in the middle of this object's own call; the
+    // application's end lets go of what is still waiting for that turn.
+    lettingGo().push_back(std::move(_hold));
     _hold.reset();
-    release->start(0);
+    QTimer::singleShot(0, QCoreApplication::instance(), [device = this] {
+        std::vector<std::shared_ptr<HoloDevice>>& list = lettingGo();
+        const auto it = std::find_if(list.begin(), list.end(), [device](const auto& d) { return d.get() == device; });
+        if (it == list.end()) return;
+        const std::shared_ptr<HoloDevice> last = std::move(*it);
+        list.erase(it);
+    });
 }

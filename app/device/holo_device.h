@@ -186,8 +186,10 @@ private:
     void _read(quint8 code, std::optional<qint64> data, ReplyHandler handler);
     void _refuse(const DeviceRequest& request, const char* why);
 
-    // Keeps this object alive while it connects or has requests to answer.
+    // Keeps this object alive while it connects or has requests to answer, at most
+    // until the application object ends.
     void _updateHold();
+    static void _releaseAllHolds();
 
     DeviceLinkConfig _config;
     PasswordPrompt _prompt;
@@ -200,4 +202,5 @@ private:
 
     std::unique_ptr<RequestEngine> _engine;
     std::shared_ptr<HoloDevice> _hold;  // the one lifetime guard: set while busy
+    bool _holdListed = false;           // in the list the application's end lets go of
 };

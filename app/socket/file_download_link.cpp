@@ -1,6 +1,7 @@
 #include "socket/file_download_link.h"
 
 #include "common/utils/guarded_call.h"
+#include "common/utils/program_end.h"
 
 #include <QTcpSocket>
 #include <QtDebug>
@@ -15,6 +16,7 @@ QPointer<FileDownloadLink> FileDownloadLink::download(const TransferConfig& conf
                                                       const QString& folder) {
     auto* link = new FileDownloadLink(config, std::move(onFinish), std::move(onProgress), folder);
     QPointer<FileDownloadLink> guard(link);
+    ProgramEnd::deleteAtEnd(link);
     link->_start(indexes);
     return guard;
 }

@@ -1,6 +1,7 @@
 #include "socket/file_upload_link.h"
 
 #include "common/utils/guarded_call.h"
+#include "common/utils/program_end.h"
 #include "socket/transfer_frames.h"
 
 #include <QTcpSocket>
@@ -28,6 +29,7 @@ QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, cons
                                               ProgressCallback onProgress, ResultCallback onResult) {
     auto* link = new FileUploadLink(config, file, tag, std::move(onProgress), std::move(onResult));
     QPointer<FileUploadLink> guard(link);
+    ProgramEnd::deleteAtEnd(link);
     link->_start();
     return guard;
 }

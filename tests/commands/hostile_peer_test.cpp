@@ -13,6 +13,14 @@ using testing_support::waitUntil;
 
 namespace {
 
+// AddressSanitizer keeps freed memory aside for a while (its quarantine), so resident
+// memory says nothing there about what the program keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryTellsWhatIsKept = false;
+#else
+constexpr bool residentMemoryTellsWhatIsKept = true;
+#endif
+
 // Resident memory of this process, in bytes.
 qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -42,7 +50,9 @@ TEST_F(HostilePeer, EndlessSenderLeavesMemoryFlat) {
     display->flood(flood);
     ASSERT_TRUE(waitUntil([&] { return device->bytesSinceLastFrame() == flood; }, 60000));
     EXPECT_EQ(device->receivedBytes(), 0);
-    EXPECT_LT(residentBytes() - before, 32LL << 20) << "the flood was kept";
+    if (residentMemoryTellsWhatIsKept) {
+        EXPECT_LT(residentBytes() - before, 32LL << 20) << "the flood was kept";
+    }
     expectTheNextRequestWorks(device);
 }
 

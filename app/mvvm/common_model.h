@@ -91,6 +91,19 @@ public:
     // connect would send without asking); false for none.
     void hasStoredPassword(std::function<void(bool stored)> cb, const Device& device);
 
+    // Programs a union display's masks: for the front layer (`isTop`) mask mode 1, the
+    // inner diameter and the blur; for the back layer mode 2, inner diameter, blur, the
+    // top and bottom masks, a pause, then the left and right masks, the four side masks
+    // from the offsets of the display and of its neighbours. Only the codes in
+    // `commands` are sent (empty: all of the layer). See MaskSequence for the answers;
+    // the result's data is the list of codes that failed.
+    using MaskResult = std::function<void(const ResponseModel<QList<int>>&)>;
+    using MaskProgress = std::function<void(int percent)>;
+    void setMask(const Device& device, MaskResult onResult, MaskProgress onProgress, const QList<int>& commands = {});
+    // The same run with every side mask at its own centre and fully open.
+    void setFullMask(const Device& device, MaskResult onResult, MaskProgress onProgress,
+                     const QList<int>& commands = {});
+
     // Upload tags, handed back to the callbacks and never sent.
     static constexpr int playListFile = 240;
     static constexpr int mediaFile = 241;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 
 namespace testing_support {
 
@@ -28,6 +29,15 @@ public:
         QList<int> out;
         for (const Pending& p : _pending) out.append(p.ms);
         return out;
+    }
+    // Milliseconds until the next delay falls due; none while none is pending.
+    std::optional<qint64> nextDue() const {
+        std::optional<qint64> next;
+        for (const Pending& p : _pending) {
+            if (!next || p.dueMs < *next) next = p.dueMs;
+        }
+        if (next) return *next - _now;
+        return std::nullopt;
     }
     // Milliseconds the clock has been moved on since it was made.
     qint64 now() const { return _now; }

@@ -294,7 +294,7 @@ TEST_F(DeviceSearchTest, SecondSearchJoinsTheRunningOne) {
     search.searchNetDevice([&](const QList<DeviceInfo>& l) { second.push_back(l); },
                            [&](int p) { secondProgress.push_back(p); });
     ASSERT_TRUE(testing_support::waitUntil([&] { return !first.empty() && !second.empty(); }, 20000));
-    testing_support::spin(800);
+    testing_support::spin(500);  // a whole SSDP window: a second answer to either caller would be in
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(first[0], second[0]);
@@ -341,7 +341,7 @@ TEST_F(DeviceSearchTest, DestroyedMidScanCallsNothingAndClosesConnections) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return !display->connections.isEmpty(); }, 10000));
     search.reset();
     destroyed = true;
-    testing_support::spin(1000);
+    testing_support::spin(500);  // past the 400 ms reply wait: a late answer would be in by now
     EXPECT_EQ(calls, 0);
 }
 

@@ -165,7 +165,7 @@ TEST(SsdpSearch, FinishNowEndsTheWindowEarlyAndOnlyOnce) {
     search.finishNow();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(replies.size(), 1);
-    testing_support::spin(600);
+    testing_support::spin(500);  // past all three 100 ms send intervals
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(responder.requests.size(), 1) << "no request after the window ended";
 }

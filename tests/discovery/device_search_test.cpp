@@ -33,7 +33,7 @@ TEST_F(DeviceSearchTest, RealTimingsFromRequestsToTheEnd) {
     responder.restartClock();
     fine->restartClock();
     silent->restartClock();
-    const SearchRecord r = run(search, 1000);
+    const SearchRecord r = run(search, 500);
 
     ASSERT_EQ(responder.requests.size(), 3);
     for (int i = 0; i < 3; ++i) {

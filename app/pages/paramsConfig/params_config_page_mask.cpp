@@ -3,6 +3,7 @@
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "pages/paramsConfig/params_config_page.h"
+#include "pages/paramsConfig/params_encoding.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "utils/screen_util.h"
 
@@ -16,7 +17,7 @@ using S = StringExtension;
 using VM = ParamsConfigViewModel;
 namespace P = ParamsParts;
 
-enum class Side { top, bottom, left, right };
+using Side = ParamsEncoding::MaskSide;
 
 // A white disc whose half on `side` is shaded: which side a panel is about.
 class SideSymbol : public QWidget {

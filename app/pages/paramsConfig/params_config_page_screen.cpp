@@ -76,10 +76,8 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     steps->setSpacing(ScreenUtil::w(8));
     const int icon = ScreenUtil::w(Theme::Size::icon);
     steps->addStretch(1);
-    steps->addWidget(stepButton("anglePlusButton", Icons::plus(icon, Theme::Color::text), [vm] {
-        const int a = vm->angle.value();
-        vm->setAngle(a == 359 ? 0 : a + 1, true);
-    }));
+    steps->addWidget(
+        stepButton("anglePlusButton", Icons::plus(icon, Theme::Color::text), [vm] { vm->stepAngle(true); }));
     TapArea* box = Theme::framedBox("angleBox", {});
     box->setFixedSize(ScreenUtil::w(kAngleBox), ScreenUtil::w(kAngleBox));
     auto* boxLayout = new QHBoxLayout(box);
@@ -88,10 +86,8 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     angleText->setAlignment(Qt::AlignCenter);
     boxLayout->addWidget(angleText);
     steps->addWidget(box);
-    steps->addWidget(stepButton("angleMinusButton", Icons::minus(icon, Theme::Color::text), [vm] {
-        const int a = vm->angle.value();
-        vm->setAngle(a == 0 ? 359 : a - 1, true);
-    }));
+    steps->addWidget(
+        stepButton("angleMinusButton", Icons::minus(icon, Theme::Color::text), [vm] { vm->stepAngle(false); }));
     steps->addStretch(1);
     angleRow->addLayout(steps);
 

@@ -302,6 +302,12 @@ void ParamsConfigViewModel::setAngle(int value, bool shouldSend) {
     _changed(Setting::angle, angle, shouldSend, angleId);
 }
 
+void ParamsConfigViewModel::stepAngle(bool up) {
+    const int a = angle.value();
+    if (up) setAngle(a == 359 ? 0 : a + 1, true);
+    else setAngle(a == 0 ? 359 : a - 1, true);
+}
+
 void ParamsConfigViewModel::setScreenXY(int value, bool isX, bool shouldSend) {
     (isX ? screenX : screenY) = value;
     _changed(isX ? Setting::screenX : Setting::screenY, value, shouldSend, screenXYId);

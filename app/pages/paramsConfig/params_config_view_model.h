@@ -141,6 +141,8 @@ public:
     void setVolume(int value, bool shouldSend = false);
     // 360 or more is stored as 0.
     void setAngle(int value, bool shouldSend = false);
+    // One degree up or down, round the circle, sent at once.
+    void stepAngle(bool up);
     void setScreenXY(int value, bool isX, bool shouldSend = false);
     // Also sets the preview's period. Sending ignores a speed outside the list.
     void setRotateSpeed(int value, bool shouldSend = false);

@@ -10,7 +10,6 @@
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,15 +111,7 @@ QWidget* ParamsConfigPage::_buildTimingOpenOff() {
         return new ListenWidget(vm, VM::deviceConfigId, [vm, name, key, start]() -> QWidget* {
             const bool on = vm->deviceConfig.value().timingState == 1;
             const QString stored = start ? vm->timeOpenTime : vm->timeOffTime;
-            TapArea* line = new TapArea([vm, start] {
-                if (vm->deviceConfig.value().timingState != 1) return;
-                const QTime at = QTime::fromString(start ? vm->timeOpenTime : vm->timeOffTime, QStringLiteral("HH:mm:ss"));
-                if (!at.isValid()) return;
-                vm->showTimePickerDialog(QTime(at.hour(), at.minute(), 0), [vm, start](const QDateTime& picked) {
-                    if (start) vm->setTimeOpenTime(picked);
-                    else vm->setTimeOffTime(picked);
-                });
-            });
+            TapArea* line = new TapArea([vm, start] { vm->pickTime(start); });
             line->setObjectName(name);
             line->setProperty("active", on);
             line->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -468,6 +468,17 @@ void ParamsConfigViewModel::setTimeOffTime(const QDateTime& picked) {
     _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
 }
 
+void ParamsConfigViewModel::pickTime(bool start) {
+    if (deviceConfig.value().timingState != 1) return;
+    const QTime at = QTime::fromString(start ? timeOpenTime : timeOffTime, QStringLiteral("HH:mm:ss"));
+    if (!at.isValid()) return;
+    auto vm = self();
+    showTimePickerDialog(QTime(at.hour(), at.minute(), 0), [vm, start](const QDateTime& picked) {
+        if (start) vm->setTimeOpenTime(picked);
+        else vm->setTimeOffTime(picked);
+    });
+}
+
 void ParamsConfigViewModel::showTimePickerDialog(const QTime& initial, std::function<void(QDateTime)> onPicked) {
     auto* content = new QWidget;
     content->setObjectName("timePickerDialog");

@@ -183,6 +183,9 @@ public:
     void showTimePickerDialog(const QTime& initial, std::function<void(QDateTime)> onPicked);
     // Today's date as the time picker sees it.
     void setToday(std::function<QDate()> today) { _today = std::move(today); }
+    // While timing is on, the picker at the stored start (or stop) time's hour and
+    // minute; the picked time is sent with setTimeOpenTime (or setTimeOffTime).
+    void pickTime(bool start);
 
     // ---- actions ----
     void configWifi();

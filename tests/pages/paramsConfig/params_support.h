@@ -10,6 +10,7 @@
 #include "pages/page_test_support.h"
 #include "pages/paramsConfig/params_config_view_model.h"
 #include "support/event_loop.h"
+#include "support/fake_devices.h"
 #include "support/fake_platform.h"
 
 #include <QLabel>
@@ -43,11 +44,7 @@ inline const QStringList& keys() {
 // A fake display called `name` on loopback ports of its own, `prepare` applied to its state.
 inline std::unique_ptr<fake::FakeDisplay> startDisplay(const QString& name,
                                                        const std::function<void(fake::FakeDisplayState&)>& prepare = {}) {
-    fake::FakeDisplayOptions options;
-    options.name = name;
-    options.ports = fake::FakeDisplayPorts::ephemeral();
-    auto display = std::make_unique<fake::FakeDisplay>(options);
-    EXPECT_TRUE(display->start()) << display->errorString().toStdString();
+    auto display = startFake(name);
     if (prepare) prepare(display->state());
     return display;
 }
@@ -56,10 +53,7 @@ inline std::unique_ptr<fake::FakeDisplay> startDisplay(const QString& name,
 // A refused request is one the display never answers; it fails after `replyTimeoutMs`.
 // The silence that ends a reply stays well below it, also once widened by failures.
 inline std::shared_ptr<HoloDevice> linkTo(const fake::FakeDisplay& display, const QString& name, int replyTimeoutMs) {
-    DeviceLinkConfig config;
-    config.setPort(display.host(), DeviceLinkKind::command, display.commandPort());
-    const QString host = display.host();
-    config.hotspotAddress = [host](const QString&) { return host; };
+    DeviceLinkConfig config = configFor(display);
     config.replyTimeoutMs = replyTimeoutMs;
     config.requestGapMs = 20;
     config.receiveGapMs = config.minReceiveGapMs = 60;
@@ -67,7 +61,7 @@ inline std::shared_ptr<HoloDevice> linkTo(const fake::FakeDisplay& display, cons
     config.maxReceiveGapMs = 300;
     config.clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)); };
     DeviceLinkConfig::setCurrent(config);
-    return std::make_shared<HoloDevice>(host, false, name);
+    return std::make_shared<HoloDevice>(display.host(), false, name);
 }
 
 // One display and the view model bound to it.

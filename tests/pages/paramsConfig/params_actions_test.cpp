@@ -8,6 +8,7 @@
 
 #include "common/view/widget/tap_area.h"
 #include "common/view/widget/time_of_day_picker.h"
+#include "support/log_capture.h"
 
 using namespace params_test;
 
@@ -16,26 +17,6 @@ namespace {
 using State = fake::FakeDisplayState;
 
 class ParamsActionsTest : public ::testing::Test {};
-
-// Every log line of a test, to prove a secret never reaches one.
-struct LogCapture {
-    LogCapture() {
-        lines().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines().append(m); });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    bool mentions(const QString& text) const {
-        for (const QString& l : lines()) {
-            if (l.contains(text)) return true;
-        }
-        return false;
-    }
-    QtMessageHandler previous;
-};
 
 // A display without version reports (level 9) or with the given minor version.
 std::function<void(State&)> firmware(int minor) {
@@ -125,7 +106,7 @@ TEST_F(ParamsActionsTest, TheWifiPasswordStaysOutOfTheLog) {
     b.vm->configWifi();
     ASSERT_TRUE(waitUntil([&] { return b.toasts.list.size() == 2; }, 5000));
     EXPECT_EQ(b.toasts.messages(), QStringList({"settingFailed", "settingSuccess"}));
-    EXPECT_FALSE(log.mentions(password));
+    EXPECT_FALSE(log.contains(password));  // no log line shows the secret
     for (const auto& f : b.display->framesWithCode(0x12)) EXPECT_FALSE(f.bytes.contains(password.toUtf8()));
 }
 

@@ -168,7 +168,7 @@ TEST_F(ParamsActionsTest, HotSpotAndMobileDataDecisionTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bench b(QStringLiteral("Orvanta_kj1_0001"), [&c](State& s) {
+        Bench b(mobileAndroidName, [&c](State& s) {
             s.hotspotState = c.hotspotState;
             s.g4State = c.g4;
         });
@@ -228,7 +228,7 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bench b(QStringLiteral("Orvanta_kj1_0001"));
+        Bench b(mobileAndroidName);
         ASSERT_TRUE(b.open());
         const int writes = b.platform.secrets->writes;
         const auto prefs = b.platform.preferences->strings;

@@ -18,8 +18,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kMobileAndroid = QStringLiteral("Orvanta_kj1_0001");
-
 class ParamsPageScreenshotTest : public ScreenshotFixture {
 protected:
     void TearDown() override {
@@ -101,7 +99,7 @@ protected:
         const struct {
             QString name;
             const char* tag;
-        } displays[] = {{kMobileAndroid, "android4g"}, {params_test::Bench::plainName, "plain"}};
+        } displays[] = {{params_test::mobileAndroidName, "android4g"}, {params_test::Bench::plainName, "plain"}};
         for (const auto& d : displays) {
             SCOPED_TRACE(d.tag);
             ParamsConfigPage* page = openPage(d.name);

@@ -38,10 +38,6 @@ inline QStringList pageKeys() {
     return k;
 }
 
-// Display names and what they make of the page.
-inline const QString mobileAndroidName = QStringLiteral("Orvanta_kj1_0001");  // Android-based, 4G
-inline const QString mobileName = QStringLiteral("Orvanta_4G_0001");          // 4G only
-
 // The page of one fake display, filling a 900 x 1000 window.
 class PageBench {
 public:

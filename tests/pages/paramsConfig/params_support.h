@@ -41,6 +41,10 @@ inline const QStringList& keys() {
     return k;
 }
 
+// Display names and what they make of the screen.
+inline const QString mobileAndroidName = QStringLiteral("Orvanta_kj1_0001");  // Android-based, 4G
+inline const QString mobileName = QStringLiteral("Orvanta_4G_0001");          // 4G only
+
 // A fake display called `name` on loopback ports of its own, `prepare` applied to its state.
 inline std::unique_ptr<fake::FakeDisplay> startDisplay(const QString& name,
                                                        const std::function<void(fake::FakeDisplayState&)>& prepare = {}) {

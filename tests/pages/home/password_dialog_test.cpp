@@ -10,8 +10,8 @@
 #include "pages/home/password_dialog.h"
 #include "support/fake_devices.h"
 #include "support/fake_platform.h"
+#include "support/toast_recorder.h"
 #include "utils/pc_sp_util.h"
-#include "utils/toast_util.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -44,10 +44,7 @@ protected:
         cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
         ASSERT_TRUE(entry && sure && cancel);
     }
-    void TearDown() override {
-        ToastUtil::setObserver({});
-        Navigator::instance().setHost(nullptr);
-    }
+    void TearDown() override { Navigator::instance().setHost(nullptr); }
 
     FakePlatform platform;
     QWidget host;
@@ -119,11 +116,10 @@ TEST_F(PasswordDialogTest, EnterPressesSureAndEscapeCancel) {
 }
 
 TEST_F(PasswordDialogTest, ShortTextStaysOpenWithAToast) {
-    QStringList toasts;
-    ToastUtil::setObserver([&](const QString& message, bool) { toasts.append(message); });
+    ToastRecorder toasts;
     entry->setText(kSecret.left(5));
     sure->click();
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.list.size(), 1);
     EXPECT_EQ(Navigator::instance().dialogCount(), 1);
     EXPECT_TRUE(codes.empty());
     cancel->click();

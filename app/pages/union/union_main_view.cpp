@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,12 +102,7 @@ QWidget* grid(const Vm& vm) {
         auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), host, [vm](const UnionPageGrid::Hit& hit) {
             vm->showCellPage(hit.cell.device, hit.gear ? UnionPageType::paramsConfig : UnionPageType::playList);
         });
-        QScrollArea* area = Theme::scrollArea(circles, Qt::Horizontal, "unionGridArea");
-        // The canvas keeps its size and scrolls both ways.
-        area->setWidgetResizable(false);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area->setCornerWidget(new QWidget);
-        return area;
+        return UnionWidgets::gridArea(circles);
     });
 }
 }  // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include "device/command_frames.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -11,17 +13,17 @@ namespace MaskGeometry {
 
 // Command codes of the mask settings.
 enum Code : int {
-    modeCode = 0x22,
-    innerDiameterCode = 0x24,
-    blurCode = 0x25,
-    rightAngleCode = 0x26,
-    rightDistanceCode = 0x27,
-    topAngleCode = 0x28,
-    topDistanceCode = 0x29,
-    leftAngleCode = 0x2A,
-    leftDistanceCode = 0x2B,
-    bottomAngleCode = 0x2C,
-    bottomDistanceCode = 0x2D,
+    modeCode = CommandCode::maskMode,
+    innerDiameterCode = CommandCode::innerDiameter,
+    blurCode = CommandCode::blur,
+    rightAngleCode = CommandCode::rightMaskAngle,
+    rightDistanceCode = CommandCode::rightMaskDistance,
+    topAngleCode = CommandCode::topMaskAngle,
+    topDistanceCode = CommandCode::topMaskDistance,
+    leftAngleCode = CommandCode::leftMaskAngle,
+    leftDistanceCode = CommandCode::leftMaskDistance,
+    bottomAngleCode = CommandCode::bottomMaskAngle,
+    bottomDistanceCode = CommandCode::bottomMaskDistance,
 };
 
 inline constexpr double k = 1.4222222222222223;  // offset units to distance units

@@ -23,9 +23,11 @@ std::shared_ptr<DeviceProgressRun> DeviceProgressRun::self() {
     return std::static_pointer_cast<DeviceProgressRun>(shared_from_this());
 }
 
-DeviceProgressRun::Device DeviceProgressRun::plainDevice(const UnionCell& cell) {
-    return std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName);
+DeviceProgressRun::Device DeviceProgressRun::networkDevice(const DeviceInfo& display, bool front) {
+    return std::make_shared<HoloDevice>(display.ip, true, display.wifiName, front);
 }
+
+DeviceProgressRun::Device DeviceProgressRun::plainDevice(const UnionCell& cell) { return networkDevice(cell.device); }
 
 QList<UnionCell> DeviceProgressRun::firstCellOfEachDisplay(const QList<UnionCell>& cells) {
     QList<UnionCell> first;

@@ -73,6 +73,9 @@ public:
     // A run over `cells` (the rows, in order); nothing starts yet.
     static std::shared_ptr<DeviceProgressRun> create(QList<UnionCell> cells, Options options);
 
+    // A display on the network, by its address and its name; `front` puts it in the
+    // front layer.
+    static Device networkDevice(const DeviceInfo& display, bool front = false);
     // The cell's display on the network: its address and its name.
     static Device plainDevice(const UnionCell& cell);
     // The first cell of every display name, in cell order.

@@ -10,6 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/union/union_editor_grid.h"
 #include "pages/union/union_editor_view_model.h"
+#include "pages/union/union_widgets.h"
 #include "utils/screen_util.h"
 
 #include <QCheckBox>
@@ -185,12 +186,7 @@ QWidget* buildGrid(const Editor& editor) {
         empty->setObjectName("unionGridEmpty");
         return empty;
     }
-    QScrollArea* area = Theme::scrollArea(new UnionEditorGrid(editor), Qt::Horizontal, "unionGridArea");
-    // The grid keeps its size and scrolls both ways.
-    area->setWidgetResizable(false);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setCornerWidget(new QWidget);  // clear where the two bars meet
-    return area;
+    return UnionWidgets::gridArea(new UnionEditorGrid(editor));
 }
 }  // namespace
 

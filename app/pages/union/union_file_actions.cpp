@@ -3,7 +3,6 @@
 #include "common/translation/string_extension.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
-#include "device/holo_device.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/screen_correction.h"
 #include "pages/union/union_file_upload.h"
@@ -27,10 +26,6 @@ DisplayStepReport reportOf(const DeviceProgressRun::Report& report) {
 // The union page's model, keeping its view model alive while a chain needs it.
 std::shared_ptr<CommonModel> modelOf(const std::shared_ptr<UnionViewModel>& vm) {
     return std::shared_ptr<CommonModel>(vm, &vm->model());
-}
-
-std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& display) {
-    return std::make_shared<HoloDevice>(display.ip, true, display.wifiName);
 }
 
 // One file from the picker, refused with its toast when it cannot be sent.
@@ -72,7 +67,7 @@ void UnionViewModel::_uploadVideo() {
                 vm->_uploadToEachDisplay(
                     UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
             },
-            deviceOf(*vm->masterDevice));
+            DeviceProgressRun::networkDevice(*vm->masterDevice));
     });
 }
 
@@ -120,7 +115,7 @@ void UnionViewModel::uploadCorrectPicture() {
             };
             vm->showDeviceProgressDialog(std::move(options));
         },
-        deviceOf(*masterDevice));
+        DeviceProgressRun::networkDevice(*masterDevice));
 }
 
 Run UnionViewModel::deleteCorrectPicture() {

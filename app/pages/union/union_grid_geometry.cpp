@@ -9,6 +9,11 @@ QRectF UnionGridGeometry::circle(const UnionPosition& position) const {
                   diameter * scale, diameter * scale);
 }
 
+bool UnionGridGeometry::contains(const UnionPosition& position, const QPointF& point) const {
+    const QRectF box = circle(position);
+    return QLineF(box.center(), point).length() <= box.width() / 2;
+}
+
 QSizeF UnionGridGeometry::canvas(int rows, int columns) const {
     return QSizeF(((columns + 1) * step + 2 * margin) * scale, ((rows + 1) * step + 2 * margin) * scale);
 }
@@ -30,8 +35,7 @@ std::optional<UnionPosition> UnionGridGeometry::positionAt(const QPointF& point,
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const UnionPosition position{row, column};
-            const QRectF box = circle(position);
-            if (QLineF(box.center(), point).length() > box.width() / 2) continue;
+            if (!contains(position, point)) continue;
             if (UnionDataModel::isTopPosition(row, column, heightFlag)) return position;
             back = position;
         }

@@ -21,6 +21,8 @@ struct UnionGridGeometry {
 
     // The circle at `position`, margin included.
     QRectF circle(const UnionPosition& position) const;
+    // True when `point` lies on the circle at `position`, its rim included.
+    bool contains(const UnionPosition& position, const QPointF& point) const;
     // The whole area: (columns + 1) x (rows + 1) steps and the margin on every side.
     QSizeF canvas(int rows, int columns) const;
     // The circle drawn on top at `point` (the front layer covers the back layer where

@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,15 +35,6 @@ TapArea* button(const QString& key, std::function<void()> onTap) {
     return Theme::pillButton("unionMain_" + key, S::tr(key), std::move(onTap), buttonStyle());
 }
 
-void openMenu(UnionViewModel& vm, UnionMenu menu, double x, double y, double width) {
-    switch (menu) {
-    case UnionMenu::upload: vm.showUploadVideoMenu(x, y, width); return;
-    case UnionMenu::background: vm.showSetBackgroundMenu(x, y, width); return;
-    case UnionMenu::screenCorrect: vm.showScreenCorrectMenu(x, y, width); return;
-    case UnionMenu::mask: vm.showSetMaskMenu(x, y, width); return;
-    }
-}
-
 // A menu button: the menu hangs under where the button is when it is pressed.
 TapArea* menuButton(const Vm& vm, UnionMenu menu) {
     TapArea* b = button(UnionMenus::buttonKey(menu), {});
@@ -53,7 +43,7 @@ TapArea* menuButton(const Vm& vm, UnionMenu menu) {
         QWidget* host = guard ? UnionMenuLayer::overlayHost(guard) : nullptr;
         if (!host) return;
         const QPoint at = host->mapFromGlobal(guard->mapToGlobal(QPoint(0, 0)));
-        openMenu(*vm, menu, at.x(), at.y(), guard->width());
+        vm->showMenu(menu, at.x(), at.y(), guard->width());
     });
     return b;
 }
@@ -112,12 +102,7 @@ QWidget* grid(const Vm& vm) {
         auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), host, [vm](const UnionPageGrid::Hit& hit) {
             vm->showCellPage(hit.cell.device, hit.gear ? UnionPageType::paramsConfig : UnionPageType::playList);
         });
-        QScrollArea* area = Theme::scrollArea(circles, Qt::Horizontal, "unionGridArea");
-        // The canvas keeps its size and scrolls both ways.
-        area->setWidgetResizable(false);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area->setCornerWidget(new QWidget);
-        return area;
+        return UnionWidgets::gridArea(circles);
     });
 }
 }  // namespace

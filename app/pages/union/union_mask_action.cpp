@@ -15,8 +15,6 @@ namespace {
 using S = StringExtension;
 using Device = UnionMaskAction::Device;
 using Report = DeviceProgressRun::Report;
-
-Device deviceOf(const UnionCell& cell) { return std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName); }
 }  // namespace
 
 UnionMaskAction::UnionMaskAction(Key, std::shared_ptr<UnionViewModel> vm) : _vm(std::move(vm)) {}
@@ -56,7 +54,7 @@ void UnionMaskAction::_read(const UnionDataModel& layout) {
     BusyOverlay::show(S::tr(QStringLiteral("loading")));
     auto self = shared_from_this();
     for (const UnionCell& cell : _displays) {
-        const Device device = deviceOf(cell);
+        const Device device = DeviceProgressRun::plainDevice(cell);
         _vm->model().readMaskConfig(
             [self, device](const ResponseModel<DeviceMaskConfigModel>& r) { self->_readAnswered(device, r); }, device);
     }
@@ -87,7 +85,7 @@ QList<Device> UnionMaskAction::prepare(const UnionDataModel& layout, const QHash
     for (const UnionCell& cell : layout.cells) {
         const int row = cell.position.row;
         const int column = cell.position.column;
-        auto d = std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName, layout.isTop(cell.position));
+        const Device d = DeviceProgressRun::networkDevice(cell.device, layout.isTop(cell.position));
         if (const Device own = read.value(cell.device.wifiName)) {
             d->moveX = own->moveX;
             d->moveY = own->moveY;
@@ -105,7 +103,7 @@ Device UnionMaskAction::_prepared(const UnionCell& cell) const {
     for (const Device& d : _preparedDevices) {
         if (d->name == cell.device.wifiName) return d;
     }
-    return deviceOf(cell);
+    return DeviceProgressRun::plainDevice(cell);
 }
 
 void UnionMaskAction::_program() {

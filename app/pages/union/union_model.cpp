@@ -9,8 +9,7 @@ void UnionModel::searchNetDevice(SearchDone done) {
     SearchDone once = [answered, done](const QList<DeviceInfo>& found) {
         if (*answered) return;
         *answered = true;
-        const QList<DeviceInfo> copy = found;  // the search's own list is emptied by the next search
-        if (done) done(copy);
+        if (done) done(found);
     };
     if (searcher) searcher(once);
     else DeviceManager::instance().searchNetDevice(once, [](int) {});

@@ -4,7 +4,6 @@
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
 
-#include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -90,8 +89,7 @@ std::optional<UnionPageGrid::Hit> UnionPageGrid::hitAt(const QPointF& point) con
     const UnionGridGeometry g = gridGeometry();
     // The last circle drawn lies on top.
     for (auto it = _drawOrder.crbegin(); it != _drawOrder.crend(); ++it) {
-        const QRectF box = g.circle(it->position);
-        if (QLineF(box.center(), point).length() > box.width() / 2) continue;
+        if (!g.contains(it->position, point)) continue;
         // A little room around the gear makes it easy to hit.
         const double slack = ScreenUtil::w(3);
         return Hit{*it, gearRect(*it).adjusted(-slack, -slack, slack, slack).contains(point)};

@@ -2,7 +2,6 @@
 
 #include "common/translation/string_extension.h"
 #include "config/global_config.h"
-#include "device/holo_device.h"
 #include "pages/union/union_view_model.h"
 #include "utils/toast_util.h"
 
@@ -27,7 +26,7 @@ void allStored(CommonModel& model, const QList<UnionCell>& cells, std::function<
                 tally->all = tally->all && stored;
                 if (--tally->left == 0 && tally->done) tally->done(tally->all);
             },
-            std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName));
+            DeviceProgressRun::plainDevice(cell));
     }
 }
 

@@ -28,7 +28,7 @@ std::shared_ptr<UnionResetAction> UnionResetAction::start(const std::shared_ptr<
 }
 
 UnionResetAction::Device UnionResetAction::_masterDevice() const {
-    return std::make_shared<HoloDevice>(_master.ip, true, _master.wifiName);
+    return DeviceProgressRun::networkDevice(_master);
 }
 
 void UnionResetAction::_stopMaster(const UnionDataModel& layout) {
@@ -61,7 +61,7 @@ void UnionResetAction::_resetAll() {
     options.titleKey = QStringLiteral("oneKeyReset");
     options.retryPercent = 0;
     options.makeDevice = [self](const UnionCell& cell) {
-        return std::make_shared<HoloDevice>(cell.device.ip, true, cell.device.wifiName, self->_layout.isTop(cell.position));
+        return DeviceProgressRun::networkDevice(cell.device, self->_layout.isTop(cell.position));
     };
     options.step = [self](const Device& device, const Report& report) { self->_reset(device, report); };
     _run = _vm->showDeviceProgressDialog(std::move(options));

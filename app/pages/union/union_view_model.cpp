@@ -26,10 +26,6 @@ void toast(const QString& key, bool success = false) {
     ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), success);
 }
 
-std::shared_ptr<HoloDevice> deviceOf(const DeviceInfo& info) {
-    return std::make_shared<HoloDevice>(info.ip, true, info.wifiName);
-}
-
 // A step that shows `startPercent`, sends one confirming command and ends at 100 on
 // success or stays where it was on failure.
 DeviceProgressRun::Step confirmingStep(
@@ -88,7 +84,7 @@ bool UnionViewModel::setCurrentUnionDataModel(const UnionDataModel& layout) {
             if (response.isSuccess() && response.data) vm->setMasterDeviceConfig(*response.data);
             else toast("configReadFail");
         },
-        deviceOf(*layout.host));
+        DeviceProgressRun::networkDevice(*layout.host));
     return true;
 }
 
@@ -106,7 +102,7 @@ void UnionViewModel::setDeviceRun(bool value, bool shouldSend) {
                 vm->setDeviceRun(old);
                 toast("startDeviceFail");
             },
-            deviceOf(*masterDevice));
+            DeviceProgressRun::networkDevice(*masterDevice));
     }
     notifyDataChanged({deviceRunStatusId});
 }
@@ -128,7 +124,7 @@ void UnionViewModel::deleteUnionData(const UnionDataModel& layout) {
 }
 
 void UnionViewModel::showCellPage(const DeviceInfo& device, UnionPageType type) {
-    cellDevice = deviceOf(device);
+    cellDevice = DeviceProgressRun::networkDevice(device);
     setUnionPageType(type);
 }
 

@@ -90,6 +90,7 @@ public:
     void showGuide();
 
     // Opens `menu` under its button, or closes it when it is open; one menu at a time.
+    void showMenu(UnionMenu menu, double buttonX, double buttonY, double buttonWidth);
     void showUploadVideoMenu(double buttonX, double buttonY, double buttonWidth);
     void showSetBackgroundMenu(double buttonX, double buttonY, double buttonWidth);
     void showScreenCorrectMenu(double buttonX, double buttonY, double buttonWidth);
@@ -141,7 +142,6 @@ public:
     void _afterLayoutSaved(const QString& path);
 
 private:
-    void showMenu(UnionMenu menu, double buttonX, double buttonY, double buttonWidth);
     std::shared_ptr<UnionViewModel> self();
 
     quint64 _openings = 0;  // layouts opened so far

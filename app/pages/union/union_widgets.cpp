@@ -35,4 +35,12 @@ QScrollArea* scrollingList(const QList<QWidget*>& rows, int spacing, const QStri
     return Theme::scrollArea(list, Qt::Vertical, areaName);
 }
 
+QScrollArea* gridArea(QWidget* canvas) {
+    QScrollArea* area = Theme::scrollArea(canvas, Qt::Horizontal, QStringLiteral("unionGridArea"));
+    area->setWidgetResizable(false);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setCornerWidget(new QWidget);  // clear where the two bars meet
+    return area;
+}
+
 }  // namespace UnionWidgets

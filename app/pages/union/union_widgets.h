@@ -15,4 +15,6 @@ QWidget* titleLine(QLabel* title, QWidget* icon, Qt::AlignmentFlag side, int ins
 // `rows` one under the other, `spacing` pixels apart, scrolling up and down.
 QScrollArea* scrollingList(const QList<QWidget*>& rows, int spacing, const QString& listName,
                            const QString& areaName);
+// `canvas` at its own size, scrolling both ways, named "unionGridArea".
+QScrollArea* gridArea(QWidget* canvas);
 }  // namespace UnionWidgets

@@ -10,6 +10,7 @@
 // (VmHWM) before and after the first upload.
 
 #include "fake_upload_server.h"
+#include "proc_status.h"
 #include "model/file_model.h"
 #include "socket/file_upload_link.h"
 #include "socket/transfer_config.h"
@@ -32,16 +33,6 @@
 namespace {
 
 constexpr qint64 mib = 1 << 20;
-
-qint64 statusKiB(const char* field) {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray key = QByteArray(field) + ":";
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 double mibPerSecond(qint64 bytes, qint64 ns) { return ns > 0 ? double(bytes) / mib / (double(ns) / 1e9) : 0; }
 
@@ -180,7 +171,7 @@ int main(int argc, char** argv) {
     std::printf("file: %lld bytes (%.1f MiB); fake upload server on 127.0.0.1:%u\n",
                 static_cast<long long>(size), double(size) / mib, unsigned(port));
 
-    const qint64 hwmIdle = statusKiB("VmHWM");
+    const qint64 hwmIdle = procStatusKiB("VmHWM");
     qint64 hwmAfterFirstUpload = 0;
 
     TransferConfig config;
@@ -205,7 +196,7 @@ int main(int argc, char** argv) {
         qint64 linkBytes = 0;
         bool linkWhole = false;
         const bool linkReported = serverReport(child, linkBytes, linkWhole);
-        if (round == 1) hwmAfterFirstUpload = statusKiB("VmHWM");
+        if (round == 1) hwmAfterFirstUpload = procStatusKiB("VmHWM");
 
         clock.restart();
         const bool plainOk = plainSend(port, path, name, size);
@@ -224,7 +215,7 @@ int main(int argc, char** argv) {
                     plainGood ? "ok" : "FAILED", double(plainNs) / 1e9, plainRates.last(),
                     linkRates.last() / std::max(plainRates.last(), 1e-9));
     }
-    const qint64 hwmEnd = statusKiB("VmHWM");
+    const qint64 hwmEnd = procStatusKiB("VmHWM");
 
     child.closeWriteChannel();
     child.waitForFinished(5000);

@@ -2,6 +2,7 @@
 
 #include "common/translation/string_extension.h"
 #include "common/utils/guarded_call.h"
+#include "common/utils/program_end.h"
 #include "config/global_config.h"
 #include "device/device_log.h"
 #include "utils/pc_sp_util.h"
@@ -11,7 +12,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -284,56 +284,28 @@ void HoloDevice::addResponseDataReceiveTimeout() { _engine->widenGap(); }
 // ---- lifetime ----
 
 namespace {
-// Devices that have held themselves; the application object's end lets go of them,
-// so one still waiting for a reply then ends with the program instead of being left.
-std::vector<std::weak_ptr<HoloDevice>>& heldDevices() {
-    static std::vector<std::weak_ptr<HoloDevice>> devices;
-    return devices;
-}
-// Holds given up and let go of on the next turn.
-std::vector<std::shared_ptr<HoloDevice>>& lettingGo() {
-    static std::vector<std::shared_ptr<HoloDevice>> devices;
-    return devices;
-}
-}  // namespace
+// A busy display's hold on itself, as an object the application's end deletes
+// (ProgramEnd) when the display is still waiting for a reply then.
+class SelfHold : public QObject {
+public:
+    explicit SelfHold(std::shared_ptr<HoloDevice> device) : _device(std::move(device)) {}
 
-void HoloDevice::_releaseAllHolds() {
-    std::exchange(lettingGo(), {});
-    const std::vector<std::weak_ptr<HoloDevice>> devices = std::exchange(heldDevices(), {});
-    for (const std::weak_ptr<HoloDevice>& weak : devices) {
-        if (const std::shared_ptr<HoloDevice> device = weak.lock()) {
-            device->_holdListed = false;
-            device->_hold.reset();
-        }
-    }
-}
+private:
+    std::shared_ptr<HoloDevice> _device;
+};
+}  // namespace
 
 void HoloDevice::_updateHold() {
     const bool busy = _connecting || _engine->busy();
     if (busy) {
-        if (!_hold) _hold = weak_from_this().lock();
-        if (_hold && !_holdListed && QCoreApplication::instance()) {
-            static const bool routine = [] {
-                qAddPostRoutine(&HoloDevice::_releaseAllHolds);
-                return true;
-            }();
-            Q_UNUSED(routine);
-            std::erase_if(heldDevices(), [](const std::weak_ptr<HoloDevice>& d) { return d.expired(); });
-            heldDevices().push_back(_hold);
-            _holdListed = true;
+        if (_hold) return;
+        if (std::shared_ptr<HoloDevice> self = weak_from_this().lock()) {
+            _hold = new SelfHold(std::move(self));
+            ProgramEnd::deleteAtEnd(_hold);
         }
         return;
     }
     if (!_hold) return;
-    // Let go on a later turn, never in the middle of this object's own call; the
-    // application's end lets go of what is still waiting for that turn.
-    lettingGo().push_back(std::move(_hold));
-    _hold.reset();
-    QTimer::singleShot(0, QCoreApplication::instance(), [device = this] {
-        std::vector<std::shared_ptr<HoloDevice>>& list = lettingGo();
-        const auto it = std::find_if(list.begin(), list.end(), [device](const auto& d) { return d.get() == device; });
-        if (it == list.end()) return;
-        const std::shared_ptr<HoloDevice> last = std::move(*it);
-        list.erase(it);
-    });
+    // Let go on a later turn, never in the middle of this object's own call.
+    QTimer::singleShot(0, QCoreApplication::instance(), [hold = std::exchange(_hold, nullptr)] { delete hold.data(); });
 }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -189,7 +190,6 @@ private:
     // Keeps this object alive while it connects or has requests to answer, at most
     // until the application object ends.
     void _updateHold();
-    static void _releaseAllHolds();
 
     DeviceLinkConfig _config;
     PasswordPrompt _prompt;
@@ -201,6 +201,5 @@ private:
     std::vector<ConnectCallback> _connectCallbacks;
 
     std::unique_ptr<RequestEngine> _engine;
-    std::shared_ptr<HoloDevice> _hold;  // the one lifetime guard: set while busy
-    bool _holdListed = false;           // in the list the application's end lets go of
+    QPointer<QObject> _hold;  // the one lifetime guard: set while busy
 };

@@ -24,6 +24,14 @@ std::function<void(ResponseModel<T>)> answerOnce(CommonModel::Callback<T> cb) {
     };
 }
 
+// Calls `cb` with `args` on a later turn: an answer never comes inside the call.
+template <class Fn, class... Args>
+void answerLater(Fn cb, Args... args) {
+    QTimer::singleShot(0, [cb = std::move(cb), args...] {
+        if (cb) cb(args...);
+    });
+}
+
 // The registered connection of the display's name.
 std::shared_ptr<HoloDevice> live(const Device& device) { return DeviceManager::instance().getDevice(device); }
 
@@ -288,9 +296,7 @@ void CommonModel::readBluetoothList(Callback<QList<BluetoothDeviceModel>> cb, co
 
 void CommonModel::connectDevice(std::function<void(int code)> cb, const Device& device) {
     if (!device) {
-        QTimer::singleShot(0, [cb] {
-            if (cb) cb(HoloDevice::noConnection);
-        });
+        answerLater(std::move(cb), int(HoloDevice::noConnection));
         return;
     }
     DeviceManager::instance().getDevice(device, true)->connectDevice(std::move(cb));
@@ -298,9 +304,7 @@ void CommonModel::connectDevice(std::function<void(int code)> cb, const Device& 
 
 void CommonModel::hasStoredPassword(std::function<void(bool stored)> cb, const Device& device) {
     if (!device) {
-        QTimer::singleShot(0, [cb] {
-            if (cb) cb(false);
-        });
+        answerLater(std::move(cb), false);
         return;
     }
     PcSpUtil::hasDevicePassword(device->name, device->ip, [cb](bool stored) { guardedCall("password check", cb, stored); });
@@ -311,9 +315,7 @@ void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,
                            std::function<void(bool ok, int tag)> onResult) {
     const std::shared_ptr<HoloDevice> d = live(device);
     if (!d) {
-        QTimer::singleShot(0, [onResult, tag] {
-            if (onResult) onResult(false, tag);
-        });
+        answerLater(std::move(onResult), false, tag);
         return;
     }
     d->sendFile(file, tag, std::move(onProgress), std::move(onResult));
@@ -324,9 +326,7 @@ void CommonModel::downloadFile(const QList<int>& indexes, const Device& device,
                                std::function<void(int index, int percent)> onProgress) {
     const std::shared_ptr<HoloDevice> d = live(device);
     if (!d) {
-        QTimer::singleShot(0, [onFinish] {
-            if (onFinish) onFinish(-1, false);
-        });
+        answerLater(std::move(onFinish), -1, false);
         return;
     }
     d->downloadFile(indexes, std::move(onFinish), std::move(onProgress), GlobalConfig::audioSyncPath);

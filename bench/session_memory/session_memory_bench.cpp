@@ -29,6 +29,7 @@
 #include "pages/home/home_view_model.h"
 #include "pages/playList/play_list_view_model.h"
 #include "pages/setting/setting_view_model.h"
+#include "proc_status.h"
 #include "support/fake_platform.h"
 #include "platform/platform_registry.h"
 #include "utils/pc_sp_util.h"
@@ -69,12 +70,8 @@ namespace {
 const QString kDisplayName = QStringLiteral("Orvanta_KE51_0001");
 
 double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
+    const qint64 kib = procStatusKiB("VmRSS");
+    return kib < 0 ? 0 : kib / 1024.0;
 }
 
 // Bytes the allocator has handed out and not had back (live objects, and what the

@@ -1,10 +1,10 @@
 // The whole search against fake displays on loopback: SSDP to a unicast responder on
 // 127.0.0.1, the scan over 127.0.0.0/24 with displays on 127.0.0.N.
 #include "discovery_fixture.h"
-#include "log_capture.h"
 
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
+#include "support/log_capture.h"
 #include "utils/toast_util.h"
 
 #include <QUdpSocket>
@@ -95,7 +95,7 @@ TEST_P(ProbeScripts, FindsOnlyWellFormedNames) {
     const ScriptCase& c = GetParam();
     FakeProbeServer* display = addDisplay(9, c.script);
     ASSERT_TRUE(display);
-    LogCapture log;
+    testing_support::LogCapture log;
     NetDeviceSearch search(config);
     // Long enough for a late reply to arrive after the end.
     const SearchRecord r = run(search, c.script.mode == Mode::late ? c.script.delayMs + 200 : 200);
@@ -113,7 +113,7 @@ TEST_P(ProbeScripts, FindsOnlyWellFormedNames) {
     EXPECT_EQ(r.progress.back().percent, 100);
     const QStringList expectedLog =
         c.leftOutBecause ? QStringList{QStringLiteral("Probe of 127.0.0.9 left out: ") + c.leftOutBecause} : QStringList{};
-    EXPECT_EQ(LogCapture::containing("left out"), expectedLog) << c.label;
+    EXPECT_EQ(log.all().filter("left out"), expectedLog) << c.label;
 }
 
 const ScriptCase scriptCases[] = {

@@ -3,14 +3,14 @@
 #include "device/discovery/display_name_rule.h"
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
-#include "log_capture.h"
 #include "pages/home/home_view_model.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using discovery_test::LogCapture;
+using testing_support::LogCapture;
 using Problem = DisplayNameRule::Problem;
 
 namespace {
@@ -88,7 +88,7 @@ TEST_P(DisplayNameEntries, SameVerdictFromEveryEntry) {
 
     // The known-devices file, where "," and line breaks are the format's own separators.
     if (!c.name.contains(',') && !c.name.contains('\n') && !c.name.contains('\r')) {
-        LogCapture::lines().clear();
+        log.clear();
         const QList<DeviceInfo> list = HomeViewModel::parseNetDeviceList("First,1.1.1.1\n" + c.name + ",2.2.2.2\n");
         ASSERT_GE(list.size(), 1);
         EXPECT_EQ(list[0].wifiName, "First");
@@ -98,10 +98,10 @@ TEST_P(DisplayNameEntries, SameVerdictFromEveryEntry) {
             ASSERT_EQ(list.size(), 2);
             EXPECT_EQ(list[1].wifiName, c.name);
             EXPECT_EQ(list[1].ip, "2.2.2.2");
-            EXPECT_TRUE(LogCapture::lines().isEmpty());
+            EXPECT_TRUE(log.all().isEmpty());
         } else {
             EXPECT_EQ(list.size(), 1);
-            EXPECT_EQ(LogCapture::lines(), QStringList{"NetDeviceList.txt line 2 left out: " + why});
+            EXPECT_EQ(log.all(), QStringList{"NetDeviceList.txt line 2 left out: " + why});
         }
     }
 }

@@ -2,8 +2,8 @@
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/ssdp_search.h"
 #include "fake_discovery/ssdp_responder.h"
-#include "log_capture.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST(SsdpSearch, AFloodIsCutToTheBounds) {
     config.ssdpWindowMs = 1000;
     ASSERT_EQ(config.ssdpMaxDisplays, 1024);
     ASSERT_EQ(config.ssdpMaxDatagramBytes, 2048);
-    discovery_test::LogCapture log;
+    testing_support::LogCapture log;
 
     SsdpSearch search(config);
     Outcome out;
@@ -252,7 +252,7 @@ TEST(SsdpSearch, AFloodIsCutToTheBounds) {
     EXPECT_EQ(names.size(), replies.size()) << "one reply per display";
     ASSERT_FALSE(replies.isEmpty());
     EXPECT_EQ(SsdpReplyParser::parseReply(replies[0])->wifiName, "Real_ke51");
-    const QStringList lines = discovery_test::LogCapture::containing("SSDP search:");
+    const QStringList lines = log.all().filter("SSDP search:");
     ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines[0].startsWith("SSDP search: kept 1024; left out: ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(" beyond the limit of 1024 displays")) << lines[0].toStdString();

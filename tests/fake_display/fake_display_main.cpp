@@ -21,6 +21,16 @@
 #include <memory>
 #include <vector>
 
+namespace {
+// The play-list line and the library line of a media file of `bytes` bytes.
+QString playListLine(const QString& file, qint64 bytes) {
+    return QStringLiteral("%1,%2K,1").arg(file).arg((bytes + 1023) / 1024);
+}
+QString libraryLine(const QString& file, qint64 bytes) {
+    return QStringLiteral("%1;%2K").arg(file).arg((bytes + 1023) / 1024);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -55,11 +65,12 @@ int main(int argc, char** argv) {
     static const QStringList mediaTypes = {"mp4", "mov", "avi", "mkv", "gif", "jpg", "jpeg", "png", "bmp",
                                            "webm", "flv", "wmv", "rmvb"};
     const QString mediaFolder = parser.value(media);
-    QStringList mediaList;
+    QStringList mediaList, mediaLibrary;
     if (!mediaFolder.isEmpty()) {
         for (const QFileInfo& f : QDir(mediaFolder).entryInfoList(QDir::Files, QDir::Name)) {
-            if (mediaTypes.contains(f.suffix().toLower()))
-                mediaList << QStringLiteral("%1,%2K,1").arg(f.fileName()).arg((f.size() + 1023) / 1024);
+            if (!mediaTypes.contains(f.suffix().toLower())) continue;
+            mediaList << playListLine(f.fileName(), f.size());
+            mediaLibrary << libraryLine(f.fileName(), f.size());
         }
     }
 
@@ -86,9 +97,7 @@ int main(int argc, char** argv) {
         display->state().configLevel = parser.value(level).toInt();
         if (!mediaList.isEmpty()) {
             display->state().playList = mediaList;
-            display->state().library.clear();
-            for (const QString& line : mediaList)
-                display->state().library << line.section(',', 0, 0) + ';' + line.section(',', 1, 1);
+            display->state().library = mediaLibrary;
         }
         if (!display->start()) {
             std::fprintf(stderr, "fake-display: %s on %s: %s\n", qPrintable(options.name),
@@ -120,8 +129,8 @@ int main(int argc, char** argv) {
                 files->insert(u.name, u.data);
                 if (std::none_of(list.begin(), list.end(),
                                  [&](const QString& l) { return l.section(',', 0, 0) == u.name; })) {
-                    list << QStringLiteral("%1,%2K,1").arg(u.name).arg((u.dataBytes + 1023) / 1024);
-                    target->state().library << QStringLiteral("%1;%2K").arg(u.name).arg((u.dataBytes + 1023) / 1024);
+                    list << playListLine(u.name, u.dataBytes);
+                    target->state().library << libraryLine(u.name, u.dataBytes);
                 }
             }
             std::printf("received %s (%lld bytes)\n", qPrintable(u.name), static_cast<long long>(u.dataBytes));

@@ -31,6 +31,10 @@ public:
         QMutexLocker lock(&mutex());
         return lines();
     }
+    void clear() {
+        QMutexLocker lock(&mutex());
+        lines().clear();
+    }
 
 private:
     // Libraries may log from their own threads.

@@ -4,8 +4,9 @@
 #include "common/utils/safe_path.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
-#include "pages/tool/chunked_file_copy.h"
 #include "common/utils/delay_scheduler.h"
+#include "pages/playList/play_list_edits.h"
+#include "pages/tool/chunked_file_copy.h"
 #include "pages/tool/play_gap_table.h"
 #include "pages/tool/serial_frame_writer.h"
 #include "pages/tool/serial_port_text.h"
@@ -340,17 +341,15 @@ void PortControlViewModel::deleteVideo(int row) {
 }
 
 void PortControlViewModel::moveUpPlayItem(int row) {
-    if (row <= 0 || row >= playList.size()) return;
     QList<PlayListItem> moved = playList;
-    moved.swapItemsAt(row, row - 1);
+    if (!PlayListEdits::moveUp(moved, row)) return;
     writeList(SerialPortText::encode(moved));
     refreshPlayList();
 }
 
 void PortControlViewModel::moveDownPlayItem(int row) {
-    if (row < 0 || row >= playList.size() - 1) return;
     QList<PlayListItem> moved = playList;
-    moved.swapItemsAt(row, row + 1);
+    if (!PlayListEdits::moveDown(moved, row)) return;
     writeList(SerialPortText::encode(moved));
     refreshPlayList();
 }

@@ -18,7 +18,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 // The videos of one add, copied one after the other before the list is written.
@@ -253,15 +252,13 @@ void PortControlViewModel::refreshPlayList() {
 }
 
 bool PortControlViewModel::writeList(const QString& text) {
-    const QString path = GlobalConfig::serialPortTextPath;
-    QSaveFile file(path);
-    const bool ok = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-                    file.write(text.toUtf8()) >= 0 && file.commit();
-    if (!ok) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
+    const QFileInfo path(GlobalConfig::serialPortTextPath);
+    const FileWriteResult written = ZyrFileUtil::saveStringContentToLocal(text, path.fileName(), path.absolutePath());
+    if (!written.ok) {
+        qWarning().noquote() << "cannot write" << path.filePath() << written.error;
         toast("saveFail");
     }
-    return ok;
+    return written.ok;
 }
 
 void PortControlViewModel::addVideo() {

@@ -34,7 +34,7 @@ void showEditor(const std::shared_ptr<PlayListEditor>& editor) {
     const bool add = editor->kind() == PlayListEditor::Kind::add;
     auto* dialog = new PlayListEditorDialog(editor);
     const QSize size = PlayListEditorDialog::designSize(add);
-    W::showDialog(dialog, size, editor->owner());
+    DialogUtil::showCustomDialog(dialog, size.height(), editor->owner(), size.width());
 }
 }  // namespace MultiPlayListDialogs
 

@@ -1,6 +1,5 @@
 #include "pages/audioSync/audio_sync_view_model.h"
 
-#include "common/translation/string_extension.h"
 #include "common/utils/delay_scheduler.h"
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
@@ -12,13 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
-
-namespace {
-using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
-}  // namespace
 
 const QList<AudioSyncViewModel::PlayGap>& AudioSyncViewModel::playGaps() {
     static const QList<PlayGap> gaps = {{"0.5s", 500},  {"1s", 1000}, {"1.5s", 1500}, {"2s", 2000},
@@ -49,7 +41,7 @@ void AudioSyncViewModel::_readConfig() {
     model().readConfig(
         [vm](const ResponseModel<DeviceConfigModel>& response) {
             if (!response.isSuccess() || !response.data) {
-                errorToast("configReadFail");
+                ToastUtil::errorToast("configReadFail");
                 return;
             }
             vm->setPlayGapIndex(response.data->playGap);
@@ -65,10 +57,10 @@ void AudioSyncViewModel::openAudioSync() {
         true,
         [vm](const ResponseModel<bool>& response) {
             if (!response.isSuccess()) {
-                errorToast("openAudioSyncFail");
+                ToastUtil::errorToast("openAudioSyncFail");
                 return;
             }
-            successToast("openAudioSyncSuccess");
+            ToastUtil::successToast("openAudioSyncSuccess");
             vm->refreshPlayList();
         },
         _device);
@@ -81,7 +73,7 @@ void AudioSyncViewModel::closeAudioSync() {
         false,
         [vm](const ResponseModel<bool>& response) {
             if (!response.isSuccess()) {
-                errorToast("closeAudioSyncFail");
+                ToastUtil::errorToast("closeAudioSyncFail");
                 return;
             }
             // The display is paused at once and, one play gap later, plays item 0 of
@@ -90,7 +82,7 @@ void AudioSyncViewModel::closeAudioSync() {
             vm->_setPlayList({});
             vm->setIsPlaying(false, true);
             vm->notifyDataChanged({playVideoId});
-            successToast("closeAudioSyncSuccess");
+            ToastUtil::successToast("closeAudioSyncSuccess");
         },
         _device);
 }
@@ -101,7 +93,7 @@ void AudioSyncViewModel::refreshPlayList() {
     model().readDevicePlayList(
         [vm](const ResponseModel<QList<PlayListItem>>& response) {
             if (!response.isSuccess()) {
-                errorToast("readPlayListFail");
+                ToastUtil::errorToast("readPlayListFail");
                 return;
             }
             vm->_setPlayList(response.data.value_or(QList<PlayListItem>{}));
@@ -235,7 +227,7 @@ void AudioSyncViewModel::_sendSetting(bool shouldSend, const Send& send, const S
             return;
         }
         restore(*vm);
-        if (!failKey.isEmpty()) errorToast(failKey);
+        if (!failKey.isEmpty()) ToastUtil::errorToast(failKey);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
+#include "pages/tool/play_gap_table.h"
 #include "utils/toast_util.h"
 
 #include <QCoreApplication>
@@ -12,15 +13,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-const QList<AudioSyncViewModel::PlayGap>& AudioSyncViewModel::playGaps() {
-    static const QList<PlayGap> gaps = {{"0.5s", 500},  {"1s", 1000}, {"1.5s", 1500}, {"2s", 2000},
-                                        {"2.5s", 2500}, {"3s", 3000}, {"0s", 0}};
-    return gaps;
-}
-
-AudioSyncViewModel::AudioSyncViewModel() {
-    for (const PlayGap& gap : playGaps()) playGapList.append(gap.label);
-}
+AudioSyncViewModel::AudioSyncViewModel() : playGapList(PlayGapTable::labels()) {}
 
 std::shared_ptr<AudioSyncViewModel> AudioSyncViewModel::self() {
     return std::static_pointer_cast<AudioSyncViewModel>(shared_from_this());
@@ -256,7 +249,7 @@ void AudioSyncViewModel::setDeviceRun(bool value, bool shouldSend) {
 void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
     const int previous = selectedPlayGapIndex.value();
     selectedPlayGapIndex = index;
-    if (index >= 0 && index < playGaps().size()) playGapDelay = playGaps().at(index).delayMs;
+    if (index >= 0 && index < PlayGapTable::entries().size()) playGapDelay = PlayGapTable::waitMs(index);
     _sendSetting(
         shouldSend, [this, index](CommonModel::BoolCallback cb) { model().setPlayGap(index, std::move(cb), _device); },
         [previous](AudioSyncViewModel& vm) { vm.setPlayGapIndex(previous); }, QStringLiteral("setPlayGapFail"));
@@ -265,7 +258,7 @@ void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
 
 QString AudioSyncViewModel::playGapLabel() const {
     const int index = selectedPlayGapIndex.value();
-    return index >= 0 && index < playGaps().size() ? playGaps().at(index).label : QString();
+    return index >= 0 && index < playGapList.size() ? playGapList.at(index) : QString();
 }
 
 void AudioSyncViewModel::clearLocalVideos() {

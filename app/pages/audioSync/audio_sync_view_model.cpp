@@ -1,10 +1,12 @@
 #include "pages/audioSync/audio_sync_view_model.h"
 
+#include "common/translation/string_extension.h"
 #include "common/utils/delay_scheduler.h"
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
 #include "pages/tool/play_gap_table.h"
+#include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+
+namespace {
+// The confirmation box of clearing the copies, in design units.
+constexpr double kClearDialogWidth = 300;
+constexpr double kClearDialogHeight = 210;
+}  // namespace
 
 AudioSyncViewModel::AudioSyncViewModel() : playGapList(PlayGapTable::labels()) {}
 
@@ -259,6 +267,17 @@ void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
 QString AudioSyncViewModel::playGapLabel() const {
     const int index = selectedPlayGapIndex.value();
     return index >= 0 && index < playGapList.size() ? playGapList.at(index) : QString();
+}
+
+void AudioSyncViewModel::askClearLocalVideos() {
+    auto vm = self();
+    DialogUtil::showDialog(
+        StringExtension::tr("clearVideosSure"), kClearDialogHeight,
+        [vm] {
+            vm->back();
+            vm->clearLocalVideos();
+        },
+        StringExtension::tr("clearVideos"), *this, kClearDialogWidth);
 }
 
 void AudioSyncViewModel::clearLocalVideos() {

@@ -75,6 +75,8 @@ public:
     void setDeviceRun(bool value, bool shouldSend = false);
     void setPlayGapIndex(int index, bool shouldSend = false);
 
+    // Asks first; "sure" closes the box and clears the local copies.
+    void askClearLocalVideos();
     // Deletes the audio-sync folder (and nothing outside it) and empties the list.
     void clearLocalVideos();
 

@@ -9,6 +9,7 @@
 #include "pages/multiPlayList/video_selection.h"
 #include "pages/playList/play_list_edits.h"
 #include "pages/playList/play_list_file.h"
+#include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,18 @@ bool PlayListEditor::addPlayListItem(const PlayListItem& item) {
 }
 
 void PlayListEditor::clearAllVideo() { _changed({}); }
+
+void PlayListEditor::pressClear() {
+    if (_kind == Kind::edit) return clearAllVideo();
+    auto editor = shared_from_this();
+    DialogUtil::showDialog(
+        S::tr("clearVideosSure"), MultiPlayListViewModel::confirmBoxHeight,
+        [editor] {
+            editor->clearAllVideo();
+            editor->owner().back();
+        },
+        S::tr("clearVideos"), *_owner, MultiPlayListViewModel::confirmBoxWidth);
+}
 
 void PlayListEditor::addVideo() {
     const std::shared_ptr<HoloDevice>& device = _owner->device();

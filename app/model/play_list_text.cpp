@@ -16,11 +16,12 @@ std::optional<QByteArray> format(const QList<PlayListItem>& items, bool androidL
     return text.toUtf8();
 }
 
-QStringList splitLines(const QString& text) {
+QString lineEnd(const QString& text) {
     const qsizetype crlf = text.indexOf(QStringLiteral("\r\n"));
-    const QString first = crlf < 0 ? text : text.left(crlf);
-    if (first.contains('\n')) return text.split('\n');
-    return text.split(QStringLiteral("\r\n"));
+    if (crlf < 0 || text.left(crlf).contains('\n')) return QStringLiteral("\n");
+    return QStringLiteral("\r\n");
 }
+
+QStringList splitLines(const QString& text) { return text.split(lineEnd(text)); }
 
 }  // namespace PlayListText

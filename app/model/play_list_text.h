@@ -14,8 +14,10 @@ namespace PlayListText {
 // could not be read back as written).
 std::optional<QByteArray> format(const QList<PlayListItem>& items, bool androidLineEnds);
 
-// Cuts a text into lines: at "\r\n", unless the part before the first "\r\n" (the
-// whole text when there is none) holds a "\n"; then at "\n". Empty parts are kept.
+// The line end a text uses: "\r\n" when it holds one and no "\n" comes before the
+// first; "\n" otherwise (also for a text without any line end).
+QString lineEnd(const QString& text);
+// Cuts a text into lines at its lineEnd(). Empty parts are kept.
 QStringList splitLines(const QString& text);
 
 }  // namespace PlayListText

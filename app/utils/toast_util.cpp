@@ -1,6 +1,7 @@
 #include "utils/toast_util.h"
 
 #include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
 #include "common/utils/delay_scheduler.h"
 #include "common/view/theme/theme.h"
 #include "config/global_config.h"
@@ -127,4 +128,10 @@ void ToastUtil::showPcToast(QWidget* context, const QString& message, bool showS
     DelayScheduler::after(showDelayMs, host, [host, request] {
         if (host) ToastStack::of(host)->add(request);
     });
+}
+
+void ToastUtil::errorToast(const QString& key) { showPcToast(GlobalConfig::rootContext, StringExtension::tr(key)); }
+
+void ToastUtil::successToast(const QString& key) {
+    showPcToast(GlobalConfig::rootContext, StringExtension::tr(key), true);
 }

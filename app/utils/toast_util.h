@@ -20,6 +20,10 @@ public:
     // translated; `width` in logical pixels (a longer word widens the toast).
     static void showPcToast(QWidget* context, const QString& message, bool showSuccess = false, double width = 300);
 
+    // The message of a translation key, over the program's window.
+    static void errorToast(const QString& key);
+    static void successToast(const QString& key);
+
     // Sees every toast as it is asked for (tests, logs).
     using Observer = std::function<void(const QString& message, bool success)>;
     static void setObserver(Observer observer);

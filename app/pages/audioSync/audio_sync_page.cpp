@@ -12,7 +12,6 @@
 #include "pages/audioSync/liquid_progress_indicator.h"
 #include "pages/audioSync/rotating_icon_button.h"
 #include "pages/playList/play_list_controls.h"
-#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 #include "widget/video/video_play.h"
 
@@ -26,9 +25,6 @@ namespace {
 using S = StringExtension;
 namespace C = Theme::Color;
 
-// The confirmation box of clearing the copies, in design units.
-constexpr double kDialogWidth = 300;
-constexpr double kDialogHeight = 210;
 constexpr double kSpacing = 12;
 
 QString gaugeKey(int index) { return QStringLiteral("gauge_%1").arg(index); }
@@ -207,15 +203,8 @@ QWidget* AudioSyncPage::buildListColumn() {
     row->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
     row->setSpacing(ScreenUtil::w(4));
     const int icon = ScreenUtil::w(Theme::Size::icon);
-    row->addWidget(Theme::iconButton("clearVideosButton", Icons::trash(icon, C::danger), [vm] {
-        DialogUtil::showDialog(
-            S::tr("clearVideosSure"), kDialogHeight,
-            [vm] {
-                vm->back();
-                vm->clearLocalVideos();
-            },
-            S::tr("clearVideos"), *vm, kDialogWidth);
-    }));
+    row->addWidget(
+        Theme::iconButton("clearVideosButton", Icons::trash(icon, C::danger), [vm] { vm->askClearLocalVideos(); }));
     MarqueeText* title = Theme::marquee(S::tr("playList"), Theme::Text::section, "playListTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

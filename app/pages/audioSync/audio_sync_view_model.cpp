@@ -5,6 +5,8 @@
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
+#include "pages/tool/play_gap_table.h"
+#include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
 #include <QCoreApplication>
@@ -14,21 +16,12 @@
 #include <QWidget>
 
 namespace {
-using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
+// The confirmation box of clearing the copies, in design units.
+constexpr double kClearDialogWidth = 300;
+constexpr double kClearDialogHeight = 210;
 }  // namespace
 
-const QList<AudioSyncViewModel::PlayGap>& AudioSyncViewModel::playGaps() {
-    static const QList<PlayGap> gaps = {{"0.5s", 500},  {"1s", 1000}, {"1.5s", 1500}, {"2s", 2000},
-                                        {"2.5s", 2500}, {"3s", 3000}, {"0s", 0}};
-    return gaps;
-}
-
-AudioSyncViewModel::AudioSyncViewModel() {
-    for (const PlayGap& gap : playGaps()) playGapList.append(gap.label);
-}
+AudioSyncViewModel::AudioSyncViewModel() : playGapList(PlayGapTable::labels()) {}
 
 std::shared_ptr<AudioSyncViewModel> AudioSyncViewModel::self() {
     return std::static_pointer_cast<AudioSyncViewModel>(shared_from_this());
@@ -49,7 +42,7 @@ void AudioSyncViewModel::_readConfig() {
     model().readConfig(
         [vm](const ResponseModel<DeviceConfigModel>& response) {
             if (!response.isSuccess() || !response.data) {
-                errorToast("configReadFail");
+                ToastUtil::errorToast("configReadFail");
                 return;
             }
             vm->setPlayGapIndex(response.data->playGap);
@@ -65,10 +58,10 @@ void AudioSyncViewModel::openAudioSync() {
         true,
         [vm](const ResponseModel<bool>& response) {
             if (!response.isSuccess()) {
-                errorToast("openAudioSyncFail");
+                ToastUtil::errorToast("openAudioSyncFail");
                 return;
             }
-            successToast("openAudioSyncSuccess");
+            ToastUtil::successToast("openAudioSyncSuccess");
             vm->refreshPlayList();
         },
         _device);
@@ -81,7 +74,7 @@ void AudioSyncViewModel::closeAudioSync() {
         false,
         [vm](const ResponseModel<bool>& response) {
             if (!response.isSuccess()) {
-                errorToast("closeAudioSyncFail");
+                ToastUtil::errorToast("closeAudioSyncFail");
                 return;
             }
             // The display is paused at once and, one play gap later, plays item 0 of
@@ -90,7 +83,7 @@ void AudioSyncViewModel::closeAudioSync() {
             vm->_setPlayList({});
             vm->setIsPlaying(false, true);
             vm->notifyDataChanged({playVideoId});
-            successToast("closeAudioSyncSuccess");
+            ToastUtil::successToast("closeAudioSyncSuccess");
         },
         _device);
 }
@@ -101,7 +94,7 @@ void AudioSyncViewModel::refreshPlayList() {
     model().readDevicePlayList(
         [vm](const ResponseModel<QList<PlayListItem>>& response) {
             if (!response.isSuccess()) {
-                errorToast("readPlayListFail");
+                ToastUtil::errorToast("readPlayListFail");
                 return;
             }
             vm->_setPlayList(response.data.value_or(QList<PlayListItem>{}));
@@ -235,7 +228,7 @@ void AudioSyncViewModel::_sendSetting(bool shouldSend, const Send& send, const S
             return;
         }
         restore(*vm);
-        if (!failKey.isEmpty()) errorToast(failKey);
+        if (!failKey.isEmpty()) ToastUtil::errorToast(failKey);
     });
 }
 
@@ -264,7 +257,7 @@ void AudioSyncViewModel::setDeviceRun(bool value, bool shouldSend) {
 void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
     const int previous = selectedPlayGapIndex.value();
     selectedPlayGapIndex = index;
-    if (index >= 0 && index < playGaps().size()) playGapDelay = playGaps().at(index).delayMs;
+    if (index >= 0 && index < PlayGapTable::entries().size()) playGapDelay = PlayGapTable::waitMs(index);
     _sendSetting(
         shouldSend, [this, index](CommonModel::BoolCallback cb) { model().setPlayGap(index, std::move(cb), _device); },
         [previous](AudioSyncViewModel& vm) { vm.setPlayGapIndex(previous); }, QStringLiteral("setPlayGapFail"));
@@ -273,7 +266,18 @@ void AudioSyncViewModel::setPlayGapIndex(int index, bool shouldSend) {
 
 QString AudioSyncViewModel::playGapLabel() const {
     const int index = selectedPlayGapIndex.value();
-    return index >= 0 && index < playGaps().size() ? playGaps().at(index).label : QString();
+    return index >= 0 && index < playGapList.size() ? playGapList.at(index) : QString();
+}
+
+void AudioSyncViewModel::askClearLocalVideos() {
+    auto vm = self();
+    DialogUtil::showDialog(
+        StringExtension::tr("clearVideosSure"), kClearDialogHeight,
+        [vm] {
+            vm->back();
+            vm->clearLocalVideos();
+        },
+        StringExtension::tr("clearVideos"), *this, kClearDialogWidth);
 }
 
 void AudioSyncViewModel::clearLocalVideos() {

@@ -30,13 +30,8 @@ public:
     // The pause after the display accepted a play command, before the local copy starts.
     // The timed steps go through DelayScheduler.
     static constexpr int afterPlayAcceptedMs = 200;
-    // The play-gap choices: the label shown and the pause before every play command.
-    // A choice's position is the value the display stores.
-    struct PlayGap {
-        QString label;
-        int delayMs;
-    };
-    static const QList<PlayGap>& playGaps();
+    // The play-gap choices are PlayGapTable's: the label shown and the pause before
+    // every play command. A choice's position is the value the display stores.
 
     Rx<bool> deviceRunning = BoolExtension::listen(false);
     Rx<bool> isPlaying = BoolExtension::listen(false);
@@ -80,6 +75,8 @@ public:
     void setDeviceRun(bool value, bool shouldSend = false);
     void setPlayGapIndex(int index, bool shouldSend = false);
 
+    // Asks first; "sure" closes the box and clears the local copies.
+    void askClearLocalVideos();
     // Deletes the audio-sync folder (and nothing outside it) and empties the list.
     void clearLocalVideos();
 

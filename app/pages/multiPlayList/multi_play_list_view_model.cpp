@@ -4,7 +4,6 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/pressed_item.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "pages/home/home_view_model.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/play_list_editor.h"
@@ -17,8 +16,6 @@
 
 namespace {
 using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
 }  // namespace
 
 std::shared_ptr<MultiPlayListViewModel> MultiPlayListViewModel::self() {
@@ -43,7 +40,7 @@ void MultiPlayListViewModel::_readMultiPlayList() {
         [vm](const ResponseModel<QList<MultiPlayListItem>>& response) {
             BusyOverlay::dismiss();
             if (!response.isSuccess()) {
-                errorToast("dataAqFailed");
+                ToastUtil::errorToast("dataAqFailed");
                 return;
             }
             vm->_setMultiPlayList(response.data.value_or(QList<MultiPlayListItem>{}));
@@ -62,7 +59,7 @@ void MultiPlayListViewModel::_readUsingIndex() {
                 vm->_setUsingIndex(*response.data);
                 return;
             }
-            errorToast("dataAqFailed");
+            ToastUtil::errorToast("dataAqFailed");
             // The rows show the list just stored, so a row acts on the list it names.
             vm->notifyDataChanged({multiPlayListId});
         },
@@ -81,7 +78,7 @@ void MultiPlayListViewModel::useThisPlayList(int index) {
         index,
         [vm](const ResponseModel<bool>& response) {
             if (response.isSuccess()) vm->_readMultiPlayList();
-            else errorToast("dataAqFailed");
+            else ToastUtil::errorToast("dataAqFailed");
         },
         _device);
 }
@@ -97,7 +94,7 @@ void MultiPlayListViewModel::askDeletePlayList(int index) {
             const int target = findPressedItem(vm->multiPlayList.value(), index, name,
                                                [](const MultiPlayListItem& item) { return item.name; });
             if (target >= 0) vm->deletePlayList(target);
-            else errorToast("deleteFailed");
+            else ToastUtil::errorToast("deleteFailed");
             vm->back();
         },
         S::tr("deletePlayList"), *this, confirmBoxWidth);
@@ -112,7 +109,7 @@ void MultiPlayListViewModel::deletePlayList(int index) {
         [vm](const ResponseModel<bool>& response) {
             BusyOverlay::dismiss();
             if (response.isSuccess()) vm->_readMultiPlayList();
-            else errorToast("deleteFailed");
+            else ToastUtil::errorToast("deleteFailed");
         },
         _device);
 }
@@ -128,7 +125,7 @@ void MultiPlayListViewModel::editPlayList(int index) {
         [vm, name](const ResponseModel<QList<PlayListItem>>& response) {
             BusyOverlay::dismiss();
             if (!response.isSuccess()) {
-                errorToast("dataAqFailed");
+                ToastUtil::errorToast("dataAqFailed");
                 return;
             }
             auto editor = std::make_shared<PlayListEditor>(vm, PlayListEditor::Kind::edit, name,
@@ -151,7 +148,7 @@ void MultiPlayListViewModel::editVideoList() {
         [library](const ResponseModel<QList<PlayListItem>>& response) {
             BusyOverlay::dismiss();
             if (!response.isSuccess()) {
-                errorToast("videoListDataAqFailed");
+                ToastUtil::errorToast("videoListDataAqFailed");
                 return;
             }
             library->setVideoList(response.data.value_or(QList<PlayListItem>{}));

@@ -1,6 +1,5 @@
 #include "pages/multiPlayList/multi_play_list_widgets.h"
 
-#include "common/mvvm/base_view_model.h"
 #include "common/translation/string_extension.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
@@ -8,7 +7,6 @@
 #include "utils/screen_util.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,14 +31,6 @@ TapArea* rowIcon(const QString& name, const QPixmap& icon, std::function<void()>
     return Theme::iconButton(name, icon, std::move(onTap), kRowIconBox);
 }
 }  // namespace
-
-void showDialog(QWidget* content, QSize designSize, ViewModelBase& viewModel) {
-    QFrame* box = Theme::dialogBox(designSize.width(), designSize.height());
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    viewModel.showCustomDialog(box, true);
-}
 
 TapArea* textButton(const QString& name, const QString& label, bool highlighted, std::function<void()> onTap) {
     Theme::PillStyle style;

@@ -11,7 +11,6 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class TapArea;
-class ViewModelBase;
 
 // The tables of the named play lists screen and its dialogs, built from the theme.
 namespace MultiPlayListWidgets {
@@ -22,8 +21,6 @@ inline constexpr int dialogMargin = 16;
 inline constexpr int sizeColumn = 100;
 inline constexpr int countColumn = 100;
 
-// Shows `content` modally in a dialog box of `designSize`; a click outside closes it.
-void showDialog(QWidget* content, QSize designSize, ViewModelBase& viewModel);
 // A pill with a text: the accent colour when highlighted, the inactive look otherwise
 // (still pressable when given an action).
 TapArea* textButton(const QString& name, const QString& label, bool highlighted, std::function<void()> onTap);

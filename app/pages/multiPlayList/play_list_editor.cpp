@@ -3,13 +3,13 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "device/holo_device.h"
 #include "pages/multiPlayList/multi_play_list_dialogs.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
 #include "pages/multiPlayList/video_selection.h"
 #include "pages/playList/play_list_edits.h"
 #include "pages/playList/play_list_file.h"
+#include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
 #include <QCoreApplication>
@@ -19,9 +19,6 @@
 
 namespace {
 using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
 }  // namespace
 
 PlayListEditor::PlayListEditor(std::shared_ptr<MultiPlayListViewModel> owner, Kind kind, QString listName,
@@ -77,6 +74,18 @@ bool PlayListEditor::addPlayListItem(const PlayListItem& item) {
 
 void PlayListEditor::clearAllVideo() { _changed({}); }
 
+void PlayListEditor::pressClear() {
+    if (_kind == Kind::edit) return clearAllVideo();
+    auto editor = shared_from_this();
+    DialogUtil::showDialog(
+        S::tr("clearVideosSure"), MultiPlayListViewModel::confirmBoxHeight,
+        [editor] {
+            editor->clearAllVideo();
+            editor->owner().back();
+        },
+        S::tr("clearVideos"), *_owner, MultiPlayListViewModel::confirmBoxWidth);
+}
+
 void PlayListEditor::addVideo() {
     const std::shared_ptr<HoloDevice>& device = _owner->device();
     if (!device) return;
@@ -87,7 +96,7 @@ void PlayListEditor::addVideo() {
         [selection, editor](const ResponseModel<QList<PlayListItem>>& response) {
             BusyOverlay::dismiss();
             if (!response.isSuccess()) {
-                errorToast("videoListDataAqFailed");
+                ToastUtil::errorToast("videoListDataAqFailed");
                 return;
             }
             selection->setVideoList(response.data.value_or(QList<PlayListItem>{}));
@@ -98,13 +107,13 @@ void PlayListEditor::addVideo() {
 
 QString PlayListEditor::_fileName() const {
     if (_kind == Kind::add && name.isEmpty()) {
-        errorToast("playListNameNotEmpty");
+        ToastUtil::errorToast("playListNameNotEmpty");
         return QString();
     }
     const QString fileName = _kind == Kind::edit ? _listName : name + QStringLiteral(".txt");
     // The name becomes a local path and the display's file name: one safe segment only.
     if (!SafePath::isSafeSegment(fileName)) {
-        errorToast("playListNameIllegal");
+        ToastUtil::errorToast("playListNameIllegal");
         return QString();
     }
     return fileName;
@@ -119,12 +128,12 @@ void PlayListEditor::saveChanges() {
         PlayListFile::write(device->name, fileName, playList.value(), device->isAndroidDevice());
     switch (written.failure) {
     case PlayListFile::Failure::none: break;
-    case PlayListFile::Failure::listName: errorToast("playListNameIllegal"); return;
-    case PlayListFile::Failure::field: errorToast("fileNameIllegal"); return;
+    case PlayListFile::Failure::listName: ToastUtil::errorToast("playListNameIllegal"); return;
+    case PlayListFile::Failure::field: ToastUtil::errorToast("fileNameIllegal"); return;
     case PlayListFile::Failure::displayName:
     case PlayListFile::Failure::write:
         qWarning() << "play list editor: cannot write the local copy:" << written.error;
-        errorToast("saveFail");
+        ToastUtil::errorToast("saveFail");
         return;
     }
     auto editor = shared_from_this();
@@ -132,10 +141,10 @@ void PlayListEditor::saveChanges() {
         FileModel{fileName, written.path, 0, QString()}, CommonModel::playListFile, device, [](int, int) {},
         [editor](bool ok, int) {
             if (!ok) {
-                errorToast("saveFail");
+                ToastUtil::errorToast("saveFail");
                 return;
             }
-            successToast("saveSuccess");
+            ToastUtil::successToast("saveSuccess");
             if (editor->_kind == Kind::add) {
                 auto vm = editor->_owner;
                 QTimer::singleShot(MultiPlayListViewModel::rereadDelayMs, QCoreApplication::instance(),

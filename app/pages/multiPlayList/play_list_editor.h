@@ -47,6 +47,8 @@ public:
     // Appends the item unless its file name is already a row; false when skipped.
     bool addPlayListItem(const PlayListItem& item);
     void clearAllVideo();
+    // The clear button: the add dialog asks first, the edit dialog clears at once.
+    void pressClear();
     // Reads the display's library and opens the selection dialog.
     void addVideo();
     // Writes PlayList/<display>/<name> and uploads it as a play-list file.

@@ -34,7 +34,7 @@ void showEditor(const std::shared_ptr<PlayListEditor>& editor) {
     const bool add = editor->kind() == PlayListEditor::Kind::add;
     auto* dialog = new PlayListEditorDialog(editor);
     const QSize size = PlayListEditorDialog::designSize(add);
-    W::showDialog(dialog, size, editor->owner());
+    DialogUtil::showCustomDialog(dialog, size.height(), editor->owner(), size.width());
 }
 }  // namespace MultiPlayListDialogs
 
@@ -81,24 +81,10 @@ QWidget* PlayListEditorDialog::buildHeader() {
                                  [editor] { editor->saveChanges(); });
         });
     }
-    QWidget* clear = W::headerButton("editorClear", S::tr("clearVideos"), true, [this, editor, add] {
-        if (add) askClear();
-        else editor->clearAllVideo();
-    });
+    QWidget* clear = W::headerButton("editorClear", S::tr("clearVideos"), true, [editor] { editor->pressClear(); });
     QWidget* addVideo = W::headerButton("editorAddVideo", S::tr("addVideo"), true, [editor] { editor->addVideo(); });
     QWidget* title = W::title("editorTitle", add ? S::tr("addPlayList") : editor->listName());
     return W::titleBar({back, save}, title, {clear, addVideo}, ScreenUtil::w(designSize(add).width() - 2 * W::dialogMargin));
-}
-
-void PlayListEditorDialog::askClear() {
-    auto editor = _editor;
-    DialogUtil::showDialog(
-        S::tr("clearVideosSure"), MultiPlayListViewModel::confirmBoxHeight,
-        [editor] {
-            editor->clearAllVideo();
-            editor->owner().back();
-        },
-        S::tr("clearVideos"), editor->owner(), MultiPlayListViewModel::confirmBoxWidth);
 }
 
 QWidget* PlayListEditorDialog::buildRow(int row, int nameWidth) {

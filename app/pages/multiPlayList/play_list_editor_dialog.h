@@ -18,7 +18,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildRow(int row, int nameWidth);
     QWidget* buildNameField();
-    void askClear();
     void close();
 
     std::shared_ptr<PlayListEditor> _editor;

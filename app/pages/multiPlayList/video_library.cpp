@@ -3,7 +3,6 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/pressed_item.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "pages/multiPlayList/multi_play_list_view_model.h"
 #include "pages/playList/media_upload_flow.h"
 #include "utils/dialog_util.h"
@@ -15,9 +14,6 @@
 
 namespace {
 using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
 }  // namespace
 
 void VideoLibrary::setVideoList(const QList<PlayListItem>& list) {
@@ -34,7 +30,7 @@ void VideoLibrary::refreshVideoList() {
             [library](const ResponseModel<QList<PlayListItem>>& response) {
                 BusyOverlay::dismiss();
                 if (response.isSuccess()) library->setVideoList(response.data.value_or(QList<PlayListItem>{}));
-                else errorToast("dataAqFailed");
+                else ToastUtil::errorToast("dataAqFailed");
             },
             library->_owner->device());
     });
@@ -60,7 +56,7 @@ void VideoLibrary::deleteDeviceVideo(int row) {
             const int target = findPressedItem(library->videoList.value(), row, fileName,
                                                [](const PlayListItem& item) { return item.fileName; });
             if (target < 0) {
-                errorToast("deleteVideoFail");
+                ToastUtil::errorToast("deleteVideoFail");
             } else {
                 BusyOverlay::show(S::tr("deletingVideo"));
                 library->_owner->model().deleteDeviceVideo(
@@ -89,9 +85,9 @@ void VideoLibrary::clearAllVideoList() {
 void VideoLibrary::_deleted(bool ok) {
     BusyOverlay::dismiss();
     if (!ok) {
-        errorToast("deleteVideoFail");
+        ToastUtil::errorToast("deleteVideoFail");
         return;
     }
-    successToast("deleteVideoSuccess");
+    ToastUtil::successToast("deleteVideoSuccess");
     refreshVideoList();
 }

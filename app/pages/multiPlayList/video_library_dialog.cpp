@@ -29,7 +29,7 @@ constexpr int kSizeColumn = 130;
 namespace MultiPlayListDialogs {
 void showLibrary(const std::shared_ptr<VideoLibrary>& library) {
     const QSize size = VideoLibraryDialog::designSize();
-    W::showDialog(new VideoLibraryDialog(library), size, library->owner());
+    DialogUtil::showCustomDialog(new VideoLibraryDialog(library), size.height(), library->owner(), size.width());
 }
 }  // namespace MultiPlayListDialogs
 

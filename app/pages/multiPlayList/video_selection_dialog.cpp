@@ -31,7 +31,7 @@ constexpr int kSizeColumn = W::sizeColumn;
 namespace MultiPlayListDialogs {
 void showSelection(const std::shared_ptr<VideoSelection>& selection, const std::shared_ptr<PlayListEditor>& editor) {
     const QSize size = VideoSelectionDialog::designSize();
-    W::showDialog(new VideoSelectionDialog(selection, editor), size, editor->owner());
+    DialogUtil::showCustomDialog(new VideoSelectionDialog(selection, editor), size.height(), editor->owner(), size.width());
 }
 }  // namespace MultiPlayListDialogs
 

@@ -3,7 +3,6 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "device/holo_device.h"
 #include "mvvm/common_model.h"
 #include "transcode/transcode_manager.h"
@@ -15,9 +14,6 @@
 
 namespace {
 using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
 }  // namespace
 
 // One run: the picked files and the names this run has sent.
@@ -61,13 +57,13 @@ void MediaUploadFlow::_uploadFile(const std::shared_ptr<Run>& run, int index) {
     // messages of a run follow the order of its files.
     auto onResult = [run, index](bool ok, int) {
         BusyOverlay::dismiss();
-        if (ok) successToast("uploadSuccess");
-        else errorToast("uploadFail");
+        if (ok) ToastUtil::successToast("uploadSuccess");
+        else ToastUtil::errorToast("uploadFail");
         _uploadFile(run, index + 1);
     };
     auto refuse = [run, index](const char* key) {
         BusyOverlay::dismiss();
-        errorToast(key);
+        ToastUtil::errorToast(key);
         _uploadFile(run, index + 1);
     };
     // Display programs and updates go up as they are.
@@ -92,11 +88,11 @@ void MediaUploadFlow::_uploadFile(const std::shared_ptr<Run>& run, int index) {
         [run, index, target, onProgress, onResult](bool ok, std::optional<FileModel> converted) {
             BusyOverlay::dismiss();
             if (!ok || !converted) {
-                errorToast("transcodeFail");
+                ToastUtil::errorToast("transcodeFail");
                 _uploadFile(run, index + 1);
                 return;
             }
-            successToast("transcodeSuccessUploadFile");
+            ToastUtil::successToast("transcodeSuccessUploadFile");
             run->sentNames.insert(target);
             run->sentNames.insert(converted->name);
             const FileModel upload{converted->name, converted->path, converted->size, converted->extension};

@@ -7,6 +7,7 @@
 #include "common/view/widget/icons.h"
 #include "device/holo_device.h"
 #include "pages/multiPlayList/multi_play_list_page.h"
+#include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "pages/playList/play_list_controls.h"
 #include "pages/union/union_view_model.h"
 #include "utils/screen_util.h"
@@ -33,16 +34,7 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
 }
 
 // One cell of the table, of a fixed width in design units (0: the rest).
-QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* box = new QWidget;
-    if (widthUnits > 0) box->setFixedWidth(ScreenUtil::w(widthUnits));
-    else box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(ScreenUtil::w(2), 0, ScreenUtil::w(2), 0);
-    layout->setSpacing(0);
-    layout->addWidget(content, 0, alignment);
-    return box;
-}
+using MultiPlayListWidgets::cell;
 }  // namespace
 
 PlayListPage::PlayListPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent)

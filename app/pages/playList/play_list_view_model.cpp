@@ -5,7 +5,6 @@
 #include "common/utils/delay_scheduler.h"
 #include "common/utils/pressed_item.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "device/holo_device.h"
 #include "pages/home/home_view_model.h"
 #include "pages/playList/media_upload_flow.h"
@@ -21,9 +20,6 @@
 
 namespace {
 using S = StringExtension;
-
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
 
 // Confirmation boxes of delete and clear, in design units.
 constexpr double kDialogWidth = 300;
@@ -63,7 +59,7 @@ void PlayListViewModel::_readDevicePlayList() {
         [vm](const ResponseModel<QList<PlayListItem>>& response) {
             if (!response.isSuccess()) {
                 vm->_showLoading(false);
-                errorToast("readPlayListFail");
+                ToastUtil::errorToast("readPlayListFail");
                 return;
             }
             vm->_takeDisplayList(response.data.value_or(QList<PlayListItem>{}));
@@ -84,7 +80,7 @@ void PlayListViewModel::_readConfig(std::function<void(bool ok)> callback) {
                 return;
             }
             if (callback) callback(false);
-            errorToast("configReadFail");
+            ToastUtil::errorToast("configReadFail");
         },
         _device);
 }
@@ -110,7 +106,7 @@ void PlayListViewModel::setDeviceRun(bool value, bool shouldSend) {
             [vm, previous](const ResponseModel<bool>& response) {
                 if (response.isSuccess()) return;
                 vm->setDeviceRun(previous);
-                errorToast("startDeviceFail");
+                ToastUtil::errorToast("startDeviceFail");
             },
             _device);
     }
@@ -126,7 +122,7 @@ void PlayListViewModel::_playOnDisplay(int displayIndex) {
         displayIndex,
         [vm](const ResponseModel<bool>& response) {
             if (response.isSuccess()) vm->_readConfigLater();
-            else errorToast("playFailed");
+            else ToastUtil::errorToast("playFailed");
         },
         _device);
 }
@@ -155,7 +151,7 @@ void PlayListViewModel::setDevicePlay(bool play) {
         play,
         [vm](const ResponseModel<bool>& response) {
             if (response.isSuccess()) vm->_readConfig();
-            else errorToast("executeFailed");
+            else ToastUtil::errorToast("executeFailed");
         },
         _device);
 }
@@ -204,7 +200,7 @@ void PlayListViewModel::_deleteOnDisplay(int displayIndex, const QString& fileNa
     const int target =
         findPressedItem(_displayList, displayIndex, fileName, [](const PlayListItem& item) { return item.fileName; });
     if (target < 0) {
-        errorToast("executeFailed");
+        ToastUtil::errorToast("executeFailed");
         return;
     }
     auto vm = self();
@@ -212,7 +208,7 @@ void PlayListViewModel::_deleteOnDisplay(int displayIndex, const QString& fileNa
         target,
         [vm](const ResponseModel<bool>& response) {
             if (response.isSuccess()) vm->refreshData();
-            else errorToast("executeFailed");
+            else ToastUtil::errorToast("executeFailed");
         },
         _device);
 }
@@ -226,7 +222,7 @@ void PlayListViewModel::clearVideo() {
                 vm->model().clearVideo(
                     [vm](const ResponseModel<bool>& response) {
                         if (response.isSuccess()) vm->refreshData();
-                        else errorToast("executeFailed");
+                        else ToastUtil::errorToast("executeFailed");
                     },
                     vm->_device);
             }
@@ -246,7 +242,7 @@ void PlayListViewModel::saveChanges() {
     model().readCurrentPlayListName(
         [vm](const ResponseModel<QString>& response) {
             if (!response.isSuccess()) {
-                errorToast("dataAqFailed");
+                ToastUtil::errorToast("dataAqFailed");
                 return;
             }
             vm->_writeAndUpload(response.data.value_or(QString()));
@@ -262,16 +258,16 @@ void PlayListViewModel::_writeAndUpload(const QString& listName) {
     case PlayListFile::Failure::none: break;
     case PlayListFile::Failure::listName:
         qWarning() << "play list: the display reported a list name that cannot be a file name";
-        errorToast("dataAqFailed");
+        ToastUtil::errorToast("dataAqFailed");
         return;
     case PlayListFile::Failure::displayName:
         qWarning() << "play list: the display name cannot be a folder name";
-        errorToast("saveFail");
+        ToastUtil::errorToast("saveFail");
         return;
-    case PlayListFile::Failure::field: errorToast("fileNameIllegal"); return;
+    case PlayListFile::Failure::field: ToastUtil::errorToast("fileNameIllegal"); return;
     case PlayListFile::Failure::write:
         qWarning() << "play list: cannot write the local copy:" << written.error;
-        errorToast("saveFail");
+        ToastUtil::errorToast("saveFail");
         return;
     }
     const QList<PlayListItem> saved = playList.value();
@@ -282,10 +278,10 @@ void PlayListViewModel::_writeAndUpload(const QString& listName) {
         FileModel{listName, written.path, 0, QString()}, CommonModel::playListFile, _device, [](int, int) {},
         [vm, saved, savedIndexes, generation](bool ok, int) {
             if (!ok) {
-                errorToast("saveFail");
+                ToastUtil::errorToast("saveFail");
                 return;
             }
-            successToast("saveSuccess");
+            ToastUtil::successToast("saveSuccess");
             vm->_setEnableSaveButton(false);
             // A list read since then is already the display's own.
             if (vm->_listGeneration == generation) vm->_adoptSavedOrder(saved, savedIndexes);

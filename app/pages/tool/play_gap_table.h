@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The waits between telling the display an item and letting it go on. This computer
-// keeps them; no frame carries one.
+// The play-gap choices: the waits between telling the display an item and letting it
+// go on. The serial-port tool keeps the wait on this computer (no frame carries one);
+// the audio-sync screen sends a choice's position to the display.
 struct PlayGap {
     QString label;  // shown as it stands
     int waitMs;

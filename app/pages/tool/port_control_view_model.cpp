@@ -4,8 +4,9 @@
 #include "common/utils/safe_path.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
-#include "pages/tool/chunked_file_copy.h"
 #include "common/utils/delay_scheduler.h"
+#include "pages/playList/play_list_edits.h"
+#include "pages/tool/chunked_file_copy.h"
 #include "pages/tool/play_gap_table.h"
 #include "pages/tool/serial_frame_writer.h"
 #include "pages/tool/serial_port_text.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 // The videos of one add, copied one after the other before the list is written.
@@ -252,15 +252,13 @@ void PortControlViewModel::refreshPlayList() {
 }
 
 bool PortControlViewModel::writeList(const QString& text) {
-    const QString path = GlobalConfig::serialPortTextPath;
-    QSaveFile file(path);
-    const bool ok = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-                    file.write(text.toUtf8()) >= 0 && file.commit();
-    if (!ok) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
+    const QFileInfo path(GlobalConfig::serialPortTextPath);
+    const FileWriteResult written = ZyrFileUtil::saveStringContentToLocal(text, path.fileName(), path.absolutePath());
+    if (!written.ok) {
+        qWarning().noquote() << "cannot write" << path.filePath() << written.error;
         toast("saveFail");
     }
-    return ok;
+    return written.ok;
 }
 
 void PortControlViewModel::addVideo() {
@@ -340,17 +338,15 @@ void PortControlViewModel::deleteVideo(int row) {
 }
 
 void PortControlViewModel::moveUpPlayItem(int row) {
-    if (row <= 0 || row >= playList.size()) return;
     QList<PlayListItem> moved = playList;
-    moved.swapItemsAt(row, row - 1);
+    if (!PlayListEdits::moveUp(moved, row)) return;
     writeList(SerialPortText::encode(moved));
     refreshPlayList();
 }
 
 void PortControlViewModel::moveDownPlayItem(int row) {
-    if (row < 0 || row >= playList.size() - 1) return;
     QList<PlayListItem> moved = playList;
-    moved.swapItemsAt(row, row + 1);
+    if (!PlayListEdits::moveDown(moved, row)) return;
     writeList(SerialPortText::encode(moved));
     refreshPlayList();
 }

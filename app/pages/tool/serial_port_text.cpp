@@ -1,11 +1,11 @@
 #include "pages/tool/serial_port_text.h"
 
 #include "common/utils/safe_path.h"
+#include "model/play_list_text.h"
 
 #include <QStringList>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kLf = QStringLiteral("\n");
 
 QString line(const PlayListItem& row) {
@@ -21,17 +21,10 @@ QString sizeText(qint64 bytes) {
 
 bool isListableName(const QString& name) { return SafePath::isSafeCsvField(name); }
 
-QString lineEnd(const QString& text) {
-    const int crlf = int(text.indexOf(kCrLf));
-    const int lf = int(text.indexOf(kLf));
-    // An LF before the first CR LF (or without any) makes it an LF file.
-    return crlf >= 0 && lf == crlf + 1 ? kCrLf : kLf;
-}
-
 QList<PlayListItem> parse(const QString& text) {
     QList<PlayListItem> rows;
     if (text.isEmpty()) return rows;
-    for (const QString& l : text.split(lineEnd(text))) {
+    for (const QString& l : PlayListText::splitLines(text)) {
         if (l.isEmpty()) continue;
         const QStringList fields = l.split(QLatin1Char(','));
         if (fields.size() < 3) continue;
@@ -47,7 +40,7 @@ QString encode(const QList<PlayListItem>& rows) {
 }
 
 QString append(const QString& text, const QList<PlayListItem>& rows) {
-    const QString end = lineEnd(text);
+    const QString end = PlayListText::lineEnd(text);
     QString out = text;
     if (!out.isEmpty() && !out.endsWith(kLf)) out += end;
     for (const PlayListItem& row : rows) out += line(row) + end;

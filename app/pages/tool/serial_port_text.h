@@ -16,8 +16,6 @@ bool isListableName(const QString& name);
 // The rows of a list text. The first line end decides between CR LF and LF; empty
 // lines and lines of fewer than three fields are left out.
 QList<PlayListItem> parse(const QString& text);
-// The line end the reader takes `text` to use ("\n" for a text without one).
-QString lineEnd(const QString& text);
 // The list text of `rows`.
 QString encode(const QList<PlayListItem>& rows);
 // `text` followed by one line per row, with the line end `text` already uses, so

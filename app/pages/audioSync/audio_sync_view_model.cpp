@@ -5,7 +5,7 @@
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
-#include "pages/tool/play_gap_table.h"
+#include "model/play_gap_table.h"
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 

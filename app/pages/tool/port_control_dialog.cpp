@@ -8,7 +8,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
-#include "pages/tool/play_gap_table.h"
+#include "model/play_gap_table.h"
 #include "pages/tool/port_control_view_model.h"
 #include "utils/screen_util.h"
 #include "widget/video/video_play.h"

@@ -7,7 +7,7 @@
 #include "common/utils/delay_scheduler.h"
 #include "pages/playList/play_list_edits.h"
 #include "pages/tool/chunked_file_copy.h"
-#include "pages/tool/play_gap_table.h"
+#include "model/play_gap_table.h"
 #include "pages/tool/serial_frame_writer.h"
 #include "pages/tool/serial_port_text.h"
 #include "platform/platform_components.h"

@@ -1,6 +1,6 @@
 // The pure parts of the serial-port tool: the frames, the gap table, whole-frame
 // writing and the SerialPortText.txt codec.
-#include "pages/tool/play_gap_table.h"
+#include "model/play_gap_table.h"
 #include "pages/tool/serial_frame.h"
 #include "pages/tool/serial_frame_writer.h"
 #include "pages/tool/serial_port_text.h"

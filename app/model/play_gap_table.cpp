@@ -1,4 +1,4 @@
-#include "pages/tool/play_gap_table.h"
+#include "model/play_gap_table.h"
 
 namespace PlayGapTable {
 

@@ -13,10 +13,6 @@
 #include <QDebug>
 #include <QWidget>
 
-namespace {
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(key)); }
-}  // namespace
-
 std::shared_ptr<ConnectDeviceViewModel> ConnectDeviceViewModel::self() {
     return std::static_pointer_cast<ConnectDeviceViewModel>(shared_from_this());
 }
@@ -101,7 +97,7 @@ void ConnectDeviceViewModel::connectDeviceByWifiSpot() {
     const QString name = wifi ? wifi->wifiName() : QString();
     if (isConnectingDevice.value()) return;
     if (name.isEmpty()) {
-        errorToast("plzConnectWifi");
+        ToastUtil::errorToast("plzConnectWifi");
         return;
     }
     setConnectingDevice(true);
@@ -116,7 +112,7 @@ void ConnectDeviceViewModel::connectDeviceByNet() {
     if (isConnectingDevice.value()) return;
     const std::optional<DeviceInfo> entry = shownNetDevice();
     if (!entry) {
-        errorToast("searchDeviceForConnect");
+        ToastUtil::errorToast("searchDeviceForConnect");
         return;
     }
     const ConnectRequest request{entry->wifiName, entry->ip, true};

@@ -25,9 +25,6 @@ using Callback = CommonModel::BoolCallback;
 using Device = CommonModel::Device;
 namespace E = ParamsEncoding;
 
-void errorToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key)); }
-void successToast(const QString& key) { ToastUtil::showPcToast(GlobalConfig::rootContext, S::tr(key), true); }
-
 const char* settingFailed(int) { return "settingFailed"; }
 
 // How one optimistic setting is shown again and sent.
@@ -165,7 +162,7 @@ void ParamsConfigViewModel::_readConfig() {
     model().readConfig(
         [vm](const ResponseModel<DeviceConfigModel>& r) {
             if (r.isSuccess() && r.data) vm->_setDeviceConfig(*r.data);
-            else errorToast("configReadFail");
+            else ToastUtil::errorToast("configReadFail");
         },
         _device);
 }
@@ -177,7 +174,7 @@ void ParamsConfigViewModel::_readMaskConfig() {
             // The mask answer comes last of the two reads: it ends the refresh.
             vm->setIsRefreshingDevice(false);
             if (r.isSuccess() && r.data) vm->_setDeviceMaskConfig(*r.data);
-            else errorToast("maskConfigReadFail");
+            else ToastUtil::errorToast("maskConfigReadFail");
         },
         _device);
 }
@@ -189,7 +186,7 @@ void ParamsConfigViewModel::_readBluetoothList() {
     model().readBluetoothList(
         [vm](const ResponseModel<QList<BluetoothDeviceModel>>& r) {
             if (r.isSuccess()) vm->_setBluetoothDeviceList(r.data.value_or(QList<BluetoothDeviceModel>{}));
-            else errorToast("bluetoothListReadFailed");
+            else ToastUtil::errorToast("bluetoothListReadFailed");
         },
         _device);
 }
@@ -267,7 +264,7 @@ void ParamsConfigViewModel::_reported(Setting s, int shown) {
 void ParamsConfigViewModel::_send(Setting s, int shown) {
     if (!_device) {
         specOf(s).store(*this, _queues[size_t(s)].confirmed());
-        errorToast(specOf(s).refusedKey(shown));
+        ToastUtil::errorToast(specOf(s).refusedKey(shown));
         return;
     }
     if (_queues[size_t(s)].offer(shown)) _transmit(s, shown);
@@ -289,7 +286,7 @@ void ParamsConfigViewModel::_answered(Setting s, bool ok) {
     }
     if (outcome.restore) {
         specOf(s).store(*this, *outcome.restore);
-        errorToast(specOf(s).refusedKey(sent));
+        ToastUtil::errorToast(specOf(s).refusedKey(sent));
     }
 }
 
@@ -427,13 +424,13 @@ void ParamsConfigViewModel::setBtDeviceIndex(int index) {
 
 void ParamsConfigViewModel::_sendThenRefresh(const std::function<void(CommonModel&, CommonModel::BoolCallback)>& send) {
     if (!_device) {
-        errorToast("settingFailed");
+        ToastUtil::errorToast("settingFailed");
         return;
     }
     auto vm = self();
     send(model(), [vm](const ResponseModel<bool>& r) {
         if (r.isSuccess()) vm->refreshData();
-        else errorToast("settingFailed");
+        else ToastUtil::errorToast("settingFailed");
     });
 }
 
@@ -515,26 +512,26 @@ void ParamsConfigViewModel::configWifi() {
     const QString name = wifiNameController.text();
     const QString password = wifiPasswordController.text();
     if (name.isEmpty()) {
-        errorToast("wifiNameNotEmpty");
+        ToastUtil::errorToast("wifiNameNotEmpty");
         return;
     }
     if (password.isEmpty()) {
-        errorToast("passwordNotEmpty");
+        ToastUtil::errorToast("passwordNotEmpty");
         return;
     }
     if (name.contains(QLatin1Char(' ')) || password.contains(QLatin1Char(' '))) {
-        errorToast("wifiOrPasswordNotBlank");
+        ToastUtil::errorToast("wifiOrPasswordNotBlank");
         return;
     }
     // The set-up carries "name:password": a ':' in either could not be told apart.
     if (name.contains(QLatin1Char(':')) || password.contains(QLatin1Char(':'))) {
-        errorToast("illegalParm");
+        ToastUtil::errorToast("illegalParm");
         return;
     }
     PcSpUtil::saveString(wifiNameKey, name);
     PcSpUtil::saveSecret(PcSpUtil::wifiPasswordKey(), password);
     if (!_device) {
-        errorToast("settingFailed");
+        ToastUtil::errorToast("settingFailed");
         return;
     }
     if (!showsCloudServerChoice()) {
@@ -546,7 +543,7 @@ void ParamsConfigViewModel::configWifi() {
         selectedCloudServerUrlIndex,
         [vm, name, password](const ResponseModel<bool>& r) {
             if (r.isSuccess()) vm->_sendWifi(name, password);
-            else errorToast("settingFailed");
+            else ToastUtil::errorToast("settingFailed");
         },
         _device);
 }
@@ -555,21 +552,21 @@ void ParamsConfigViewModel::_sendWifi(const QString& name, const QString& passwo
     model().configWifi(
         name + ":" + password,
         [](const ResponseModel<bool>& r) {
-            if (r.isSuccess()) successToast("settingSuccess");
-            else errorToast("settingFailed");
+            if (r.isSuccess()) ToastUtil::successToast("settingSuccess");
+            else ToastUtil::errorToast("settingFailed");
         },
         _device);
 }
 
 void ParamsConfigViewModel::backToNormalMode() {
     if (!_device) {
-        errorToast("settingFailed");
+        ToastUtil::errorToast("settingFailed");
         return;
     }
     model().setAp(
         [](const ResponseModel<bool>& r) {
-            if (r.isSuccess()) successToast("settingSuccess");
-            else errorToast("settingFailed");
+            if (r.isSuccess()) ToastUtil::successToast("settingSuccess");
+            else ToastUtil::errorToast("settingFailed");
         },
         _device);
 }
@@ -577,11 +574,11 @@ void ParamsConfigViewModel::backToNormalMode() {
 void ParamsConfigViewModel::modify4gSpotPassword() {
     const QString password = hotspotPasswordController.text();
     if (password.isEmpty()) {
-        errorToast("passwordNotEmpty");
+        ToastUtil::errorToast("passwordNotEmpty");
         return;
     }
     if (characterCount(password) != hotspotPasswordLength) {
-        errorToast("plzInput8Password");
+        ToastUtil::errorToast("plzInput8Password");
         return;
     }
     auto vm = self();
@@ -597,18 +594,18 @@ void ParamsConfigViewModel::connectBluetooth() {
     const int index = selectedBtDeviceIndex;
     // A choice left over from a longer list points at no device.
     if (!inRange(index, list.size())) {
-        errorToast("selectDeviceConnect");
+        ToastUtil::errorToast("selectDeviceConnect");
         return;
     }
     if (!_device) {
-        errorToast("settingFailed");
+        ToastUtil::errorToast("settingFailed");
         return;
     }
     model().connectBluetooth(
         list.at(index).address,
         [](const ResponseModel<bool>& r) {
-            if (r.isSuccess()) successToast("settingSuccess");
-            else errorToast("settingFailed");
+            if (r.isSuccess()) ToastUtil::successToast("settingSuccess");
+            else ToastUtil::errorToast("settingFailed");
         },
         _device);
 }
@@ -621,12 +618,12 @@ void ParamsConfigViewModel::reboot() {
             if (vm->_device) {
                 vm->model().rebootDevice(
                     [](const ResponseModel<bool>& r) {
-                        if (r.isSuccess()) successToast("rebootSuccess");
-                        else errorToast("rebootFail");
+                        if (r.isSuccess()) ToastUtil::successToast("rebootSuccess");
+                        else ToastUtil::errorToast("rebootFail");
                     },
                     vm->_device);
             } else {
-                errorToast("rebootFail");
+                ToastUtil::errorToast("rebootFail");
             }
             vm->back();
         },

@@ -14,10 +14,6 @@
 #include <QWidget>
 
 namespace {
-void errorToast(const QString& key) {
-    ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(key));
-}
-
 // A decimal whole number in the 64-bit range, optional sign, white space around it.
 std::optional<qint64> parseSide(const QString& text) {
     bool ok = false;
@@ -43,7 +39,7 @@ void UnionEditorViewModel::setSide(qint64& side, const QString& text) {
     if (text.isEmpty()) return;
     const std::optional<qint64> value = parseSide(text);
     if (!value) {
-        errorToast("illegalParm");
+        ToastUtil::errorToast("illegalParm");
         return;
     }
     side = *value;
@@ -62,7 +58,7 @@ void UnionEditorViewModel::setHeightFlag(bool on) {
 
 void UnionEditorViewModel::warnTooLarge() const {
     // Every redraw of the grid while it is too large says so again.
-    if (gridState() == GridState::tooLarge) errorToast("rowColumnTip");
+    if (gridState() == GridState::tooLarge) ToastUtil::errorToast("rowColumnTip");
 }
 
 UnionEditorViewModel::GridState UnionEditorViewModel::gridState() const {
@@ -149,7 +145,7 @@ std::optional<QString> UnionEditorViewModel::saveRefusal() const {
 
 bool UnionEditorViewModel::checkSave() const {
     const std::optional<QString> refusal = saveRefusal();
-    if (refusal) errorToast(*refusal);
+    if (refusal) ToastUtil::errorToast(*refusal);
     return !refusal;
 }
 
@@ -194,7 +190,7 @@ bool UnionEditorViewModel::save() {
     if (composed.ok() && path) written = UnionLayoutFile::writeText(composed.text, *path);
     if (!written.ok) {
         qWarning() << "union layout not written:" << written.error;
-        errorToast("saveFail");
+        ToastUtil::errorToast("saveFail");
         return false;
     }
     // A rename: the former file goes only now, and only when it is another file.

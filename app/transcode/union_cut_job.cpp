@@ -149,7 +149,9 @@ private:
         TranscodeManager::UnionTiles map;
         for (int row = 1; row <= _in.rows; ++row) {
             for (int column = 1; column <= _in.columns; ++column) {
-                const QString name = QStringLiteral("%1_%2_%3_result.mp4").arg(_baseName).arg(row).arg(column);
+                // One arg() call: a "%" in the base name is never read as a place holder.
+                const QString name = QStringLiteral("%1_%2_%3_result.mp4")
+                                         .arg(_baseName, QString::number(row), QString::number(column));
                 const QString path = _folder + GlobalConfig::pathSeparator + tileFileName(row, column);
                 map.insert({row, column}, FileModel{name, path, 0, QStringLiteral("mp4")});
             }
@@ -186,7 +188,8 @@ private:
 QString TranscodeManager::unionWorkFolder(const QString& layoutName, int rows, int columns) {
     if (!SafePath::isSafeSegment(layoutName)) return QString();
     const QString root = GlobalConfig::transcodePath + GlobalConfig::pathSeparator + QStringLiteral("union");
-    return SafePath::join(root, QStringLiteral("%1_%2x%3").arg(layoutName).arg(rows).arg(columns)).value_or(QString());
+    const QString folder = QStringLiteral("%1_%2x%3").arg(layoutName, QString::number(rows), QString::number(columns));
+    return SafePath::join(root, folder).value_or(QString());
 }
 
 void TranscodeManager::unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,

@@ -162,6 +162,8 @@ TEST(UnionCutFolder, OneFolderPerLayoutAndSizeInsideTheUnionFolder) {
     EXPECT_EQ(TranscodeManager::unionWorkFolder("hall", 2, 3), root + "hall_2x3");
     EXPECT_EQ(TranscodeManager::unionWorkFolder("hall", 3, 2), root + "hall_3x2");
     EXPECT_EQ(TranscodeManager::unionWorkFolder("50% .x", 1, 2), root + "50% .x_1x2");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("%1", 2, 3), root + "%1_2x3");
+    EXPECT_EQ(TranscodeManager::unionWorkFolder("%03d", 2, 3), root + "%03d_2x3");
     EXPECT_EQ(TranscodeManager::unionWorkFolder("..", 2, 3), "");
     EXPECT_EQ(TranscodeManager::unionWorkFolder("a/b", 2, 3), "");
     EXPECT_EQ(TranscodeManager::unionWorkFolder("", 2, 3), "");
@@ -236,6 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, UnionCutEnds, ::testing::ValuesIn(kEnds),
                              name.replace(' ', '_').remove('-');
                              return name.toStdString();
                          });
+
+// A "%" in the source's name, read as a place holder or not, stays in every tile's name.
+TEST_F(UnionCut, TileNamesKeepTheSourceNameAsItStands) {
+    GlobalConfig::ffmpegPath = makeScript("ffmpeg", standIn("echo data > \"$out\""));
+    for (const char* base : {"%03d", "%1", "%2%1", "a%%b", "%L1x", "100%"}) {
+        const QString name = QString::fromUtf8(base);
+        const CutOutcome o = cut(makeFile(name + ".mp4", "x"), 1, 2, host("Orvanta_ke51_a"));
+        ASSERT_TRUE(o.ok) << base << ": " << o.message.toStdString();
+        EXPECT_EQ(o.tiles.value({1, 1}).name, name + "_1_1_result.mp4") << base;
+        EXPECT_EQ(o.tiles.value({1, 2}).name, name + "_1_2_result.mp4") << base;
+    }
+}
 
 TEST_F(UnionCut, ASourceWithoutASizeShowsItsToastAndAnswersNothing) {
     GlobalConfig::ffmpegPath = makeScript("ffmpeg", standIn("echo data > \"$out\"", "no video here"));

@@ -87,7 +87,7 @@ TEST(SerialPortText, SizeTextIsMebibytesWithTwoDecimals) {
     for (const auto& c : table) EXPECT_EQ(SerialPortText::sizeText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(SerialPortText, TheFirstLineEndDecidesHowTheTextIsSplit) {
+TEST(SerialPortText, EveryLineEndEndsARow) {
     const QList<PlayListItem> two = {row("a.mp4", "1.00 M", "/v/a.mp4"), row("b.mp4", "2.00 M", "/v/b.mp4")};
     const struct {
         const char* name;
@@ -98,9 +98,11 @@ TEST(SerialPortText, TheFirstLineEndDecidesHowTheTextIsSplit) {
         {"CR LF", "a.mp4,1.00 M,/v/a.mp4\r\nb.mp4,2.00 M,/v/b.mp4\r\n", two},
         {"no line end after the last line", "a.mp4,1.00 M,/v/a.mp4\r\nb.mp4,2.00 M,/v/b.mp4", two},
         {"empty lines", "\n\na.mp4,1.00 M,/v/a.mp4\n\nb.mp4,2.00 M,/v/b.mp4\n", two},
-        {"LF first, CR LF later: split at LF",
-         "a.mp4,1.00 M,/v/a.mp4\nb.mp4,2.00 M,/v/b.mp4\r\n",
-         {row("a.mp4", "1.00 M", "/v/a.mp4"), row("b.mp4", "2.00 M", "/v/b.mp4\r")}},
+        {"lone CR", "a.mp4,1.00 M,/v/a.mp4\rb.mp4,2.00 M,/v/b.mp4\r", two},
+        {"LF first, CR LF later", "a.mp4,1.00 M,/v/a.mp4\nb.mp4,2.00 M,/v/b.mp4\r\n", two},
+        {"CR LF first, LF later", "a.mp4,1.00 M,/v/a.mp4\r\nb.mp4,2.00 M,/v/b.mp4\n", two},
+        {"all three mixed", "a.mp4,1.00 M,/v/a.mp4\rb.mp4,2.00 M,/v/b.mp4\r\n\n", two},
+        {"CR LF is one line end, LF CR two", "a.mp4,1.00 M,/v/a.mp4\n\rb.mp4,2.00 M,/v/b.mp4", two},
         {"further fields are ignored", "a.mp4,1.00 M,/v/a.mp4,x,y\n", {row("a.mp4", "1.00 M", "/v/a.mp4")}},
         {"a line of fewer than three fields is left out", "broken,1.00 M\nb.mp4,2.00 M,/v/b.mp4\n",
          {row("b.mp4", "2.00 M", "/v/b.mp4")}},
@@ -125,12 +127,22 @@ TEST(SerialPortText, WrittenListsReadBackAndAddedRowsKeepTheFilesLineEnd) {
         {"LF file", "a.mp4,0.95 M,/v/a.mp4\n", "a.mp4,0.95 M,/v/a.mp4\nc.mp4,0.00 M,/v/c.mp4\n"},
         {"CR LF file", "a.mp4,0.95 M,/v/a.mp4\r\n", "a.mp4,0.95 M,/v/a.mp4\r\nc.mp4,0.00 M,/v/c.mp4\r\n"},
         {"last line without its end", "a.mp4,0.95 M,/v/a.mp4", "a.mp4,0.95 M,/v/a.mp4\nc.mp4,0.00 M,/v/c.mp4\n"},
+        {"CR file", "a.mp4,0.95 M,/v/a.mp4\r", "a.mp4,0.95 M,/v/a.mp4\rc.mp4,0.00 M,/v/c.mp4\r"},
+        {"CR first, LF later", "a.mp4,0.95 M,/v/a.mp4\rb.mp4,5.00 M,/v/b.mp4\n",
+         "a.mp4,0.95 M,/v/a.mp4\rb.mp4,5.00 M,/v/b.mp4\nc.mp4,0.00 M,/v/c.mp4\r"},
+        {"CR LF file, last line without its end", "a.mp4,0.95 M,/v/a.mp4\r\nb.mp4,5.00 M,/v/b.mp4",
+         "a.mp4,0.95 M,/v/a.mp4\r\nb.mp4,5.00 M,/v/b.mp4\r\nc.mp4,0.00 M,/v/c.mp4\r\n"},
     };
     for (const auto& c : table) {
         const QString after = SerialPortText::append(c.before, {added});
         EXPECT_EQ(after, c.after) << c.name;
         EXPECT_EQ(SerialPortText::parse(after).last(), added) << c.name;
     }
+    // Two videos added to a list whose only line ends in a lone CR: three rows, each whole.
+    const PlayListItem second = row("d.mp4", "0.00 M", "/v/d.mp4");
+    const QString before = "a.mp4,0.95 M,/v/a.mp4\r";
+    EXPECT_EQ(SerialPortText::parse(SerialPortText::append(before, {added, second})),
+              (QList<PlayListItem>{rows.first(), added, second}));
 }
 
 TEST(SerialPortText, NamesWithSeparatorsCannotBeListed) {

@@ -29,6 +29,24 @@ TEST(Utf8, StrictDecoding) {
     EXPECT_FALSE(ReplyReader::decodeUtf8(QByteArray("\xFF", 1)).has_value());
 }
 
+// U+FEFF is a character of a name wherever it stands, the start of a reply included.
+TEST(Utf8, AnFeffIsKeptWhereverItStands) {
+    const QString feff(QChar(0xFEFF));
+    for (const QString& text : {feff + "a.mp4", "a" + feff + ".mp4", feff + feff + "b", feff}) {
+        EXPECT_EQ(ReplyReader::decodeUtf8(text.toUtf8()), text) << text.toStdString();
+    }
+    const auto list = ReplyReader::playList(textReply((feff + "a.mp4,1M,1\r\n" + feff + "b.mp4,2M,3\r\n").toUtf8()));
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list.value.size(), 2);
+    EXPECT_EQ(list.value.at(0).fileName, feff + "a.mp4") << "the first name keeps its leading U+FEFF";
+    EXPECT_EQ(list.value.at(1).fileName, feff + "b.mp4");
+    const auto names = ReplyReader::multiPlayList(textReply((feff + "早上\n").toUtf8()));
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names.value, (QList<MultiPlayListItem>{{feff + "早上"}}));
+    const auto current = ReplyReader::currentPlayListName(header(0x0C) + bytes({0x03, 0x00}) + (feff + "x").toUtf8());
+    EXPECT_EQ(current.value, feff + "x");
+}
+
 // ---- 0x0B text lists ----
 
 TEST(PlayListReader, LinesWithCrLfOrLf) {

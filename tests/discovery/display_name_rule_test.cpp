@@ -51,6 +51,14 @@ const NameCase nameCases[] = {
     {"carriage return", "a\rb", Problem::separator},
     {"line separator", QString("a") + QChar(0x2028) + "b", Problem::separator},
     {"paragraph separator", QString("a") + QChar(0x2029) + "b", Problem::separator},
+    // Look-alikes of "Disp_ke51_01": the same picture in the picker, another name.
+    {"zero width space", QString("Disp_ke51_01") + QChar(0x200B), Problem::formatCharacter},
+    {"zero width space inside", QString("Disp_") + QChar(0x200B) + "ke51_01", Problem::formatCharacter},
+    {"right-to-left override", QString("Disp_") + QChar(0x202E) + "10_15ek", Problem::formatCharacter},
+    {"first strong isolate", QString(QChar(0x2068)) + "Disp_ke51_01", Problem::formatCharacter},
+    {"zero width no-break space", QString(QChar(0xFEFF)) + "Disp_ke51_01", Problem::formatCharacter},
+    {"soft hyphen", QString("Disp") + QChar(0xAD) + "_ke51_01", Problem::formatCharacter},
+    {"tag character beyond the BMP", QStringLiteral("Disp_ke51_01\U000E0041"), Problem::formatCharacter},
 };
 
 class DisplayNameEntries : public ::testing::TestWithParam<NameCase> {

@@ -9,10 +9,12 @@ Problem check(const QString& name) {
     if (name.isEmpty()) return Problem::empty;
     // More UTF-16 units than twice the limit cannot be within it; spares counting a flood.
     if (name.size() > 2 * maxLength || QStringView(name).toUcs4().size() > maxLength) return Problem::tooLong;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == u',' || u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) return Problem::separator;
-        if (c.category() == QChar::Other_Control) return Problem::controlCharacter;
+    for (const char32_t u : QStringView(name).toUcs4()) {
+        if (u == U',' || u == U'\n' || u == U'\r' || u == 0x2028 || u == 0x2029) return Problem::separator;
+        const QChar::Category category = QChar::category(u);
+        if (category == QChar::Other_Control) return Problem::controlCharacter;
+        // Invisible and direction-changing characters make a look-alike of another name.
+        if (category == QChar::Other_Format) return Problem::formatCharacter;
     }
     return Problem::none;
 }
@@ -24,6 +26,7 @@ QString describe(Problem problem) {
     case Problem::tooLong: return QStringLiteral("name longer than %1 characters").arg(maxLength);
     case Problem::separator: return QStringLiteral("name with a comma or a line break");
     case Problem::controlCharacter: return QStringLiteral("name with a control character");
+    case Problem::formatCharacter: return QStringLiteral("name with an invisible format or direction character");
     }
     return QString();
 }

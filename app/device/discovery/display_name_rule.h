@@ -15,6 +15,7 @@ enum class Problem {
     tooLong,
     separator,         // "," or a line break: it would split a line of the comma-separated files
     controlCharacter,  // NUL, TAB, ESC, DEL, C1 controls
+    formatCharacter,   // Unicode Cf: zero-width and direction marks, U+FEFF, tags
 };
 
 Problem check(const QString& name);

@@ -1,6 +1,6 @@
 #include "pages/union/union_layout_file.h"
 
-#include "common/utils/safe_path.h"
+#include "device/discovery/discovery_rules.h"
 #include "device/discovery/display_name_rule.h"
 
 #include <QDir>
@@ -16,10 +16,6 @@ namespace {
 constexpr int headerFields = 5;
 constexpr int cellFields = 4;
 
-bool safeDevice(const DeviceInfo& device) {
-    return SafePath::isSafeCsvField(device.wifiName) && SafePath::isSafeCsvField(device.ip);
-}
-
 DeviceInfo deviceOf(const QString& name, const QString& address) {
     DeviceInfo device = DeviceInfo::getDeviceInfoByWifiName(name);
     device.ip = address;
@@ -32,6 +28,12 @@ QStringList linesOf(const QString& text) {
     return lines;
 }
 }  // namespace
+
+FieldCheck checkDevice(const QString& name, const QString& address) {
+    if (!DisplayNameRule::isAcceptable(name)) return FieldCheck::name;
+    if (!DiscoveryRules::isIPv4(address)) return FieldCheck::address;
+    return FieldCheck::ok;
+}
 
 bool isValidSide(qint64 value) { return value >= minSide && value <= maxSide; }
 
@@ -64,9 +66,18 @@ std::optional<int> parseInteger(const QString& text) {
 Composed compose(const UnionDataModel& layout) {
     if (!layout.host) return {{}, ComposeError::noHost};
     if (!isValidSide(layout.rows) || !isValidSide(layout.columns)) return {{}, ComposeError::sideOutOfRange};
-    if (!safeDevice(*layout.host)) return {{}, ComposeError::unsafeField};
-    for (const UnionCell& cell : layout.cells) {
-        if (!safeDevice(cell.device)) return {{}, ComposeError::unsafeField};
+    // The reader's own check: what passes it reads back as it was written.
+    const auto refused = [](const DeviceInfo& device, int cell) -> std::optional<Composed> {
+        switch (checkDevice(device.wifiName, device.ip)) {
+        case FieldCheck::ok: return std::nullopt;
+        case FieldCheck::name: return Composed{{}, ComposeError::badName, cell};
+        case FieldCheck::address: return Composed{{}, ComposeError::badAddress, cell};
+        }
+        return std::nullopt;
+    };
+    if (std::optional<Composed> no = refused(*layout.host, -1)) return *no;
+    for (qsizetype i = 0; i < layout.cells.size(); ++i) {
+        if (std::optional<Composed> no = refused(layout.cells[i].device, int(i))) return *no;
     }
     const QChar comma(QLatin1Char(','));
     const QChar end(QLatin1Char('\n'));
@@ -104,15 +115,16 @@ std::optional<UnionDataModel> parse(const QByteArray& bytes, const QString& path
             layout.rows = *rows;
             layout.columns = *columns;
             layout.heightFlag = *flag == 1;
-            // A name no display could have (hand-edited or damaged file): the layout is left out.
-            if (!DisplayNameRule::isAcceptable(fields[3])) return std::nullopt;
+            // A name no display could have or an address that is none (hand-edited or
+            // damaged file): the layout is left out.
+            if (checkDevice(fields[3], fields[4]) != FieldCheck::ok) return std::nullopt;
             layout.host = deviceOf(fields[3], fields[4]);
             continue;
         }
         if (fields.size() < cellFields) return std::nullopt;
         const std::optional<int> row = parseInteger(fields[2]);
         const std::optional<int> column = parseInteger(fields[3]);
-        if (!row || !column || !DisplayNameRule::isAcceptable(fields[0])) return std::nullopt;
+        if (!row || !column || checkDevice(fields[0], fields[1]) != FieldCheck::ok) return std::nullopt;
         layout.setCell({*row, *column}, deviceOf(fields[0], fields[1]));
     }
     // Also leaves out a file without a header (rows stay 0).

@@ -28,20 +28,28 @@ std::optional<QString> layoutNameOf(const QString& path);
 // nothing for anything else or a value outside the int range.
 std::optional<int> parseInteger(const QString& text);
 
+// The one check of a display's fields, for the reader and the writer alike: the name by
+// the display-name rule, the address dotted IPv4.
+enum class FieldCheck { ok, name, address };
+FieldCheck checkDevice(const QString& name, const QString& address);
+
 // Why a layout cannot be written.
-enum class ComposeError { none, noHost, sideOutOfRange, unsafeField };
+enum class ComposeError { none, noHost, sideOutOfRange, badName, badAddress };
 struct Composed {
     QString text;  // empty unless error is none
     ComposeError error = ComposeError::none;
+    int refusedCell = -1;  // badName, badAddress: the index of the cell in `cells`; -1: the host
     bool ok() const { return error == ComposeError::none; }
 };
 // The file text of `layout`. Refuses a layout without a host, with rows or columns
-// outside minSide..maxSide, or with a name or address the reader could not read back.
+// outside minSide..maxSide, or with a name or address that checkDevice refuses (the
+// reader would leave the file out), so that whatever is written reads back equal.
 Composed compose(const UnionDataModel& layout);
 
 // Reads one file's bytes, found at `path`. Nothing when they are not a readable
 // layout: not UTF-8, no header, a line with too few fields, a number that is not a
-// whole number, rows or columns outside minSide..maxSide, or no name in the path.
+// whole number, rows or columns outside minSide..maxSide, a name or address that
+// checkDevice refuses, or no name in the path.
 // Blank lines are skipped but keep their place (line 0 is the header); a position
 // named twice takes the later line's display.
 std::optional<UnionDataModel> parse(const QByteArray& bytes, const QString& path);

@@ -94,35 +94,126 @@ TEST(UnionLayoutCodec, WritesTheFormatAndReadsItBack) {
     EXPECT_TRUE(compose(flat).text.startsWith("2,2,0,"));
 }
 
-TEST(UnionLayoutCodec, RefusesWhatItsReaderCouldNotReadBack) {
+namespace {
+// The file text of `layout` written without any check, as a careless writer would.
+QByteArray uncheckedText(const UnionDataModel& l) {
+    QString text = QStringLiteral("%1,%2,%3,%4,%5\n")
+                       .arg(QString::number(l.rows), QString::number(l.columns), l.heightFlag ? "1" : "0",
+                            l.host->wifiName, l.host->ip);
+    for (const UnionCell& c : l.cells)
+        text += QStringLiteral("%1,%2,%3,%4\n")
+                    .arg(c.device.wifiName, c.device.ip, QString::number(c.position.row),
+                         QString::number(c.position.column));
+    return text.toUtf8();
+}
+
+// A display's fields follow from its name: a new name makes a new record.
+void rename(DeviceInfo& device, const QString& name) { device = display(name, device.ip); }
+}  // namespace
+
+// One rule for both sides: whatever the writer takes reads back equal, and whatever
+// it refuses (naming the field) the reader leaves out or reads back as something else.
+TEST(UnionLayoutCodec, WritesExactlyWhatReadsBackEqual) {
     struct Case {
         const char* what;
         std::function<void(UnionDataModel&)> change;
         ComposeError error;
+        int refusedCell = -1;
     };
+    const QString zwsp(QChar(0x200B));
     const Case cases[] = {
+        {"as it is", [](UnionDataModel&) {}, ComposeError::none},
+        {"a leading space in a name", [](UnionDataModel& l) { rename(l.cells[1].device, " Orvanta_KE51_a"); },
+         ComposeError::none},
+        {"CJK and emoji names", [](UnionDataModel& l) { rename(*l.host, QStringLiteral("显示屏_\U0001F600")); },
+         ComposeError::none},
+        {"a name of 64 characters", [](UnionDataModel& l) { rename(l.cells[0].device, QString(64, 'n')); },
+         ComposeError::none},
+        {"addresses at the ends of the range",
+         [](UnionDataModel& l) {
+             l.host->ip = "0.0.0.0";
+             l.cells[3].device.ip = "255.255.255.255";
+         },
+         ComposeError::none},
+        {"cells outside the grid", [](UnionDataModel& l) { l.cells[0].position = {7, 9}; }, ComposeError::none},
         {"no host", [](UnionDataModel& l) { l.host.reset(); }, ComposeError::noHost},
         {"no rows", [](UnionDataModel& l) { l.rows = 0; }, ComposeError::sideOutOfRange},
         {"101 columns", [](UnionDataModel& l) { l.columns = 101; }, ComposeError::sideOutOfRange},
+        // Names by the display-name rule.
         {"comma in a cell's name", [](UnionDataModel& l) { l.cells[1].device.wifiName = "a,b"; },
-         ComposeError::unsafeField},
+         ComposeError::badName, 1},
+        {"comma in the host's name", [](UnionDataModel& l) { l.host->wifiName = "x,1"; }, ComposeError::badName},
+        {"line break in a name", [](UnionDataModel& l) { l.cells[2].device.wifiName = "a\nb"; }, ComposeError::badName,
+         2},
+        {"carriage return at a name's end", [](UnionDataModel& l) { l.cells[3].device.wifiName = "a\r"; },
+         ComposeError::badName, 3},
+        {"an empty name", [](UnionDataModel& l) { l.cells[0].device.wifiName = ""; }, ComposeError::badName, 0},
+        {"a name of 65 characters", [](UnionDataModel& l) { l.host->wifiName = QString(65, 'n'); },
+         ComposeError::badName},
+        {"an escape in a name", [](UnionDataModel& l) { l.cells[1].device.wifiName = "a\x1b[2J"; },
+         ComposeError::badName, 1},
+        {"a zero width space in a name", [zwsp](UnionDataModel& l) { l.cells[1].device.wifiName += zwsp; },
+         ComposeError::badName, 1},
+        // Addresses dotted IPv4.
         {"line break in the host's address", [](UnionDataModel& l) { l.host->ip = "1.2.3.4\n5,6,7,8"; },
-         ComposeError::unsafeField},
+         ComposeError::badAddress},
         {"carriage return in a cell's address", [](UnionDataModel& l) { l.cells[0].device.ip = "1.2.3.4\r"; },
-         ComposeError::unsafeField},
-        {"comma in the host's name", [](UnionDataModel& l) { l.host->wifiName = "x,1"; }, ComposeError::unsafeField},
+         ComposeError::badAddress, 0},
+        {"carriage return inside an address", [](UnionDataModel& l) { l.host->ip = "1.1.1.1\rH"; },
+         ComposeError::badAddress},
+        {"comma in an address", [](UnionDataModel& l) { l.cells[2].device.ip = "10.0.0.1,2"; },
+         ComposeError::badAddress, 2},
+        {"an empty address", [](UnionDataModel& l) { l.cells[3].device.ip = ""; }, ComposeError::badAddress, 3},
+        {"a bare number", [](UnionDataModel& l) { l.cells[0].device.ip = "1"; }, ComposeError::badAddress, 0},
+        {"a leading zero", [](UnionDataModel& l) { l.cells[0].device.ip = "010.0.0.1"; }, ComposeError::badAddress,
+         0},
+        {"a part above 255", [](UnionDataModel& l) { l.host->ip = "256.0.0.1"; }, ComposeError::badAddress},
+        {"a blank around it", [](UnionDataModel& l) { l.host->ip = " 10.0.0.1"; }, ComposeError::badAddress},
+        {"IPv6", [](UnionDataModel& l) { l.cells[1].device.ip = "::1"; }, ComposeError::badAddress, 1},
+        {"a host name", [](UnionDataModel& l) { l.cells[1].device.ip = "display.local"; }, ComposeError::badAddress,
+         1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         UnionDataModel layout = sampleLayout();
         c.change(layout);
         const Composed composed = compose(layout);
-        EXPECT_EQ(composed.error, c.error) << c.what;
-        EXPECT_TRUE(composed.text.isEmpty()) << c.what;
+        EXPECT_EQ(composed.error, c.error);
+        if (composed.ok()) {
+            const std::optional<UnionDataModel> read = parse(composed.text.toUtf8(), layout.path);
+            ASSERT_TRUE(read) << "written, then left out";
+            EXPECT_EQ(*read, layout);
+            continue;
+        }
+        EXPECT_TRUE(composed.text.isEmpty());
+        EXPECT_EQ(composed.refusedCell, c.refusedCell);
+        if (!layout.host) continue;
+        // The same layout put in the file without the writer's check does not read back.
+        const std::optional<UnionDataModel> read = parse(uncheckedText(layout), layout.path);
+        EXPECT_FALSE(read && *read == layout) << uncheckedText(layout).toStdString();
     }
     UnionDataModel edge = sampleLayout();
     edge.rows = 100;
     edge.columns = 1;
     EXPECT_TRUE(compose(edge).ok()) << "100 rows may be written";
+}
+
+// The reader holds every field to the writer's check.
+TEST(UnionLayoutCodec, ReadsNoFieldTheWriterRefuses) {
+    const QString zwsp(QChar(0x200B));
+    for (const char* address : {"1.1.1.1\rH", "1.1.1.1\r2", "1", "", "010.0.0.1", "1.2.3", "::1", " 1.1.1.1"}) {
+        const QString a = QString::fromUtf8(address);
+        EXPECT_EQ(checkDevice("H", a), FieldCheck::address) << address;
+        EXPECT_FALSE(parse(("1,1,0,H," + a + "\nH,10.0.0.1,1,1\n").toUtf8(), "/u/x.txt")) << "host " << address;
+        EXPECT_FALSE(parse(("1,1,0,H,10.0.0.1\nH," + a + ",1,1\n").toUtf8(), "/u/x.txt")) << "cell " << address;
+    }
+    for (const QString& name : {QString("H") + zwsp, QString(), QString("H\x1b"), QString(65, 'h')}) {
+        EXPECT_EQ(checkDevice(name, "10.0.0.1"), FieldCheck::name) << name.toStdString();
+        EXPECT_FALSE(parse(("1,1,0," + name + ",10.0.0.1\nH,10.0.0.1,1,1\n").toUtf8(), "/u/x.txt"));
+        EXPECT_FALSE(parse(("1,1,0,H,10.0.0.1\n" + name + ",10.0.0.1,1,1\n").toUtf8(), "/u/x.txt"));
+    }
+    EXPECT_EQ(checkDevice("H", "10.0.0.1"), FieldCheck::ok);
+    EXPECT_TRUE(parse("1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1\n", "/u/x.txt"));
 }
 
 TEST(UnionLayoutCodec, ReadsOddFiles) {
@@ -150,53 +241,53 @@ TEST(UnionLayoutCodec, ReadsOddFiles) {
          }},
         {"no point in the name", good, "/u/README", nullptr},
         {"a point only in the folder", good, "/u.d/README", nullptr},
-        {"height flag 1", "1,1,1,H,1\nH,1,1,1\n", "/u/x.txt", [](const UnionDataModel& l) { EXPECT_TRUE(l.heightFlag); }},
-        {"height flag 2 is not set", "1,1,2,H,1\nH,1,1,1\n", "/u/x.txt",
+        {"height flag 1", "1,1,1,H,10.0.0.1\nH,10.0.0.1,1,1\n", "/u/x.txt", [](const UnionDataModel& l) { EXPECT_TRUE(l.heightFlag); }},
+        {"height flag 2 is not set", "1,1,2,H,10.0.0.1\nH,10.0.0.1,1,1\n", "/u/x.txt",
          [](const UnionDataModel& l) { EXPECT_FALSE(l.heightFlag); }},
-        {"numbers with blanks and signs", " +2 ,\t1, 0 ,H,1\nA,1, 1 ,+1\r\nH,1,2,1 \n", "/u/x.txt",
+        {"numbers with blanks and signs", " +2 ,\t1, 0 ,H,10.0.0.1\nA,10.0.0.2, 1 ,+1\r\nH,10.0.0.1,2,1 \n", "/u/x.txt",
          [](const UnionDataModel& l) {
              EXPECT_EQ(l.rows, 2);
              EXPECT_EQ(l.columns, 1);
              EXPECT_EQ(l.cells.size(), 2);
          }},
-        {"a position named twice", "1,2,0,H,1\nA,1,1,1\nB,2,1,2\nC,3,1,1\n", "/u/x.txt",
+        {"a position named twice", "1,2,0,H,10.0.0.1\nA,10.0.0.1,1,1\nB,10.0.0.2,1,2\nC,10.0.0.3,1,1\n", "/u/x.txt",
          [](const UnionDataModel& l) {
              ASSERT_EQ(l.cells.size(), 2);
              EXPECT_EQ(l.cells[0].device.wifiName, "C");
              EXPECT_EQ(l.cells[0].position, (UnionPosition{1, 1}));
          }},
-        {"blank lines between cells", "1,2,0,H,1\n\nA,1,1,1\n\n\nB,2,1,2\n\n", "/u/x.txt",
+        {"blank lines between cells", "1,2,0,H,10.0.0.1\n\nA,10.0.0.1,1,1\n\n\nB,10.0.0.2,1,2\n\n", "/u/x.txt",
          [](const UnionDataModel& l) { EXPECT_EQ(l.cells.size(), 2); }},
-        {"fields after the last one", "1,1,0,H,1,extra,more\nH,1,1,1,x\n", "/u/x.txt",
-         [](const UnionDataModel& l) { EXPECT_EQ(l.host->ip, "1"); }},
-        {"cells outside the grid and a host that is no cell", "1,1,0,Z,9\nA,1,7,9\n", "/u/x.txt",
+        {"fields after the last one", "1,1,0,H,10.0.0.1,extra,more\nH,10.0.0.1,1,1,x\n", "/u/x.txt",
+         [](const UnionDataModel& l) { EXPECT_EQ(l.host->ip, "10.0.0.1"); }},
+        {"cells outside the grid and a host that is no cell", "1,1,0,Z,10.0.0.9\nA,10.0.0.1,7,9\n", "/u/x.txt",
          [](const UnionDataModel& l) {
              EXPECT_EQ(l.cells[0].position, (UnionPosition{7, 9}));
              EXPECT_EQ(l.host->wifiName, "Z");
          }},
-        {"100 x 100", "100,100,0,H,1\n", "/u/x.txt", [](const UnionDataModel& l) { EXPECT_EQ(l.rows, 100); }},
-        {"first line empty: no header", "\n1,1,0,H,1\nH,1,1,1\n", "/u/x.txt", nullptr},
+        {"100 x 100", "100,100,0,H,10.0.0.1\n", "/u/x.txt", [](const UnionDataModel& l) { EXPECT_EQ(l.rows, 100); }},
+        {"first line empty: no header", "\n1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
         {"empty file", "", "/u/x.txt", nullptr},
-        {"0 rows", "0,1,0,H,1\n", "/u/x.txt", nullptr},
-        {"101 columns", "1,101,0,H,1\n", "/u/x.txt", nullptr},
-        {"negative rows", "-2,2,0,H,1\n", "/u/x.txt", nullptr},
-        {"rows beyond 32 bits", "4294967298,1,0,H,1\n", "/u/x.txt", nullptr},
-        {"rows beyond 64 bits", "99999999999999999999,1,0,H,1\n", "/u/x.txt", nullptr},
-        {"header with four fields", "1,1,0,H\nH,1,1,1\n", "/u/x.txt", nullptr},
-        {"cell line with three fields", "1,1,0,H,1\nH,1,1\n", "/u/x.txt", nullptr},
-        {"row that is no number", "1,1,0,H,1\nH,1,x,1\n", "/u/x.txt", nullptr},
-        {"column with a fraction", "1,1,0,H,1\nH,1,1,1.5\n", "/u/x.txt", nullptr},
-        {"height flag that is no number", "1,1,yes,H,1\n", "/u/x.txt", nullptr},
-        {"cell row beyond 32 bits", "1,1,0,H,1\nH,1,4294967297,1\n", "/u/x.txt", nullptr},
-        {"not UTF-8", QByteArray("1,1,0,H\xff\xfe,1\n"), "/u/x.txt", nullptr},
-        {"a line break inside a CR LF file", "1,2,0,H,1\r\nA,1,1,1\nB,2,1,2\r\n", "/u/x.txt", nullptr},
+        {"0 rows", "0,1,0,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"101 columns", "1,101,0,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"negative rows", "-2,2,0,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"rows beyond 32 bits", "4294967298,1,0,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"rows beyond 64 bits", "99999999999999999999,1,0,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"header with four fields", "1,1,0,H\nH,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
+        {"cell line with three fields", "1,1,0,H,10.0.0.1\nH,10.0.0.1,1\n", "/u/x.txt", nullptr},
+        {"row that is no number", "1,1,0,H,10.0.0.1\nH,10.0.0.1,x,1\n", "/u/x.txt", nullptr},
+        {"column with a fraction", "1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1.5\n", "/u/x.txt", nullptr},
+        {"height flag that is no number", "1,1,yes,H,10.0.0.1\n", "/u/x.txt", nullptr},
+        {"cell row beyond 32 bits", "1,1,0,H,10.0.0.1\nH,10.0.0.1,4294967297,1\n", "/u/x.txt", nullptr},
+        {"not UTF-8", QByteArray("1,1,0,H\xff\xfe,10.0.0.1\n"), "/u/x.txt", nullptr},
+        {"a line break inside a CR LF file", "1,2,0,H,10.0.0.1\r\nA,10.0.0.1,1,1\nB,10.0.0.2,1,2\r\n", "/u/x.txt", nullptr},
         // Names follow the rule for every display name.
-        {"a name of 64 characters", "1,1,0," + QByteArray(64, 'h') + ",1\n" + QByteArray(64, 'h') + ",1,1,1\n",
+        {"a name of 64 characters", "1,1,0," + QByteArray(64, 'h') + ",10.0.0.1\n" + QByteArray(64, 'h') + ",10.0.0.1,1,1\n",
          "/u/x.txt", [](const UnionDataModel& l) { EXPECT_EQ(l.host->wifiName.size(), 64); }},
-        {"a host name of 65 characters", "1,1,0," + QByteArray(65, 'h') + ",1\nA,1,1,1\n", "/u/x.txt", nullptr},
-        {"a cell's name with an escape", "1,1,0,H,1\nA\x1b[2J,1,1,1\n", "/u/x.txt", nullptr},
-        {"a cell without a name", "1,1,0,H,1\n,1,1,1\n", "/u/x.txt", nullptr},
-        {"a host without a name", "1,1,0,,1\nA,1,1,1\n", "/u/x.txt", nullptr},
+        {"a host name of 65 characters", "1,1,0," + QByteArray(65, 'h') + ",10.0.0.1\nA,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
+        {"a cell's name with an escape", "1,1,0,H,10.0.0.1\nA\x1b[2J,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
+        {"a cell without a name", "1,1,0,H,10.0.0.1\n,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
+        {"a host without a name", "1,1,0,,10.0.0.1\nA,10.0.0.1,1,1\n", "/u/x.txt", nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<UnionDataModel> layout = parse(c.bytes, c.path);
@@ -259,10 +350,10 @@ TEST(UnionLayoutFolder, ListsReadableFilesOnly) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    put("hall.txt", "1,1,0,H,1\nH,1,1,1\n");
+    put("hall.txt", "1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1\n");
     put("broken.txt", "1,1,0\n");
-    put("notes", "1,1,0,H,1\nH,1,1,1\n");
-    put("sub.txt/inner.txt", "1,1,0,H,1\nH,1,1,1\n");
+    put("notes", "1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1\n");
+    put("sub.txt/inner.txt", "1,1,0,H,10.0.0.1\nH,10.0.0.1,1,1\n");
     const std::optional<QList<UnionDataModel>> list = readFolder(folder);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1);

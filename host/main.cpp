@@ -2,10 +2,12 @@
 #include "main.h"
 #include "main_window.h"
 #include "platform/location_permission.h"
+#include "platform/process_hardening.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ProcessHardening::apply();
     QApplication app(argc, argv);
     MainWindow::configureApplication();
 

@@ -10,7 +10,7 @@ public:
     QString name;              // hot-spot name or the name discovery reported; the key everywhere
     bool isConnected = false;  // the link is open and, on the network, the password was accepted
     QString ip;                // IPv4 address as text
-    QString password;          // of the current or last login; non-empty: longer time-outs
+    bool passwordLogin = false;  // the current or last login sent a password: longer time-outs
     bool isNet = false;        // true: network display with a password login; false: hot spot
     bool isTop = false;        // front layer of a union screen
 

@@ -1,5 +1,7 @@
 #include "device/command_frames.h"
 
+#include "common/utils/secret_text.h"
+
 #include <QStringList>
 
 namespace CommandFrames {
@@ -57,16 +59,24 @@ std::optional<QByteArray> openTime(const QString& startAndStop, const QDateTime&
 }
 
 std::optional<QByteArray> configWifi(const QString& ssidAndPassword) {
-    const auto parts = split(ssidAndPassword, QLatin1Char(':'));
+    std::optional<QStringList> parts = split(ssidAndPassword, QLatin1Char(':'));
     if (!parts) return std::nullopt;
     const QByteArray ssid = parts->at(0).toUtf8();
-    const QByteArray password = parts->at(1).toUtf8();
+    QByteArray password = parts->at(1).toUtf8();
+    wipeSecret((*parts)[1]);
     const qsizetype whole = 6 + ssid.size() + password.size();
-    if (whole > maxByte) return std::nullopt;
-    QByteArray frame = header(quint8(whole), CommandCode::configWifi);
-    frame.append(char(ssid.size()));
-    frame.append(char(password.size()));
-    return frame + ssid + password;
+    std::optional<QByteArray> frame;
+    if (whole <= maxByte) {
+        frame = header(quint8(whole), CommandCode::configWifi);
+        // Room for all of it first: growing would leave copies of the password behind.
+        frame->reserve(whole);
+        frame->append(char(ssid.size()));
+        frame->append(char(password.size()));
+        frame->append(ssid);
+        frame->append(password);
+    }
+    wipeSecret(password);
+    return frame;
 }
 
 std::optional<QByteArray> connectBluetooth(const QString& address) {

@@ -3,6 +3,7 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/guarded_call.h"
 #include "common/utils/program_end.h"
+#include "common/utils/secret_text.h"
 #include "config/global_config.h"
 #include "device/device_log.h"
 #include "utils/pc_sp_util.h"
@@ -28,7 +29,7 @@ HoloDevice::HoloDevice(QString ip_, bool isNet_, QString name_, bool isTop_, Dev
     : BaseDevice(std::move(ip_), isNet_, std::move(name_), isTop_), _config(std::move(config)) {
     RequestEngine::Link link;
     link.write = [this](const QByteArray& frame) { return _socket && _socket->write(frame) == frame.size(); };
-    link.hasPassword = [this] { return !password.isEmpty(); };
+    link.hasPassword = [this] { return passwordLogin; };
     link.settingMask = [this] { return isSettingMask; };
     link.busyChanged = [this] { _updateHold(); };
     _engine = std::make_unique<RequestEngine>(_config, std::move(link));
@@ -69,9 +70,10 @@ void HoloDevice::connectDevice(ConnectCallback callback) {
     auto self = weak_from_this();
     // Only a password accepted at this very address is sent: a host that claims the
     // name elsewhere is asked for by the prompt, never given the stored one.
+    // The password is read for this login and held only until its answer.
     PcSpUtil::getDevicePassword(name, ip, [this, self, attempt](const QString& stored) {
         if (self.expired() || !_isCurrentAttempt(attempt)) return;
-        _afterStoredPassword(attempt, stored);
+        _afterStoredPassword(attempt, stored.isEmpty() ? nullptr : std::make_shared<const SecretText>(stored));
     });
 }
 
@@ -94,12 +96,12 @@ void HoloDevice::_openLink(const QString& host, quint64 attempt, std::function<v
         _config.connectTimeoutMs);
 }
 
-void HoloDevice::_afterStoredPassword(quint64 attempt, const QString& stored) {
-    if (stored.isEmpty()) {
+void HoloDevice::_afterStoredPassword(quint64 attempt, Secret stored) {
+    if (!stored) {
         _askPassword(attempt);
         return;
     }
-    password = stored;
+    passwordLogin = true;
     _openLink(ip, attempt, [this, attempt, stored](bool ok) {
         if (!ok) {
             _finishAttempt(noConnection);
@@ -115,17 +117,18 @@ void HoloDevice::_askPassword(quint64 attempt) {
         name, _config.passwordLength,
         [this, self, attempt](const QString& text) -> bool {
             if (self.expired() || !_isCurrentAttempt(attempt)) return true;
-            password = text;
             if (text.size() != _config.passwordLength) {
                 ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(QStringLiteral("plzInput8Password")));
                 return false;
             }
-            _openLink(ip, attempt, [this, attempt, text](bool ok) {
+            passwordLogin = true;
+            Secret typed = std::make_shared<const SecretText>(text);
+            _openLink(ip, attempt, [this, attempt, typed](bool ok) {
                 if (!ok) {
                     _finishAttempt(noConnection);
                     return;
                 }
-                _authPassword(text, attempt, false);
+                _authPassword(typed, attempt, false);
             });
             return true;
         },
@@ -146,22 +149,24 @@ void HoloDevice::_askPassword(quint64 attempt) {
     });
 }
 
-void HoloDevice::_authPassword(const QString& secret, quint64 attempt, bool stored) {
+void HoloDevice::_authPassword(Secret secret, quint64 attempt, bool stored) {
     DeviceRequest login;
     login.code = DeviceProtocol::loginCode;
-    const QByteArray bytes = secret.toUtf8();
-    login.frame = [bytes] { return std::optional<QByteArray>(bytes); };
+    // Built when it goes out; the engine overwrites the frame once it is written.
+    login.frame = [secret] { return std::optional<QByteArray>(secret->toUtf8()); };
     login.carriesSecret = true;
     auto self = weak_from_this();
-    login.onReply = [this, self, attempt, stored](const DeviceResponse& response) {
-        if (!self.expired()) _onLoginReply(response, attempt, stored);
+    // The request, and with it the password, goes when the login is answered.
+    login.onReply = [this, self, attempt, stored, secret](const DeviceResponse& response) {
+        if (!self.expired()) _onLoginReply(response, attempt, stored ? nullptr : secret.get());
         return true;
     };
     // The login goes out at once; nothing can be pending on a link this new.
     _engine->startNow(std::move(login));
 }
 
-void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, bool stored) {
+void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, const SecretText* typed) {
+    const bool stored = !typed;
     if (!_isCurrentAttempt(attempt)) return;
     if (response.ok && !_socket) {
         // Answered, and the link closed right after: there is nothing to be connected on.
@@ -171,8 +176,8 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
         return;
     }
     if (response.ok && !response.bytes.isEmpty() && response.bytes.at(0) == '1') {
-        if (!stored) PcSpUtil::saveDevicePassword(name, ip, password);
-        if (!password.isEmpty()) _engine->afterPasswordLogin();
+        if (typed) PcSpUtil::saveDevicePassword(name, ip, typed->text());
+        _engine->afterPasswordLogin();
         isConnected = true;
         qCInfo(lcDevice).noquote() << "qemor:login accepted" << name;
         _finishAttempt(connected);

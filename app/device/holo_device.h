@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class SecretText;
+
 // The connection with one display: the command link (TCP) and the login; its requests
 // go through the link's RequestEngine. Create it with std::make_shared: while it
 // connects or has requests it keeps itself alive until each has been answered.
@@ -168,10 +170,14 @@ public:
 private:
     // connect and login
     void _openLink(const QString& host, quint64 attempt, std::function<void(bool)> then);
-    void _afterStoredPassword(quint64 attempt, const QString& stored);
+    // A password held for one login; overwritten when the last holder lets it go.
+    using Secret = std::shared_ptr<const SecretText>;
+    void _afterStoredPassword(quint64 attempt, Secret stored);
     void _askPassword(quint64 attempt);
-    void _authPassword(const QString& password, quint64 attempt, bool stored);
-    void _onLoginReply(const DeviceResponse& response, quint64 attempt, bool stored);
+    void _authPassword(Secret secret, quint64 attempt, bool stored);
+    // `typed`: the password the prompt gave, kept in the store once accepted; null: a
+    // stored password, erased from the store when refused.
+    void _onLoginReply(const DeviceResponse& response, quint64 attempt, const SecretText* typed);
     void _finishAttempt(int code);
     bool _isCurrentAttempt(quint64 attempt) const { return _connecting && attempt == _attemptId; }
 

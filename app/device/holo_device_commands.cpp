@@ -1,4 +1,5 @@
 // The command set of HoloDevice and its two file links.
+#include "common/utils/secret_text.h"
 #include "device/command_frames.h"
 #include "device/holo_device.h"
 
@@ -24,7 +25,13 @@ void HoloDevice::_textCommand(quint8 code, std::optional<QByteArray> frame, Resp
         _refuse(r, "its text does not fit the frame");
         return;
     }
-    r.frame = [bytes = *frame] { return std::optional<QByteArray>(bytes); };
+    if (carriesSecret) {
+        // Held once, overwritten with the request; each send gets a copy the engine wipes.
+        auto held = std::make_shared<const SecretBytes>(std::move(*frame));
+        r.frame = [held] { return std::optional<QByteArray>(held->copy()); };
+    } else {
+        r.frame = [bytes = *frame] { return std::optional<QByteArray>(bytes); };
+    }
     r.carriesSecret = carriesSecret;
     request(std::move(r));
 }

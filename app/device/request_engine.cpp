@@ -1,6 +1,7 @@
 #include "device/request_engine.h"
 
 #include "common/utils/guarded_call.h"
+#include "common/utils/secret_text.h"
 #include "device/device_log.h"
 
 Q_LOGGING_CATEGORY(lcDevice, "orvanta.device", QtInfoMsg)
@@ -90,7 +91,10 @@ void RequestEngine::_start(DeviceRequest request) {
     _silenceTimer->stop();
     _buffer.clear();
     _chunkCount = 0;
-    if (!_link.write || !_link.write(*frame)) {
+    const bool written = _link.write && _link.write(*frame);
+    // The socket holds its own copy now; a password's frame is overwritten at once.
+    if (p->request.carriesSecret) wipeSecret(*frame);
+    if (!written) {
         qCInfo(lcDevice).noquote() << "request" << code << "could not be written";
         _answerFailure(p);
         _endPending(p);

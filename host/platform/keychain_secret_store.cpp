@@ -1,5 +1,7 @@
 #include "keychain_secret_store.h"
 
+#include "common/utils/secret_text.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QDebug>
@@ -27,7 +29,10 @@ void KeychainSecretStore::read(const QString& key, std::function<void(bool, QStr
     QObject::connect(job, &QKeychain::Job::finished, [done](QKeychain::Job* j) {
         auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
         if (r->error() == QKeychain::NoError) {
-            done(true, r->textData());
+            QString text = r->textData();
+            done(true, text);
+            // Overwritten unless the caller kept it.
+            wipeSecret(text);
             return;
         }
         if (r->error() != QKeychain::EntryNotFound) qWarning() << "secret store: read failed:" << r->errorString();

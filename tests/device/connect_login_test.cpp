@@ -242,7 +242,7 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
 
     EXPECT_FALSE(open->submit(kSecret.left(7)));
     EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
-    EXPECT_EQ(device->password.size(), 7);  // taken, whatever its length
+    EXPECT_FALSE(device->passwordLogin) << "a refused entry is not taken";
     EXPECT_TRUE(device->isConnecting());
     EXPECT_TRUE(codes.empty());
 
@@ -331,6 +331,61 @@ TEST_F(Login, StaleSilenceCannotCompleteTheNextLogin) {
     ASSERT_TRUE(finish([&] { return codes.size() == 2; }, false));
     EXPECT_EQ(codes.at(1), HoloDevice::noConnection) << "only the login's time-out may end it";
     EXPECT_TRUE(platform.secrets->values.value(PcSpUtil::displayPasswordKey(kName, display->host())) == kSecret);
+}
+
+// A secret store that keeps its own copies and remembers every string it handed out,
+// so a test sees whether anyone still holds one of them.
+class HandingSecretStore : public SecretStore {
+public:
+    void write(const QString& key, const QString& value, std::function<void(bool)> done) override {
+        values[key] = QString(value.constData(), value.size());
+        QTimer::singleShot(0, [done] { if (done) done(true); });
+    }
+    void read(const QString& key, std::function<void(bool, QString)> done) override {
+        const bool found = values.contains(key);
+        handed.push_back(std::make_unique<QString>(values.value(key).constData(), values.value(key).size()));
+        QTimer::singleShot(0, [done, found, text = handed.back().get()] { done(found, *text); });
+    }
+    // Nobody but this store holds what it handed out.
+    bool nothingHandedIsHeld() const {
+        for (const auto& text : handed)
+            if (!text->isEmpty() && !text->isDetached()) return false;
+        return true;
+    }
+    QHash<QString, QString> values;
+    std::vector<std::unique_ptr<QString>> handed;
+};
+
+// A login reads the password from the store when it needs it, and neither the device
+// nor its requests hold it once the login is answered.
+TEST_F(Login, KeepsNoPasswordAfterTheLogin) {
+    auto store = std::make_shared<HandingSecretStore>();
+    PlatformRegistry::instance().add<SecretStore>("secret_store", store);
+    const QString key = PcSpUtil::displayPasswordKey(kName, display->host());
+
+    // Typed: kept in the store, and the typed text is let go.
+    QString typed(kSecret.constData(), kSecret.size());
+    device->setPasswordPrompt([&](PasswordRequest request) { request.submit(typed); });
+    std::vector<int> codes;
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(finish([&] { return codes.size() == 1; }));
+    ASSERT_EQ(codes.at(0), HoloDevice::connected);
+    EXPECT_TRUE(store->values.value(key) == kSecret);
+    EXPECT_TRUE(device->passwordLogin);
+    EXPECT_TRUE(waitUntil([&] { return typed.isDetached(); }, 2000)) << "the typed password is still held";
+
+    // Stored: read again for the next login, and let go after it.
+    device->setPasswordPrompt([&](PasswordRequest request) {
+        ADD_FAILURE() << "the stored password is asked for";
+        request.cancel();
+    });
+    const size_t readsBefore = store->handed.size();
+    device->connectDevice([&](int code) { codes.push_back(code); });
+    ASSERT_TRUE(finish([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes.at(1), HoloDevice::connected);
+    EXPECT_EQ(store->handed.size(), readsBefore + 1) << "each login reads the store";
+    EXPECT_TRUE(waitUntil([&] { return store->nothingHandedIsHeld(); }, 2000)) << "a stored password is still held";
+    EXPECT_EQ(display->framesWithCode(0xFF).size(), 2);
 }
 
 TEST_F(Login, NoPromptInstalledCancels) {

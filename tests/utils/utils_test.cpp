@@ -1,6 +1,7 @@
 #include "common/mvvm/base_view_model.h"
 #include "common/mvvm/navigator.h"
 #include "common/utils/safe_path.h"
+#include "common/utils/secret_text.h"
 #include "config/global_config.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
@@ -110,6 +111,50 @@ TEST_F(FileHelpers, PickFilesMapsTheDialogsAnswer) {
     ZyrFileUtil::pickFiles(false, QString(), [&](QList<FileModel> f) { got = f; answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     EXPECT_TRUE(got.isEmpty()) << "a cancelled dialog gives nothing";
+}
+
+// A wipe overwrites only what its caller alone holds: the secret store's copy, a
+// literal or a typed field that shares the buffer stays as it is.
+TEST(SecretText, WipesNeverReachAnotherHoldersCopy) {
+    const QString password = QStringLiteral("31415926");
+    QString kept(password.constData(), password.size());
+    QString shared = kept;
+    wipeSecret(shared);
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_EQ(kept, password);
+    QString literal = QStringLiteral("27182818");  // read-only data
+    wipeSecret(literal);
+    EXPECT_TRUE(literal.isEmpty());
+    QString alone(password.constData(), password.size());
+    wipeSecret(alone);
+    EXPECT_TRUE(alone.isEmpty());
+
+    QByteArray bytes = password.toUtf8();
+    QByteArray sharedBytes = bytes;
+    wipeSecret(sharedBytes);
+    EXPECT_TRUE(sharedBytes.isEmpty());
+    EXPECT_EQ(bytes, "31415926");
+
+    {
+        const SecretText held(kept);
+        EXPECT_EQ(held.text(), password);
+        EXPECT_TRUE(kept.isDetached()) << "the holder has a buffer of its own";
+        QByteArray utf8 = held.toUtf8();
+        EXPECT_TRUE(utf8.isDetached());
+        EXPECT_EQ(utf8, "31415926");
+    }
+    EXPECT_EQ(kept, password) << "the holder's wipe left the caller's text alone";
+
+    {
+        const SecretBytes frame(bytes);
+        EXPECT_TRUE(bytes.isDetached()) << "the holder has a buffer of its own";
+        QByteArray first = frame.copy();
+        QByteArray second = frame.copy();
+        EXPECT_TRUE(first.isDetached() && second.isDetached());
+        wipeSecret(first);
+        EXPECT_EQ(second, "31415926") << "every send gets its own copy";
+    }
+    EXPECT_EQ(bytes, "31415926");
 }
 
 TEST(SafePathTest, JoinStaysInsideItsRoot) {

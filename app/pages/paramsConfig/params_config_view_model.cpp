@@ -1,6 +1,7 @@
 #include "pages/paramsConfig/params_config_view_model.h"
 
 #include "common/translation/string_extension.h"
+#include "common/utils/secret_text.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
 #include "config/cloud_server_config.h"
@@ -549,13 +550,16 @@ void ParamsConfigViewModel::configWifi() {
 }
 
 void ParamsConfigViewModel::_sendWifi(const QString& name, const QString& password) {
+    QString joined = name + ":" + password;
     model().configWifi(
-        name + ":" + password,
+        joined,
         [](const ResponseModel<bool>& r) {
             if (r.isSuccess()) ToastUtil::successToast("settingSuccess");
             else ToastUtil::errorToast("settingFailed");
         },
         _device);
+    // The frame is built: this copy of the password is not needed any more.
+    wipeSecret(joined);
 }
 
 void ParamsConfigViewModel::backToNormalMode() {

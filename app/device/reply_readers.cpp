@@ -37,7 +37,8 @@ QString versionText(int major, int minor) {
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes) {
     // A reply is not a file: a U+FEFF at its start is the first character of a name.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;

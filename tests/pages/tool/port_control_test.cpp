@@ -69,6 +69,16 @@ protected:
         }
         return out;
     }
+    // The dialog's state running on its first item after a start, with the line cleared.
+    std::shared_ptr<PortControlViewModel> running(int gapIndex, int rows = 3) {
+        auto control = open(rows);
+        control->setSelectedPlayGapIndex(gapIndex);
+        control->start();
+        clock->advance(500);
+        EXPECT_NE(control->player(), nullptr) << "no local video";
+        line->writes.clear();
+        return control;
+    }
     // The backend of the local player now; null when there is none.
     FakeMediaBackend* backend() const { return media.factory->current(); }
     // The current local video plays to its end.
@@ -346,13 +356,9 @@ TEST_F(PortControlTest, AWriteThatFailsEndsTheActionWithAMessageAndTheNextContro
 }
 
 TEST_F(PortControlTest, TheEndOfALocalVideoTellsTheDisplayTheNextItemThenContinues) {
-    auto control = open(3);
-    control->setSelectedPlayGapIndex(1);
-    control->start();
-    clock->advance(500);
+    auto control = running(1);
     const std::shared_ptr<VideoPlayer> first = control->player();
     ASSERT_NE(first, nullptr);
-    line->writes.clear();
 
     emit first->completed(false);  // playing again is no end
     turn();
@@ -398,11 +404,7 @@ TEST_F(PortControlTest, TheLocalPlayerFollowsPauseAndContinue) {
 }
 
 TEST_F(PortControlTest, TheEndOfAVideoMovesOnEvenWhenThePortFails) {
-    auto control = open(3);
-    control->setSelectedPlayGapIndex(6);
-    control->start();
-    clock->advance(500);
-    line->writes.clear();
+    auto control = running(6);
     line->refused = {"/dev/ttyUSB1"};
     control->setSelectedSerialPortIndex(1);
     const std::shared_ptr<VideoPlayer> first = control->player();
@@ -415,13 +417,9 @@ TEST_F(PortControlTest, TheEndOfAVideoMovesOnEvenWhenThePortFails) {
 }
 
 TEST_F(PortControlTest, AFailedPlayItemWriteAtTheEndOfAVideoEndsTheAction) {
-    auto control = open(3);
-    control->setSelectedPlayGapIndex(1);
-    control->start();
-    clock->advance(500);
+    auto control = running(1);
     const std::shared_ptr<VideoPlayer> first = control->player();
     ASSERT_NE(first, nullptr);
-    line->writes.clear();
     line->nonBlockingTakes = {-1};
     ASSERT_NO_FATAL_FAILURE(finishVideo());
     EXPECT_EQ(toastKeys(), QStringList{"serialWriteFailed"});
@@ -491,11 +489,7 @@ TEST_F(PortControlTest, StopDropsEveryWaitingStep) {
 }
 
 TEST_F(PortControlTest, RowsPastWhatPlayItemCanNameAreRefused) {
-    auto control = open(300);
-    control->setSelectedPlayGapIndex(6);
-    control->start();
-    clock->advance(500);
-    line->writes.clear();
+    auto control = running(6, 300);
     control->chooseVideoIndex(257);
     EXPECT_EQ(toastKeys(), QStringList{"videoIndexTooLarge"});
     EXPECT_EQ(control->currentPlayVideoIndex, 1);

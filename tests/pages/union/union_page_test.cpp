@@ -344,21 +344,31 @@ TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {
     EXPECT_TRUE(control("updateIp")->findChild<QLabel*>("unionMain_updateIpText")->isVisibleTo(control("updateIp")));
 }
 
-TEST_F(UnionPageTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebuild) {
-    PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
+namespace {
+// The union page with the real media player and the tutorial served as `reply`.
+class UnionTutorialTest : public UnionPageTest {
+protected:
+    void openTutorial(testing_support::HttpTestServer::Reply reply) {
+        PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
+        server.set("/guide.mp4", std::move(reply));
+        GlobalConfig::unionGuideVideoUrl = server.url("/guide.mp4");
+        LoopDisplay& a = addDisplay("Orvanta_KE51_ta", "127.0.0.82");
+        showPage();
+        ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
+        click(control("tutorial"));
+        turn();
+        video = shown<VideoPlay>("videoPlay");
+        ASSERT_NE(video, nullptr);
+    }
+    testing_support::HttpTestServer server;
+    QPointer<VideoPlay> video;
+};
+}  // namespace
+
+TEST_F(UnionTutorialTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebuild) {
     QFile clip(QStringLiteral(ORVANTA_SOURCE_DIR) + "/assets/videos/Orvanta.mp4");
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
-    testing_support::HttpTestServer server;
-    server.set("/guide.mp4", {200, clip.readAll(), "video/mp4", 0});
-    GlobalConfig::unionGuideVideoUrl = server.url("/guide.mp4");
-    LoopDisplay& a = addDisplay("Orvanta_KE51_ta", "127.0.0.82");
-    showPage();
-    ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
-
-    click(control("tutorial"));
-    turn();
-    QPointer<VideoPlay> video = shown<VideoPlay>("videoPlay");
-    ASSERT_NE(video, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTutorial({200, clip.readAll(), "video/mp4", 0}));
     EXPECT_EQ(video->source(), server.url("/guide.mp4"));
     ASSERT_TRUE(waitUntil([&] { return video->isCreated(); }, 15000)) << "the tutorial shows a picture";
     EXPECT_EQ(video->player()->playlistMode(), PlaylistMode::single);
@@ -377,19 +387,8 @@ TEST_F(UnionPageTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebui
     EXPECT_GE(server.hits("/guide.mp4"), 1);
 }
 
-TEST_F(UnionPageTest, ATutorialThatCannotLoadSaysSoInTheView) {
-    PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
-    testing_support::HttpTestServer server;
-    server.set("/guide.mp4", {404, "gone", "text/plain", 0});
-    GlobalConfig::unionGuideVideoUrl = server.url("/guide.mp4");
-    LoopDisplay& a = addDisplay("Orvanta_KE51_tb", "127.0.0.83");
-    showPage();
-    ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
-
-    click(control("tutorial"));
-    turn();
-    QPointer<VideoPlay> video = shown<VideoPlay>("videoPlay");
-    ASSERT_NE(video, nullptr);
+TEST_F(UnionTutorialTest, ATutorialThatCannotLoadSaysSoInTheView) {
+    ASSERT_NO_FATAL_FAILURE(openTutorial({404, "gone", "text/plain", 0}));
     ASSERT_TRUE(waitUntil([&] { return video->hasPlaybackFailure(); }, 15000)) << "the failed load is not reported";
     EXPECT_EQ(video->failureText(), "guideVideoLoadFailed");
     // The text in the middle of the black view, instead of black alone.

@@ -189,7 +189,8 @@ void AudioSyncViewModel::_startLocalCopy() {
     playCount += 1;
     playStep += 1;
     // The local copy from its beginning, while the display runs an item of the list.
-    if (const std::optional<PlayListItem> item = shownItem()) _local.restart(item->localPath);
+    const std::optional<PlayListItem> item = shownItem();
+    if (item && !_pageGone) _local.restart(item->localPath);
     else _local.release();
     notifyDataChanged({playVideoId});
     setIsPlaying(true, true);
@@ -235,6 +236,11 @@ void AudioSyncViewModel::_sendSetting(bool shouldSend, const Send& send, const S
         restore(*vm);
         if (!failKey.isEmpty()) ToastUtil::errorToast(failKey);
     });
+}
+
+void AudioSyncViewModel::destroy() {
+    _pageGone = true;
+    _local.release();
 }
 
 void AudioSyncViewModel::_stopSteps() {

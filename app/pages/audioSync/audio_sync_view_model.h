@@ -57,6 +57,10 @@ public:
 
     AudioSyncViewModel();
 
+    // The page has gone: the local copy stops with it (play steps already waiting still
+    // reach the display, but start no local copy).
+    void destroy() override;
+
     // The player of the local copy while an item is shown (the page shows it).
     std::shared_ptr<VideoPlayer> player() const { return _local.player(); }
     // Play steps still waiting.
@@ -127,5 +131,6 @@ private:
     std::shared_ptr<HoloDevice> _device;
     LocalPlayer _local;
     TimedSteps _steps;
+    bool _pageGone = false;
     quint64 _listGeneration = 0;  // counts the lists taken; downloads of older ones are ignored
 };

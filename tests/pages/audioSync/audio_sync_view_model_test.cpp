@@ -529,6 +529,15 @@ TEST(AudioSyncViewModel, TheViewModelHoldsTheLocalPlayer) {
     emit first->completed(true);
     turn();
     EXPECT_FALSE(b.stepWaiting());
+
+    // The page goes: its local copy stops, and a later play step starts none.
+    b.vm->destroy();
+    EXPECT_EQ(b.vm->player(), nullptr);
+    EXPECT_TRUE(media.factory->alive->isEmpty());
+    b.vm->startPlayVideo(0);
+    ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
+    EXPECT_EQ(b.vm->player(), nullptr);
+    EXPECT_TRUE(media.factory->alive->isEmpty());
 }
 
 // Stopping the display drops every play step that still waits: after the stop

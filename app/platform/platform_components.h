@@ -130,6 +130,8 @@ public:
     // Called on the event loop when a new frame is ready or the state changed.
     virtual void setFrameCallback(std::function<void()> onFrame) = 0;
     virtual void setStateCallback(std::function<void()> onState) = 0;
+    // Called on the event loop when the source cannot be opened or playing it fails.
+    virtual void setErrorCallback(std::function<void(const QString& reason)> onError) = 0;
     // The largest frame wanted; frames keep the video's aspect ratio within it.
     virtual void setRenderSize(const QSize& size) = 0;
 };

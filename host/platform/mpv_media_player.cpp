@@ -94,6 +94,7 @@ public:
     QImage currentFrame() const override { return _frame; }
     void setFrameCallback(std::function<void()> onFrame) override { _onFrame = std::move(onFrame); }
     void setStateCallback(std::function<void()> onState) override { _onState = std::move(onState); }
+    void setErrorCallback(std::function<void(const QString&)> onError) override { _onError = std::move(onError); }
     void setRenderSize(const QSize& size) override {
         if (size.isValid() && !size.isEmpty()) _renderSize = size;
     }
@@ -116,6 +117,7 @@ private:
 
     void drainEvents() {
         bool changed = false;
+        QString error;
         while (_mpv) {
             mpv_event* e = mpv_wait_event(_mpv, 0);
             if (!e || e->event_id == MPV_EVENT_NONE) break;
@@ -124,7 +126,10 @@ private:
                 changed = true;
             } else if (e->event_id == MPV_EVENT_END_FILE) {
                 auto* end = static_cast<mpv_event_end_file*>(e->data);
-                if (end && end->reason == MPV_END_FILE_REASON_ERROR) qWarning() << "media player:" << mpv_error_string(end->error);
+                if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+                    qWarning() << "media player:" << mpv_error_string(end->error);
+                    error = QString::fromUtf8(mpv_error_string(end->error));
+                }
                 changed = true;
             } else if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) {
                 auto* p = static_cast<mpv_event_property*>(e->data);
@@ -140,6 +145,7 @@ private:
             }
         }
         if (changed && _onState) _onState();
+        if (!error.isEmpty() && _onError) _onError(error);
     }
 
     void renderFrame() {
@@ -185,6 +191,7 @@ private:
     double _duration = 0;
     std::function<void()> _onFrame;
     std::function<void()> _onState;
+    std::function<void(const QString&)> _onError;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/mpv_media_player.h"
 #include "support/event_loop.h"
-#include "support/log_capture.h"
 #include "widget/video/clip_maker.h"
 
 #include <QTemporaryDir>
@@ -93,10 +92,13 @@ TEST_F(MpvBackendTest, PauseAndPlayAreReported) {
 }
 
 TEST_F(MpvBackendTest, AMissingFileGivesNoFrameAndNoCrash) {
-    LogCapture log;
+    QStringList errors;
+    player->setErrorCallback([&](const QString& reason) { errors << reason; });
     player->load(dir.filePath("nothing-here.mp4"));
     player->play();
-    ASSERT_TRUE(waitUntil([&] { return log.contains("media player:"); }, 15000)) << "the failed load is reported";
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 15000)) << "the failed load is reported";
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors.first().isEmpty());
     turn();
     EXPECT_EQ(frames, 0);
     EXPECT_FALSE(player->isPlaying());

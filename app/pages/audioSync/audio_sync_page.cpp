@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -111,10 +110,10 @@ QWidget* AudioSyncPage::buildPlayback() {
     row->setSpacing(ScreenUtil::w(16));
     row->addStretch(1);
     row->addWidget(Theme::iconButton("previousButton", Icons::previous(icon, C::text), [vm] { vm->playPrevious(); }));
-    row->addWidget(new ListenWidget(vm, AudioSyncViewModel::isPlayingId, [this, vm, icon]() -> QWidget* {
+    row->addWidget(new ListenWidget(vm, AudioSyncViewModel::isPlayingId, [vm, icon]() -> QWidget* {
         if (vm->isPlaying.value())
-            return Theme::iconButton("pauseButton", Icons::pause(icon, C::text), [this] { playLocal(false); });
-        return Theme::iconButton("playButton", Icons::play(icon, C::text), [this] { playLocal(true); });
+            return Theme::iconButton("pauseButton", Icons::pause(icon, C::text), [vm] { vm->playLocal(false); });
+        return Theme::iconButton("playButton", Icons::play(icon, C::text), [vm] { vm->playLocal(true); });
     }));
     row->addWidget(Theme::iconButton("nextButton", Icons::next(icon, C::text), [vm] { vm->playNext(); }));
     row->addStretch(1);
@@ -124,47 +123,25 @@ QWidget* AudioSyncPage::buildPlayback() {
     return box;
 }
 
-void AudioSyncPage::playLocal(bool play) {
-    if (VideoPlay* view = video(); view && view->player()) {
-        if (play) view->player()->play();
-        else view->player()->pause();
-    }
-    viewModel().setIsPlaying(play, true);
-}
-
 QWidget* AudioSyncPage::buildVideoArea() {
     auto vm = viewModelPtr();
-    const std::optional<PlayListItem> item = vm->shownItem();
-    if (!item) {
-        // Nothing to show: the player goes, as a view that is removed does.
+    // The view model starts the local copy for each accepted play and releases it;
+    // a redraw only shows its player.
+    const std::shared_ptr<VideoPlayer> player = vm->player();
+    if (!vm->shownItem() || !player) {
         holder().release(videoKey);
         Panel* black = Theme::panel("audioSyncNoVideo", C::video, 0);
         black->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         return black;
     }
-    const quint64 step = vm->playStep;
-    // A play command the display accepted starts the local copy from its beginning;
-    // any other redraw keeps the player where it is.
-    if (VideoPlay* held = video(); held && held->property("playStep").toULongLong() != step) holder().release(videoKey);
-    const QString path = item->localPath;
-    return holder().take<VideoPlay>(videoKey, [this, vm, step, path] {
-        auto self = std::make_shared<QPointer<VideoPlay>>();
+    if (VideoPlay* held = video(); held && held->player() != player) holder().release(videoKey);
+    return holder().take<VideoPlay>(videoKey, [player] {
         VideoPlay::Options o;
-        o.filePath = path;
-        o.autoPlay = true;
+        o.player = player;
         o.fit = VideoFit::contain;
         o.showControls = false;
-        // The end of the local copy picks the next item, unless a newer view took over.
-        o.onCreated = [this, vm, self](std::shared_ptr<VideoPlayer> player) {
-            if (!*self) return;
-            connect(player.get(), &VideoPlayer::completed, self->data(), [this, vm, self](bool ended) {
-                if (ended && *self && video() == self->data()) vm->playVideo();
-            });
-        };
         auto* view = new VideoPlay(o);
-        *self = view;
         view->setObjectName("audioSyncVideo");
-        view->setProperty("playStep", step);
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         return view;
     });

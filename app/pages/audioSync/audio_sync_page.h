@@ -12,8 +12,8 @@ class VideoPlay;
 // local player with its transport and play gap, and the display's play list with the
 // state of each local copy.
 //
-// The local player is held across rebuilds of the page; it opens the current item
-// from its beginning only when the display has accepted a new play command.
+// The local player belongs to the view model, which opens the current item from its
+// beginning only when the display has accepted a new play command; the page shows it.
 class AudioSyncPage : public CommonWidget<AudioSyncViewModel> {
 public:
     explicit AudioSyncPage(std::shared_ptr<HoloDevice> device, QWidget* parent = nullptr);
@@ -39,7 +39,6 @@ private:
     QWidget* buildRows();
     QWidget* buildRow(int index);
     QWidget* buildStateMark(int index);
-    void playLocal(bool play);
 
     std::shared_ptr<HoloDevice> _device;
     int _shownRows = 0;

@@ -1,7 +1,6 @@
 #include "pages/audioSync/audio_sync_view_model.h"
 
 #include "common/translation/string_extension.h"
-#include "common/utils/delay_scheduler.h"
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
@@ -9,7 +8,6 @@
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +19,9 @@ constexpr double kClearDialogWidth = 300;
 constexpr double kClearDialogHeight = 210;
 }  // namespace
 
-AudioSyncViewModel::AudioSyncViewModel() : playGapList(PlayGapTable::labels()) {}
+AudioSyncViewModel::AudioSyncViewModel() : playGapList(PlayGapTable::labels()) {
+    _local.setOnEnded([this] { playVideo(); });
+}
 
 std::shared_ptr<AudioSyncViewModel> AudioSyncViewModel::self() {
     return std::static_pointer_cast<AudioSyncViewModel>(shared_from_this());
@@ -78,7 +78,8 @@ void AudioSyncViewModel::closeAudioSync() {
                 return;
             }
             // The display is paused at once and, one play gap later, plays item 0 of
-            // its own list again.
+            // its own list again; nothing of the list before waits any more.
+            vm->_stopSteps();
             vm->currentIndex = -1;
             vm->_setPlayList({});
             vm->setIsPlaying(false, true);
@@ -166,7 +167,7 @@ void AudioSyncViewModel::startPlayVideo(int index) {
     if (index != currentIndex) playCount = 0;
     currentIndex = index;
     auto vm = self();
-    DelayScheduler::after(playGapDelay, QCoreApplication::instance(), [vm] { vm->_playOnDisplay(); });
+    _steps.after(playGapDelay, [vm] { vm->_playOnDisplay(); });
 }
 
 void AudioSyncViewModel::_playOnDisplay() {
@@ -175,17 +176,22 @@ void AudioSyncViewModel::_playOnDisplay() {
     // The index of this moment: a later start may have changed it during the gap.
     model().playIndex(
         currentIndex,
-        [vm](const ResponseModel<bool>& response) {
+        // An answer that comes after a stop starts nothing.
+        _steps.guard([vm](const ResponseModel<bool>& response) {
             // Refused or unanswered: the sequence stops until the user starts an item.
             if (!response.isSuccess()) return;
-            DelayScheduler::after(afterPlayAcceptedMs, QCoreApplication::instance(), [vm] { vm->_startLocalCopy(); });
-        },
+            vm->_steps.after(afterPlayAcceptedMs, [vm] { vm->_startLocalCopy(); });
+        }),
         _device);
 }
 
 void AudioSyncViewModel::_startLocalCopy() {
     playCount += 1;
     playStep += 1;
+    // The local copy from its beginning, while the display runs an item of the list.
+    const std::optional<PlayListItem> item = shownItem();
+    if (item && !_pageGone) _local.restart(item->localPath);
+    else _local.release();
     notifyDataChanged({playVideoId});
     setIsPlaying(true, true);
 }
@@ -232,6 +238,22 @@ void AudioSyncViewModel::_sendSetting(bool shouldSend, const Send& send, const S
     });
 }
 
+void AudioSyncViewModel::destroy() {
+    _pageGone = true;
+    _local.release();
+}
+
+void AudioSyncViewModel::_stopSteps() {
+    _steps.cancelAll();
+    _local.release();
+}
+
+void AudioSyncViewModel::playLocal(bool play) {
+    if (play) _local.play();
+    else _local.pause();
+    setIsPlaying(play, true);
+}
+
 void AudioSyncViewModel::setIsPlaying(bool value, bool shouldSend) {
     const bool previous = isPlaying.value();
     isPlaying = value;
@@ -244,13 +266,24 @@ void AudioSyncViewModel::setIsPlaying(bool value, bool shouldSend) {
 void AudioSyncViewModel::setDeviceRun(bool value, bool shouldSend) {
     const bool previous = deviceRunning.value();
     deviceRunning = value;
-    _sendSetting(
-        shouldSend, [this, value](CommonModel::BoolCallback cb) { model().deviceRun(value, std::move(cb), _device); },
-        [previous](AudioSyncViewModel& vm) { vm.setDeviceRun(previous); }, QStringLiteral("startDeviceFail"),
-        [](AudioSyncViewModel& vm) {
+    // A stopped display shows no local copy; a stop the user asks for also drops
+    // every play step still waiting, so that nothing reaches the display after it.
+    if (!value) {
+        if (shouldSend) _steps.cancelAll();
+        _local.release();
+    }
+    Step accepted;
+    if (value) {
+        // Guarded: a stop that follows before the answer starts nothing.
+        accepted = _steps.guard([](AudioSyncViewModel& vm) {
             // No item chosen yet (or the list changed under it): the first one.
             if (!vm.playList.value().isEmpty()) vm.startPlayVideo(vm._validIndex(vm.currentIndex) ? vm.currentIndex : 0);
         });
+    }
+    _sendSetting(
+        shouldSend, [this, value](CommonModel::BoolCallback cb) { model().deviceRun(value, std::move(cb), _device); },
+        [previous](AudioSyncViewModel& vm) { vm.setDeviceRun(previous); }, QStringLiteral("startDeviceFail"),
+        accepted);
     notifyDataChanged({deviceRunStatusId});
 }
 

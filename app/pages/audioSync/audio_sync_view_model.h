@@ -1,8 +1,10 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
 #include "common/mvvm/rx.h"
+#include "common/utils/timed_steps.h"
 #include "model/play_list_item.h"
 #include "pages/audioSync/audio_sync_model.h"
+#include "widget/video/local_player.h"
 
 #include <QList>
 #include <QMap>
@@ -18,6 +20,8 @@ class HoloDevice;
 // while the computer plays its local copy of the same file, so the computer's sound
 // runs with the display's picture. Missing copies are first fetched over the
 // download link; the end of a local copy picks the next item by the play counts.
+// The local player lives here, across every redraw of the page; stopping the
+// display drops every play step still waiting.
 class AudioSyncViewModel : public CommonViewModel<AudioSyncModel> {
 public:
     static inline const QString deviceRunStatusId = QStringLiteral("DeviceRunStatus");
@@ -28,7 +32,7 @@ public:
     static inline const QString playGapIndexId = QStringLiteral("PlayGapIndex");
 
     // The pause after the display accepted a play command, before the local copy starts.
-    // The timed steps go through DelayScheduler.
+    // The timed steps go through DelayScheduler; a stop drops them.
     static constexpr int afterPlayAcceptedMs = 200;
     // The play-gap choices are PlayGapTable's: the label shown and the pause before
     // every play command. A choice's position is the value the display stores.
@@ -53,6 +57,15 @@ public:
 
     AudioSyncViewModel();
 
+    // The page has gone: the local copy stops with it (play steps already waiting still
+    // reach the display, but start no local copy).
+    void destroy() override;
+
+    // The player of the local copy while an item is shown (the page shows it).
+    std::shared_ptr<VideoPlayer> player() const { return _local.player(); }
+    // Play steps still waiting.
+    int pendingSteps() const { return _steps.pending(); }
+
     const std::shared_ptr<HoloDevice>& device() const { return _device; }
     // Stores the display and reads its configuration (play gap, run state).
     void setDevice(std::shared_ptr<HoloDevice> device);
@@ -71,7 +84,10 @@ public:
     void playPrevious();
     void playNext();
 
+    // The play and pause buttons: the local player, then the display.
+    void playLocal(bool play);
     void setIsPlaying(bool value, bool shouldSend = false);
+    // Stopping the display (sent) drops every play step that still waits, and the local player.
     void setDeviceRun(bool value, bool shouldSend = false);
     void setPlayGapIndex(int index, bool shouldSend = false);
 
@@ -110,6 +126,11 @@ private:
     void _startLocalCopy();
     bool _validIndex(int index) const { return index >= 0 && index < playList.value().size(); }
 
+    void _stopSteps();
+
     std::shared_ptr<HoloDevice> _device;
+    LocalPlayer _local;
+    TimedSteps _steps;
+    bool _pageGone = false;
     quint64 _listGeneration = 0;  // counts the lists taken; downloads of older ones are ignored
 };

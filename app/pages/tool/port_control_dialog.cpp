@@ -59,6 +59,17 @@ TapArea* controlButton(const QString& key, std::function<void()> onTap) {
     return b;
 }
 
+// Runs `update` at every notification of `ids` while `owner` lives.
+void follow(const Control& control, const QStringList& ids, QObject* owner, const std::function<void()>& update) {
+    QList<ViewModelBase::ListenerId> handles;
+    for (const QString& id : ids) handles.append(control->addListener(id, update));
+    std::weak_ptr<PortControlViewModel> weak = control;
+    QObject::connect(owner, &QObject::destroyed, [weak, handles] {
+        if (auto alive = weak.lock())
+            for (auto h : handles) alive->removeListener(h);
+    });
+}
+
 // A framed box with a label over a drop-down.
 QWidget* choiceBox(const QString& objectName, const char* key, QWidget* dropDown) {
     Panel* box = Theme::panel(objectName, C::dialogCancel, Theme::Size::boxRadius);
@@ -222,14 +233,19 @@ QWidget* PortControlDialog::buildControls() {
     column->addWidget(controlButton("playPause", [control] { control->playPause(); }));
     column->addWidget(controlButton("continuePlay", [control] { control->pressContinuePlay(); }));
 
-    auto* index = new ListenWidget(control, QStringList{VM::currentPlayVideoIndexId, VM::playGapIndexId}, [control] {
+    // The list moves on by itself while running: the drop-down shows the new item in
+    // place, so that a menu the user has open stays open.
+    DropDownPicker* index = picker("videoIndexPicker", QString(), {}, [control](int position) {
+        control->chooseVideoIndex(position + 1);
+    });
+    const auto showIndex = [index, control] {
         const QStringList& items = control->videoIndexList;
         const int current = control->currentPlayVideoIndex;
-        const QString shown = current >= 1 && current <= items.size() ? items[current - 1] : QString();
-        return picker("videoIndexPicker", shown, items, [control](int position) {
-            control->chooseVideoIndex(position + 1);
-        });
-    });
+        index->setItems(items);
+        index->setLabel(current >= 1 && current <= items.size() ? items[current - 1] : QString());
+    };
+    showIndex();
+    follow(control, {VM::currentPlayVideoIndexId, VM::playListId, VM::playGapIndexId}, index, showIndex);
     column->addWidget(choiceBox("videoIndexBox", "plzChooseVideoIndex", index));
 
     auto* gap = new ListenWidget(control, VM::playGapIndexId, [control] {
@@ -268,30 +284,23 @@ QWidget* PortControlDialog::buildVideo() {
     return new ListenWidget(
         control, QStringList{VM::playListId, VM::currentPlayVideoIndexId, VM::playGapIndexId, VM::isRunningId},
         [this, control]() -> QWidget* {
-            const std::optional<QString> path = control->currentVideoPath();
-            if (!path) {
+            // The view model starts and releases the player; a redraw only shows it.
+            const std::shared_ptr<VideoPlayer> player = control->player();
+            if (!player || !control->currentVideoPath()) {
                 _holder.release(videoKey);
                 auto* empty = new QWidget;
                 empty->setObjectName("portControlNoVideo");
                 return empty;
             }
-            // The view starts anew only for a new item or a new start; other redraws keep it playing.
-            const QString identity = QStringLiteral("%1|%2").arg(control->videoGeneration()).arg(*path);
             auto* held = _holder.find<VideoPlay>(videoKey);
-            if (held && held->property("identity").toString() != identity) _holder.release(videoKey);
-            return _holder.take<VideoPlay>(videoKey, [control, path, identity] {
+            if (held && held->player() != player) _holder.release(videoKey);
+            return _holder.take<VideoPlay>(videoKey, [player] {
                 VideoPlay::Options o;
-                o.filePath = *path;
+                o.player = player;
                 o.fit = VideoFit::fill;
                 o.showControls = false;
-                o.autoPlay = control->isPlaying;
-                std::weak_ptr<PortControlViewModel> weak = control;
-                o.onCreated = [weak](std::shared_ptr<VideoPlayer> player) {
-                    if (auto c = weak.lock()) c->onVideoCreated(player);
-                };
                 auto* video = new VideoPlay(o);
                 video->setObjectName("portControlVideo");
-                video->setProperty("identity", identity);
                 return video;
             });
         });

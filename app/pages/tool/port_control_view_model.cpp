@@ -13,12 +13,10 @@
 #include "platform/platform_components.h"
 #include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
-#include "widget/video/video_player.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 // The videos of one add, copied one after the other before the list is written.
 struct PendingAdd {
@@ -35,6 +33,7 @@ struct PendingAdd {
 };
 
 PortControlViewModel::PortControlViewModel(SerialPortFactory* ports) : _ports(ports) {
+    _local.setOnEnded([this] { onVideoEnded(); });
     if (!_ports) return;
     if (std::unique_ptr<SerialPortDriver> lister = _ports->create()) serialPortList = lister->listPorts();
 }
@@ -48,12 +47,11 @@ std::shared_ptr<PortControlViewModel> PortControlViewModel::self() {
 // --- Timed steps and the port ------------------------------------------------------
 
 void PortControlViewModel::later(int ms, std::function<void()> step) {
-    ++_pendingSteps;
     auto me = self();
-    // No context: a step that is waiting runs even after the dialog has gone.
-    DelayScheduler::after(ms, nullptr, [me, step = std::move(step)] {
+    // The step keeps this state alive: a step that is waiting runs even after the
+    // dialog has gone (only "stop" drops it).
+    _steps.after(ms, [me, step = std::move(step)] {
         step();
-        --me->_pendingSteps;
         me->closePortWhenIdle();
     });
 }
@@ -98,12 +96,12 @@ void PortControlViewModel::closePort() {
 }
 
 void PortControlViewModel::closePortWhenIdle() {
-    if (!_dialogOpen && _pendingSteps == 0) closePort();
+    if (!_dialogOpen && _steps.pending() == 0) closePort();
 }
 
 void PortControlViewModel::dialogClosed() {
     _dialogOpen = false;
-    _player.reset();
+    _local.release();
     closePortWhenIdle();
 }
 
@@ -128,7 +126,11 @@ std::optional<QString> PortControlViewModel::currentVideoPath() const {
     return playList[currentPlayVideoIndex - 1].localPath;
 }
 
-void PortControlViewModel::restartVideo() { ++_videoGeneration; }
+void PortControlViewModel::restartVideo() {
+    const std::optional<QString> path = currentVideoPath();
+    if (_dialogOpen && path) _local.restart(*path, isPlaying);
+    else _local.release();
+}
 
 // --- Controls ------------------------------------------------------------------------
 
@@ -144,9 +146,12 @@ void PortControlViewModel::start() {
 }
 
 void PortControlViewModel::stop() {
+    // Whatever the port does, nothing that waits goes out after a stop.
+    _steps.cancelAll();
     if (!checkSerialPort()) return toast("openSerialPortFailed");
     if (!writeFrame(SerialFrame::of(SerialCommand::stop))) return;
     isRunning = false;
+    _local.release();
     notifyDataChanged({isRunningId});
 }
 
@@ -171,7 +176,7 @@ void PortControlViewModel::playPause() {
     if (!checkSerialPort()) return toast("openSerialPortFailed");
     if (!writeFrame(SerialFrame::of(SerialCommand::pause))) return;
     isPlaying = false;
-    if (auto p = player()) p->pause();
+    _local.pause();
 }
 
 void PortControlViewModel::pressContinuePlay() {
@@ -183,7 +188,7 @@ void PortControlViewModel::continuePlay() {
     later(continueDelayMs, [this] {
         if (!writeFrame(SerialFrame::of(SerialCommand::resume))) return;
         isPlaying = true;
-        if (auto p = player()) p->play();
+        _local.play();
     });
 }
 
@@ -207,36 +212,13 @@ void PortControlViewModel::chooseVideoIndex(int k) {
 
 // --- The local video -----------------------------------------------------------------
 
-void PortControlViewModel::onVideoCreated(const std::shared_ptr<VideoPlayer>& player) {
-    if (!player || !_dialogOpen) return;
-    _player = player;
-    player->setVolume(100);
-    std::weak_ptr<PortControlViewModel> weakSelf = self();
-    std::weak_ptr<VideoPlayer> weakPlayer = player;
-    QObject::connect(player.get(), &VideoPlayer::completed, player.get(), [weakSelf, weakPlayer](bool ended) {
-        auto me = weakSelf.lock();
-        auto p = weakPlayer.lock();
-        if (ended && me && p) me->onVideoEnded(p);
-    });
-    // The view was made paused or playing as it was then; a continue or pause may have
-    // gone out before its first picture. Once the view has applied its own choice,
-    // follow the state of now.
-    QTimer::singleShot(0, player.get(), [weakSelf, weakPlayer] {
-        auto me = weakSelf.lock();
-        auto p = weakPlayer.lock();
-        if (!me || !p || p != me->player()) return;
-        if (me->isPlaying) p->play();
-        else p->pause();
-    });
-}
-
-void PortControlViewModel::onVideoEnded(const std::shared_ptr<VideoPlayer>& player) {
-    if (!player || player != _player.lock()) return;  // a view that is no longer shown
+void PortControlViewModel::onVideoEnded() {
     // After the last row play item can name, the list starts over.
     const int reachable = qMin(int(playList.size()), SerialFrame::maxPlayItemRows);
     currentPlayVideoIndex = currentPlayVideoIndex < reachable ? currentPlayVideoIndex + 1 : 1;
-    if (checkSerialPort()) writeFrame(*SerialFrame::playItem(currentPlayVideoIndex - 1));
-    else toast("openSerialPortFailed");
+    if (!checkSerialPort()) toast("openSerialPortFailed");
+    // A write that fails ends the action: no gap, no continue.
+    else if (!writeFrame(*SerialFrame::playItem(currentPlayVideoIndex - 1))) return;
     waitGapThenContinue();
 }
 
@@ -248,6 +230,8 @@ void PortControlViewModel::refreshPlayList() {
     for (int i = 1; i <= playList.size(); ++i) videoIndexList << QString::number(i);
     // The item drop-down never shows past the last row.
     if (!playList.isEmpty() && currentPlayVideoIndex > playList.size()) currentPlayVideoIndex = int(playList.size());
+    // An edit of the list under the running item plays the file now in its place.
+    if (isRunning && currentVideoPath().value_or(QString()) != _local.source()) restartVideo();
     notifyDataChanged({currentPlayVideoIndexId, playListId});
 }
 

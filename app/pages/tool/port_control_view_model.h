@@ -1,8 +1,10 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
+#include "common/utils/timed_steps.h"
 #include "model/file_model.h"
 #include "model/play_list_item.h"
 #include "pages/tool/serial_frame.h"
+#include "widget/video/local_player.h"
 
 #include <QList>
 #include <QString>
@@ -13,12 +15,11 @@
 struct PendingAdd;
 class SerialPortDriver;
 class SerialPortFactory;
-class VideoPlayer;
 
 // One opening of the serial-port control dialog: the ports, the local video list, the
-// current item and the frames that drive a display through its serial input. It is
-// made afresh at every opening; steps still waiting when the dialog closes run to
-// their end and write their frames.
+// current item, its local player and the frames that drive a display through its
+// serial input. It is made afresh at every opening; steps still waiting when the
+// dialog closes run to their end and write their frames, while "stop" drops them.
 class PortControlViewModel : public ViewModelBase {
 public:
     static inline const QString currentPlayVideoIndexId = QStringLiteral("CurrentPlayVideoIndex");
@@ -48,14 +49,12 @@ public:
     // The open port, if any: the one handle this opening holds.
     SerialPortDriver* serialPort() const { return _port.get(); }
     QString serialPortName() const { return _portName; }
-    // The player of the current local view, while it is alive.
-    std::shared_ptr<VideoPlayer> player() const { return _player.lock(); }
+    // The player of the current local video (the dialog shows it), while there is one.
+    std::shared_ptr<VideoPlayer> player() const { return _local.player(); }
     // The local path to play now: set while running with a current row.
     std::optional<QString> currentVideoPath() const;
-    // Changes whenever the current item is (re)started, so the local view starts anew.
-    int videoGeneration() const { return _videoGeneration; }
     // Steps still waiting.
-    int pendingSteps() const { return _pendingSteps; }
+    int pendingSteps() const { return _steps.pending(); }
 
     void refreshPlayList();
     void setSelectedSerialPortIndex(int position);
@@ -75,9 +74,8 @@ public:
     // The item drop-down: label k at 1-based position k.
     void chooseVideoIndex(int k);
 
-    // The local view reports its player, and the end of its file.
-    void onVideoCreated(const std::shared_ptr<VideoPlayer>& player);
-    void onVideoEnded(const std::shared_ptr<VideoPlayer>& player);
+    // The local video has played to its end: the next item.
+    void onVideoEnded();
 
     // The list: rewrite SerialPortText.txt, then read it again.
     void addVideo();
@@ -86,7 +84,7 @@ public:
     void moveUpPlayItem(int row);
     void moveDownPlayItem(int row);
 
-    // The dialog has closed: the local view is gone; the port closes once no step waits.
+    // The dialog has closed: the local player goes; the port closes once no step waits.
     void dialogClosed();
 
 private:
@@ -97,6 +95,7 @@ private:
     void closePort();
     void closePortWhenIdle();
     void toast(const char* key);
+    // The current item's local video from its beginning (none while not running).
     void restartVideo();
     // Next or previous: the frame, the new current item, then the continue step.
     void skipTo(SerialCommand command, int index);
@@ -107,8 +106,7 @@ private:
     SerialPortFactory* _ports;
     std::unique_ptr<SerialPortDriver> _port;
     QString _portName;
-    std::weak_ptr<VideoPlayer> _player;
-    int _videoGeneration = 0;
-    int _pendingSteps = 0;
+    LocalPlayer _local;
+    TimedSteps _steps;
     bool _dialogOpen = true;
 };

@@ -1,6 +1,7 @@
 #include "pages/union/union_page.h"
 
 #include "common/mvvm/listen_widget.h"
+#include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
@@ -72,6 +73,9 @@ QWidget* UnionPage::_buildGuideWidget() {
         };
         return new VideoPlay(options);
     });
+    // Said in the view instead of a black picture when the tutorial cannot be loaded;
+    // set at every build, so a language change shows it in the new language.
+    video->setFailureText(StringExtension::tr("guideVideoLoadFailed"));
     column->addWidget(video, 1);
     return view;
 }

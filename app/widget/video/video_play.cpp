@@ -1,6 +1,7 @@
 #include "widget/video/video_play.h"
 
 #include "common/view/theme/theme.h"
+#include "common/view/widget/icons.h"
 #include "platform/platform_registry.h"
 
 #include <QApplication>
@@ -43,6 +44,14 @@ QPushButton* controlButton(const QString& text, const QString& name) {
     whiteText(b, QPalette::ButtonText, 15);
     return b;
 }
+
+// A control drawn as an icon: no font needs to have a glyph for it.
+QPushButton* iconControlButton(const QPixmap& icon, const QString& name) {
+    QPushButton* b = controlButton(QString(), name);
+    b->setIcon(QIcon(icon));
+    b->setIconSize(icon.deviceIndependentSize().toSize());
+    return b;
+}
 }  // namespace
 
 void paintVideoFrame(QPainter& painter, const QRect& target, const QImage& frame, VideoFit fit) {
@@ -81,7 +90,7 @@ public:
         _volume->setFixedWidth(70);
         _volume->setFocusPolicy(Qt::NoFocus);
         row->addWidget(_volume);
-        auto* full = controlButton(QStringLiteral("⛶"), "videoFullScreen");
+        auto* full = iconControlButton(Icons::fullScreen(18, Theme::Color::text), "videoFullScreen");
         row->addWidget(full);
 
         connect(_playButton, &QPushButton::clicked, this, [this] {
@@ -169,17 +178,26 @@ VideoPlay::VideoPlay(Options options, QWidget* parent) : QWidget(parent), _optio
     setObjectName("videoPlay");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    if (_options.videoPath) _source = *_options.videoPath;
-    else if (_options.filePath) _source = *_options.filePath;
-    else if (_options.videoUrl) _source = *_options.videoUrl;
-    else _sourceError = true;
-    if (_sourceError) return;
+    if (_options.player) {
+        // Someone else's player: shown as it is, never opened or released here.
+        _player = _options.player;
+        _ownsPlayer = false;
+        _created = true;
+        _source = _player->source();
+    } else {
+        if (_options.videoPath) _source = *_options.videoPath;
+        else if (_options.filePath) _source = *_options.filePath;
+        else if (_options.videoUrl) _source = *_options.videoUrl;
+        else _sourceError = true;
+        if (_sourceError) return;
 
-    MediaPlayerFactory* factory = Platform::get<MediaPlayerFactory>();
-    if (!factory) return;  // no player: a black picture
-    _player = std::make_shared<VideoPlayer>(factory->create());
+        MediaPlayerFactory* factory = Platform::get<MediaPlayerFactory>();
+        if (!factory) return;  // no player: a black picture
+        _player = std::make_shared<VideoPlayer>(factory->create());
+    }
     connect(_player.get(), &VideoPlayer::frameReady, this, &VideoPlay::onFrame);
     connect(_player.get(), &VideoPlayer::stateChanged, this, &VideoPlay::onState);
+    connect(_player.get(), &VideoPlayer::failed, this, qOverload<>(&QWidget::update));
     // A view that goes to the background pauses and does not resume by itself.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (_player && (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)) _player->pause();
@@ -189,7 +207,8 @@ VideoPlay::VideoPlay(Options options, QWidget* parent) : QWidget(parent), _optio
         _controls->hide();
     }
     updateRenderSize();
-    _player->open(_source);
+    if (_ownsPlayer) _player->open(_source);
+    else onState();
 }
 
 VideoPlay::~VideoPlay() {
@@ -197,8 +216,16 @@ VideoPlay::~VideoPlay() {
     holdAwake(false);
     if (_player) {
         disconnect(_player.get(), nullptr, this, nullptr);
-        _player->dispose();
+        if (_ownsPlayer) _player->dispose();
     }
+}
+
+bool VideoPlay::hasPlaybackFailure() const { return !_sourceError && (!_player || _player->hasFailed()); }
+
+void VideoPlay::setFailureText(const QString& text) {
+    if (text == _options.failureText) return;
+    _options.failureText = text;
+    update();
 }
 
 int VideoPlay::playingViews() { return g_playingViews; }
@@ -299,6 +326,12 @@ void VideoPlay::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
         p.setPen(QColor(0xE5, 0x39, 0x35));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, sourceErrorText);
+        return;
+    }
+    if (hasPlaybackFailure() && !_options.failureText.isEmpty()) {
+        p.fillRect(rect(), Qt::black);
+        p.setPen(Theme::Color::text);
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, _options.failureText);
         return;
     }
     paintVideoFrame(p, rect(), _player ? _player->currentFrame() : QImage(), _options.fit);

@@ -16,7 +16,9 @@ enum class VideoFit { fill, contain };
 // A video view on one media player. The player is created with the view, opens the
 // first source given (videoPath, filePath, videoUrl) and is released with the view.
 // After the first frame, onCreated gets the player, then it plays (autoPlay) or
-// pauses. The computer is kept awake while any view plays.
+// pauses. A view given a `player` instead only shows it: its owner opens, plays
+// and releases it, so the player outlives the view (a redraw of the page).
+// The computer is kept awake while any view plays.
 class VideoPlay : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +26,14 @@ public:
         std::optional<QString> videoPath;
         std::optional<QString> filePath;
         std::optional<QString> videoUrl;
+        // A player kept by someone else, shown in place of a source.
+        std::shared_ptr<VideoPlayer> player;
         std::function<void(std::shared_ptr<VideoPlayer>)> onCreated;
         VideoFit fit = VideoFit::contain;
         bool autoPlay = true;
         bool showControls = false;
+        // Shown in place of the picture when the source cannot be played; "" shows black.
+        QString failureText;
     };
 
     static inline const QString sourceErrorText = QStringLiteral("数据源错误~");
@@ -40,6 +46,10 @@ public:
     // The source taken (empty when none was given).
     QString source() const { return _source; }
     bool hasSourceError() const { return _sourceError; }
+    // The player could not play the source (or there is no player for it).
+    bool hasPlaybackFailure() const;
+    QString failureText() const { return _options.failureText; }
+    void setFailureText(const QString& text);
     // onCreated has run (after the first frame).
     bool isCreated() const { return _created; }
     VideoFit fit() const { return _options.fit; }
@@ -69,6 +79,7 @@ private:
     bool _sourceError = false;
     bool _created = false;
     bool _holdingAwake = false;
+    bool _ownsPlayer = true;
     std::shared_ptr<VideoPlayer> _player;
     VideoControls* _controls = nullptr;
     QPointer<QWidget> _fullScreen;  // the FullScreenVideo window while it is open

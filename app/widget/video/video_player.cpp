@@ -16,6 +16,7 @@ VideoPlayer::VideoPlayer(std::unique_ptr<MediaPlayerBackend> backend, QObject* p
         }
         emit stateChanged();
     });
+    _backend->setErrorCallback([this](const QString& reason) { fail(reason); });
 }
 
 VideoPlayer::~VideoPlayer() { dispose(); }
@@ -23,8 +24,19 @@ VideoPlayer::~VideoPlayer() { dispose(); }
 void VideoPlayer::open(const QString& source) {
     if (!_backend) return;
     _source = source;
+    _failure.clear();
+    if (!_backend->valid()) {
+        // Reported on the next turn, as a backend reports its own failures.
+        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("no media player")); }, Qt::QueuedConnection);
+        return;
+    }
     _backend->load(source);
     _backend->play();
+}
+
+void VideoPlayer::fail(const QString& reason) {
+    _failure = reason.isEmpty() ? QStringLiteral("playback failed") : reason;
+    emit failed(_failure);
 }
 
 void VideoPlayer::play() {
@@ -72,6 +84,7 @@ void VideoPlayer::dispose() {
     std::unique_ptr<MediaPlayerBackend> backend = std::move(_backend);
     backend->setFrameCallback({});
     backend->setStateCallback({});
+    backend->setErrorCallback({});
     backend->stop();
     backend.reset();
     emit stateChanged();

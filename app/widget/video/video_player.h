@@ -35,6 +35,9 @@ public:
 
     bool isPlaying() const;
     bool isCompleted() const;
+    // The current source could not be opened or played (see failed()).
+    bool hasFailed() const { return !_failure.isEmpty(); }
+    QString failure() const { return _failure; }
     double position() const;
     double duration() const;
     QImage currentFrame() const;
@@ -50,10 +53,15 @@ signals:
     // The end of playback: true when the file has played to its end, false when
     // playing starts again.
     void completed(bool ended);
+    // The source could not be opened, or playing it failed; `reason` says why.
+    void failed(const QString& reason);
 
 private:
+    void fail(const QString& reason);
+
     std::unique_ptr<MediaPlayerBackend> _backend;
     QString _source;
+    QString _failure;
     PlaylistMode _mode = PlaylistMode::none;
     double _volume = 100;
     bool _ended = false;

@@ -149,6 +149,17 @@ TEST_F(AudioSyncPageTest, ThePlayerSurvivesRedrawsAndStartsAgainOnlyForANewPlayS
     const int frames = kept->framesRendered();
     EXPECT_TRUE(waitUntil([&] { return kept->framesRendered() > frames; })) << "it stopped with the redraw";
 
+    // The player belongs to the view model: a view that goes takes nothing with it,
+    // and the next one shows the same player.
+    delete page->video();
+    vm->notifyDataChanged({AudioSyncViewModel::playVideoId});
+    turn();
+    ASSERT_NE(page->video(), nullptr);
+    EXPECT_EQ(player(), kept);
+    EXPECT_FALSE(kept->isDisposed());
+    EXPECT_TRUE(kept->isPlaying());
+    view = page->video();
+
     // Pause and play reach the local player and the display.
     tap("pauseButton");
     ASSERT_TRUE(waitUntil([&] { return !kept->isPlaying() && b.codes(0x06) == 1 && find("playButton"); }));

@@ -3,6 +3,8 @@
 // clock the test moves for the play gaps.
 #include "audio_sync_support.h"
 
+#include "support/fake_media.h"
+
 #include <QTemporaryDir>
 
 using namespace audiosync_test;
@@ -490,4 +492,84 @@ TEST(AudioSyncViewModel, TransportWrapsAroundTheListAndCountsAFreshItemAnew) {
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(1));
     b.vm->playVideo();
     ASSERT_NO_FATAL_FAILURE(b.expectPlayed(2));
+}
+
+// The local copy plays in a player of the view model's own: one per accepted play,
+// told to pause and play by the transport, and its end picks the next item.
+TEST(AudioSyncViewModel, TheViewModelHoldsTheLocalPlayer) {
+    SyncBench b({"a.mp4,1M,1", "b.mp4,1M,1"});
+    FakeMedia media;
+    ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
+    EXPECT_EQ(b.vm->player(), nullptr) << "nothing plays before the display accepted a play";
+    ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
+    const std::shared_ptr<VideoPlayer> first = b.vm->player();
+    ASSERT_NE(first, nullptr);
+    FakeMediaBackend* backend = media.factory->current();
+    EXPECT_EQ(backend->loads, QStringList{GlobalConfig::audioSyncPath + "/a.mp4"});
+    EXPECT_TRUE(backend->playing);
+
+    b.vm->playLocal(false);
+    EXPECT_FALSE(backend->playing);
+    ASSERT_TRUE(waitUntil([&] { return b.codes(0x06) == 1 && b.idle(); }));
+    b.vm->playLocal(true);
+    EXPECT_TRUE(backend->playing);
+    ASSERT_TRUE(waitUntil([&] { return b.codes(0x07) == 2 && b.idle(); }));
+
+    // The end of the file starts the next item; its copy plays in a new player.
+    backend->finish();
+    ASSERT_TRUE(waitUntil([&] { return b.stepWaiting(); }));
+    ASSERT_NO_FATAL_FAILURE(b.expectPlayed(1));
+    ASSERT_NE(b.vm->player(), nullptr);
+    EXPECT_NE(b.vm->player(), first);
+    EXPECT_TRUE(first->isDisposed());
+    EXPECT_EQ(media.factory->alive->size(), 1);
+    EXPECT_EQ(media.factory->current()->loads, QStringList{GlobalConfig::audioSyncPath + "/b.mp4"});
+
+    // A player that was let go starts nothing.
+    emit first->completed(true);
+    turn();
+    EXPECT_FALSE(b.stepWaiting());
+
+    // The page goes: its local copy stops, and a later play step starts none.
+    b.vm->destroy();
+    EXPECT_EQ(b.vm->player(), nullptr);
+    EXPECT_TRUE(media.factory->alive->isEmpty());
+    b.vm->startPlayVideo(0);
+    ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
+    EXPECT_EQ(b.vm->player(), nullptr);
+    EXPECT_TRUE(media.factory->alive->isEmpty());
+}
+
+// Stopping the display drops every play step that still waits: after the stop
+// command, nothing more reaches the display and no local copy plays.
+TEST(AudioSyncViewModel, StoppingTheDisplayDropsEveryWaitingPlayStep) {
+    enum class Pending { gap, afterAccepted, answerOnItsWay };
+    for (Pending pending : {Pending::gap, Pending::afterAccepted, Pending::answerOnItsWay}) {
+        SCOPED_TRACE(int(pending));
+        SyncBench b;
+        FakeMedia media;
+        ASSERT_NO_FATAL_FAILURE(openWithCopies(b));
+        ASSERT_NO_FATAL_FAILURE(b.expectPlayed(0));
+        b.vm->startPlayVideo(1);
+        if (pending != Pending::gap) {
+            b.delays.advance(500);
+            if (pending == Pending::afterAccepted) {
+                ASSERT_TRUE(waitUntil([&] { return b.codes(0x08) == 2 && b.idle() && b.stepWaiting(); }));
+            }
+        }
+        ASSERT_TRUE(b.stepWaiting() || pending == Pending::answerOnItsWay);
+        b.vm->setDeviceRun(false, true);
+        EXPECT_EQ(b.vm->pendingSteps(), 0);
+        EXPECT_EQ(b.vm->player(), nullptr) << "the local copy stops with the display";
+        ASSERT_TRUE(waitUntil([&] { return b.codes(0x02) == 1 && b.idle(); }));
+        turn();
+        b.delays.advance(5000);
+        turn();
+        ASSERT_TRUE(b.settle());
+        int stop = 0;
+        while (b.display->frames()[stop].code != 0x02) ++stop;
+        EXPECT_EQ(b.codesFrom(stop), QList<quint8>{0x02}) << "a command reached the display after the stop";
+        EXPECT_FALSE(b.vm->deviceRunning.value());
+        EXPECT_EQ(media.factory->alive->size(), 0);
+    }
 }

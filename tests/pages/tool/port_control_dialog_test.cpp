@@ -62,6 +62,7 @@ protected:
     }
 
     FakePlatform platform;
+    FakeMedia media;
     ToastRecorder toasts;
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
@@ -141,7 +142,8 @@ TEST_F(PortControlDialogTest, TheControlsDriveThePortAndTheLocalVideoFollowsTheI
     QStringList frames;
     for (const auto& w : line->writes) frames << QString::fromLatin1(w.bytes.toHex());
     EXPECT_EQ(frames, (QStringList{"b6010100", "b6050400", "b6050100", "b6050400", "b6050602", "b6050400", "b6050300",
-                                   "b6050200", "b6010200", "b6050400", "b6050400"}));
+                                   "b6050200", "b6010200"}))
+        << "the continue steps of previous and continue are dropped by the stop";
     EXPECT_TRUE(toasts.list.isEmpty());
 }
 
@@ -185,4 +187,39 @@ TEST_F(PortControlDialogTest, ClosingTheDialogRemovesTheVideoAndClosesThePortOnc
     QTest::mouseClick(window->dialog()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     turn();
     EXPECT_EQ(window->dialog(), nullptr);
+}
+
+TEST_F(PortControlDialogTest, AnOpenItemDropDownStaysOpenWhileTheListMovesOn) {
+    window->choose("playGapPicker", "0s");
+    window->click("startButton");
+    clock->advance(500);
+    turn();
+    QPointer<DropDownPicker> index = window->find<DropDownPicker>("videoIndexPicker");
+    ASSERT_NE(index, nullptr);
+    index->open();
+    ASSERT_TRUE(index->menu()->isVisible());
+
+    // The local video ends: the next item is written, and after the gap it is shown.
+    ASSERT_NE(media.factory->current(), nullptr);
+    media.factory->current()->finish();
+    turn();
+    clock->advance(100);
+    turn();
+    EXPECT_EQ(currentRow(), 1);
+    ASSERT_FALSE(index.isNull()) << "the drop-down was made anew";
+    EXPECT_EQ(window->find<DropDownPicker>("videoIndexPicker"), index.data());
+    EXPECT_TRUE(index->menu()->isVisible()) << "the open menu closed by itself";
+    EXPECT_EQ(index->label(), "2");
+
+    // A changed list changes the entries in place.
+    window->click("portControlDelete_2");
+    turn();
+    EXPECT_EQ(window->find<DropDownPicker>("videoIndexPicker"), index.data());
+    EXPECT_EQ(index->items(), (QStringList{"1", "2"}));
+    EXPECT_TRUE(index->menu()->isVisible());
+    EXPECT_EQ(index->menu()->actions().size(), 2);
+
+    // Choosing from it still works.
+    window->choose("videoIndexPicker", "1");
+    EXPECT_EQ(line->timeline().last(), QStringLiteral("%1: b6 05 06 00").arg(clock->now()));
 }

@@ -69,10 +69,27 @@ protected:
         }
         return out;
     }
-    // A player as a local view reports it (no media behind it).
-    static std::shared_ptr<VideoPlayer> player() { return std::make_shared<VideoPlayer>(nullptr); }
+    // The dialog's state running on its first item after a start, with the line cleared.
+    std::shared_ptr<PortControlViewModel> running(int gapIndex, int rows = 3) {
+        auto control = open(rows);
+        control->setSelectedPlayGapIndex(gapIndex);
+        control->start();
+        clock->advance(500);
+        EXPECT_NE(control->player(), nullptr) << "no local video";
+        line->writes.clear();
+        return control;
+    }
+    // The backend of the local player now; null when there is none.
+    FakeMediaBackend* backend() const { return media.factory->current(); }
+    // The current local video plays to its end.
+    void finishVideo() {
+        ASSERT_NE(backend(), nullptr) << "no local video";
+        backend()->finish();
+        turn();
+    }
 
     FakePlatform platform;
+    FakeMedia media;
     ToastRecorder toasts;
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
@@ -151,18 +168,26 @@ TEST_F(PortControlTest, StartShowsTheLocalVideoBeforeContinueAndStopTakesItAway)
     EXPECT_TRUE(control->isRunning);
     EXPECT_EQ(control->currentVideoPath(), GlobalConfig::serialPortVideoPath + "/v1.mp4");
     EXPECT_EQ(line->writes.size(), 1) << "continue follows 100 ms after the view";
-    const int firstStart = control->videoGeneration();
+    const std::shared_ptr<VideoPlayer> first = control->player();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(backend()->loads, QStringList{GlobalConfig::serialPortVideoPath + "/v1.mp4"});
+    EXPECT_EQ(backend()->volume, 100);
 
-    // Start while running makes the view anew.
+    // Start while running plays the video again from its beginning, in a new player.
     control->start();
     clock->advance(500);
-    EXPECT_NE(control->videoGeneration(), firstStart);
+    ASSERT_NE(control->player(), nullptr);
+    EXPECT_NE(control->player(), first);
+    EXPECT_TRUE(first->isDisposed());
+    EXPECT_EQ(media.factory->alive->size(), 1) << "one player at a time";
 
     control->playPause();
     EXPECT_FALSE(control->isPlaying);
     control->stop();
     EXPECT_FALSE(control->isRunning);
     EXPECT_FALSE(control->currentVideoPath());
+    EXPECT_EQ(control->player(), nullptr) << "stop lets the player go";
+    EXPECT_TRUE(media.factory->alive->isEmpty());
     EXPECT_FALSE(control->isPlaying) << "stop leaves playing as it was";
     control->pressContinuePlay();
     clock->advance(100);
@@ -253,14 +278,14 @@ TEST_F(PortControlTest, OneHandleServesThePortUntilAnotherIsChosen) {
     // continue goes to the handle of its moment.
     control->playNext();
     control->setSelectedSerialPortIndex(1);
-    control->stop();
+    control->playPause();
     EXPECT_EQ(line->openHandles.size(), 1);
     EXPECT_EQ(control->serialPortName(), "/dev/ttyUSB1");
     clock->advance(100);
     ASSERT_GE(line->writes.size(), 3);
     const qsizetype n = line->writes.size();
     EXPECT_EQ(line->timeline().mid(n - 3),
-              (QStringList{"1000: b6 05 01 00", "1000: b6 01 02 00", "1100: b6 05 04 00"}));
+              (QStringList{"1000: b6 05 01 00", "1000: b6 05 03 00", "1100: b6 05 04 00"}));
     EXPECT_EQ(line->writes[n - 3].port, "/dev/ttyUSB0");
     EXPECT_EQ(line->writes[n - 2].port, "/dev/ttyUSB1");
     EXPECT_EQ(line->writes[n - 1].port, "/dev/ttyUSB1");
@@ -275,18 +300,23 @@ TEST_F(PortControlTest, OneHandleServesThePortUntilAnotherIsChosen) {
 
 TEST_F(PortControlTest, ClosingTheDialogLetsWaitingStepsWriteThenClosesThePort) {
     auto control = open(3);
-    auto ended = player();
-    control->onVideoCreated(ended);
+    control->start();
+    clock->advance(500);
+    ASSERT_NE(control->player(), nullptr);
+    line->writes.clear();
     control->setSelectedPlayGapIndex(1);
     control->chooseVideoIndex(2);
     control->dialogClosed();
     EXPECT_EQ(line->openHandles.size(), 1) << "a step still waits";
-    EXPECT_EQ(control->player(), nullptr) << "the closed dialog's player is no longer touched";
+    EXPECT_EQ(control->player(), nullptr) << "the player goes with the dialog";
+    const int made = media.factory->made;
     clock->advance(1000);
     EXPECT_EQ(line->openHandles.size(), 1) << "the continue step still waits";
     clock->advance(100);
-    EXPECT_EQ(line->timeline(), (QStringList{"0: b6 05 06 01", "1100: b6 05 04 00"}));
+    EXPECT_EQ(line->timeline(), (QStringList{"500: b6 05 06 01", "1600: b6 05 04 00"}));
     EXPECT_TRUE(line->openHandles.isEmpty());
+    EXPECT_EQ(media.factory->made, made) << "the steps after the gap make no player for a closed dialog";
+    EXPECT_TRUE(media.factory->alive->isEmpty());
 
     // With nothing waiting, closing closes the port at once.
     auto second = open(3);
@@ -326,102 +356,154 @@ TEST_F(PortControlTest, AWriteThatFailsEndsTheActionWithAMessageAndTheNextContro
 }
 
 TEST_F(PortControlTest, TheEndOfALocalVideoTellsTheDisplayTheNextItemThenContinues) {
-    auto control = open(3);
-    control->setSelectedPlayGapIndex(1);
-    control->start();
-    clock->advance(500);
-    auto first = player();
-    first->setVolume(0);
-    control->onVideoCreated(first);
-    EXPECT_EQ(first->volume(), 100);
-    const int generation = control->videoGeneration();
-    line->writes.clear();
+    auto control = running(1);
+    const std::shared_ptr<VideoPlayer> first = control->player();
+    ASSERT_NE(first, nullptr);
 
     emit first->completed(false);  // playing again is no end
+    turn();
     EXPECT_TRUE(line->writes.isEmpty());
-    emit first->completed(true);
+    ASSERT_NO_FATAL_FAILURE(finishVideo());
     EXPECT_EQ(control->currentPlayVideoIndex, 2);
     EXPECT_EQ(line->timeline(), QStringList{"500: b6 05 06 01"});
-    EXPECT_EQ(control->videoGeneration(), generation) << "the view changes after the gap";
+    EXPECT_EQ(control->player(), first) << "the video changes after the gap";
     clock->advance(1100);
     EXPECT_EQ(line->timeline(), (QStringList{"500: b6 05 06 01", "1600: b6 05 04 00"}));
-    EXPECT_NE(control->videoGeneration(), generation);
-    EXPECT_EQ(control->currentVideoPath(), GlobalConfig::serialPortVideoPath + "/v2.mp4");
+    ASSERT_NE(control->player(), nullptr);
+    EXPECT_NE(control->player(), first);
+    EXPECT_EQ(backend()->loads, QStringList{GlobalConfig::serialPortVideoPath + "/v2.mp4"});
 
-    // A view that is no longer shown reports nothing.
-    auto current = player();
-    control->onVideoCreated(current);
+    // A player that was let go reports nothing.
     line->writes.clear();
     emit first->completed(true);
+    turn();
     EXPECT_TRUE(line->writes.isEmpty());
 
     // The last row's end goes back to row 1.
     control->currentPlayVideoIndex = 3;
-    emit current->completed(true);
+    ASSERT_NO_FATAL_FAILURE(finishVideo());
     EXPECT_EQ(control->currentPlayVideoIndex, 1);
     EXPECT_EQ(line->timeline(), QStringList{"1600: b6 05 06 00"});
 }
 
-TEST_F(PortControlTest, ANewLocalViewFollowsAContinueOrPauseThatCameBeforeItsFirstPicture) {
+TEST_F(PortControlTest, TheLocalPlayerFollowsPauseAndContinue) {
     auto control = open(3);
     control->start();
     clock->advance(500);
+    ASSERT_NE(backend(), nullptr);
+    EXPECT_TRUE(backend()->playing);
     control->playPause();
-    control->playNext();  // the new view is made paused
-    clock->advance(100);  // and continue goes out before it shows its first picture
-    ASSERT_TRUE(control->isPlaying);
-    auto* resumed = new FakeMediaBackend;
-    auto next = std::make_shared<VideoPlayer>(std::unique_ptr<MediaPlayerBackend>(resumed));
-    control->onVideoCreated(next);
-    next->pause();  // what a view made paused does after reporting its player
-    turn();
-    EXPECT_TRUE(resumed->playing);
-
-    control->playNext();
-    control->playPause();  // pause goes out before the next view's first picture
-    auto* paused = new FakeMediaBackend;
-    auto last = std::make_shared<VideoPlayer>(std::unique_ptr<MediaPlayerBackend>(paused));
-    control->onVideoCreated(last);
-    last->play();
-    turn();
-    EXPECT_FALSE(paused->playing);
+    EXPECT_FALSE(backend()->playing);
+    control->playNext();  // the next video opens paused
+    ASSERT_NE(backend(), nullptr);
+    EXPECT_EQ(backend()->loads, QStringList{GlobalConfig::serialPortVideoPath + "/v2.mp4"});
+    EXPECT_FALSE(backend()->playing);
+    clock->advance(100);  // and plays with the continue frame
+    EXPECT_TRUE(control->isPlaying);
+    EXPECT_TRUE(backend()->playing);
 }
 
 TEST_F(PortControlTest, TheEndOfAVideoMovesOnEvenWhenThePortFails) {
-    auto control = open(3);
-    control->setSelectedPlayGapIndex(6);
-    control->isRunning = true;
-    auto p = player();
-    control->onVideoCreated(p);
-    line->refused = {"/dev/ttyUSB0"};
-    const int generation = control->videoGeneration();
-    emit p->completed(true);
+    auto control = running(6);
+    line->refused = {"/dev/ttyUSB1"};
+    control->setSelectedSerialPortIndex(1);
+    const std::shared_ptr<VideoPlayer> first = control->player();
+    ASSERT_NO_FATAL_FAILURE(finishVideo());
     EXPECT_EQ(toastKeys(), QStringList{"openSerialPortFailed"});
     clock->advance(100);
     EXPECT_EQ(control->currentPlayVideoIndex, 2);
-    EXPECT_NE(control->videoGeneration(), generation);
+    EXPECT_NE(control->player(), first) << "the next video plays";
     EXPECT_TRUE(line->writes.isEmpty());
 }
 
+TEST_F(PortControlTest, AFailedPlayItemWriteAtTheEndOfAVideoEndsTheAction) {
+    auto control = running(1);
+    const std::shared_ptr<VideoPlayer> first = control->player();
+    ASSERT_NE(first, nullptr);
+    line->nonBlockingTakes = {-1};
+    ASSERT_NO_FATAL_FAILURE(finishVideo());
+    EXPECT_EQ(toastKeys(), QStringList{"serialWriteFailed"});
+    EXPECT_EQ(control->pendingSteps(), 0) << "no gap waits";
+    clock->advance(5000);
+    EXPECT_TRUE(line->writes.isEmpty()) << line->timeline().join(", ").toStdString();
+    EXPECT_EQ(control->player(), first) << "the local video did not move on";
+}
+
+// Stop drops every step that still waits: nothing reaches the line after the stop frame.
+TEST_F(PortControlTest, StopDropsEveryWaitingStep) {
+    using Run = std::function<void(PortControlViewModel&)>;
+    const struct {
+        const char* name;
+        Run pending;
+        QStringList before;  // frames written before the stop
+    } table[] = {
+        {"start's 400 ms", [](auto& c) { c.start(); }, {"b6010100"}},
+        {"the continue after next", [](auto& c) { c.playNext(); }, {"b6050100"}},
+        {"the continue button's 100 ms", [](auto& c) { c.pressContinuePlay(); }, {}},
+        {"the gap after an item choice", [](auto& c) { c.chooseVideoIndex(3); }, {"b6050602"}},
+        {"the continue after that gap",
+         [this](auto& c) {
+             c.chooseVideoIndex(2);
+             clock->advance(1000);
+         },
+         {"b6050601"}},
+        {"the gap after the end of a local video",
+         [this](auto& c) {
+             c.start();
+             clock->advance(500);
+             line->writes.clear();
+             finishVideo();
+         },
+         {"b6050601"}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        clock.reset();
+        clock = std::make_shared<ManualScheduler>();
+        line->writes.clear();
+        auto control = open(3);
+        control->setSelectedPlayGapIndex(1);
+        c.pending(*control);
+        ASSERT_GT(control->pendingSteps(), 0) << "nothing waits before the stop";
+        control->stop();
+        EXPECT_EQ(control->pendingSteps(), 0);
+        clock->advance(5000);
+        QStringList frames;
+        for (const auto& w : line->writes) frames << QString::fromLatin1(w.bytes.toHex());
+        EXPECT_EQ(frames, c.before + QStringList{"b6010200"}) << line->timeline().join(", ").toStdString();
+        EXPECT_FALSE(control->isRunning);
+        EXPECT_EQ(control->player(), nullptr);
+    }
+
+    // A stop whose port does not open still drops what waits.
+    line->writes.clear();
+    auto control = open(3);
+    control->playNext();
+    line->refused = {"/dev/ttyUSB1"};
+    control->setSelectedSerialPortIndex(1);
+    toasts.list.clear();
+    control->stop();
+    EXPECT_EQ(toastKeys(), QStringList{"openSerialPortFailed"});
+    clock->advance(1000);
+    EXPECT_EQ(line->timeline(), QStringList{QStringLiteral("%1: b6 05 01 00").arg(clock->now() - 1000)});
+}
+
 TEST_F(PortControlTest, RowsPastWhatPlayItemCanNameAreRefused) {
-    auto control = open(300);
-    control->setSelectedPlayGapIndex(6);
+    auto control = running(6, 300);
     control->chooseVideoIndex(257);
     EXPECT_EQ(toastKeys(), QStringList{"videoIndexTooLarge"});
     EXPECT_EQ(control->currentPlayVideoIndex, 1);
     EXPECT_TRUE(line->writes.isEmpty());
 
     control->chooseVideoIndex(256);
-    EXPECT_EQ(line->timeline(), QStringList{"0: b6 05 06 ff"});
+    EXPECT_EQ(line->timeline(), QStringList{"500: b6 05 06 ff"});
     clock->advance(100);
 
     // The end of row 256 starts the list over instead of naming row 257.
-    auto p = player();
-    control->onVideoCreated(p);
     line->writes.clear();
-    emit p->completed(true);
+    ASSERT_NO_FATAL_FAILURE(finishVideo());
     EXPECT_EQ(control->currentPlayVideoIndex, 1);
-    EXPECT_EQ(line->timeline(), QStringList{"100: b6 05 06 00"});
+    EXPECT_EQ(line->timeline(), QStringList{"600: b6 05 06 00"});
 }
 
 TEST_F(PortControlTest, TheListIsReadFromCrLfAndLfFiles) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the tool's seams: a clock the test moves by hand, and serial ports that
 // record every byte with the time it was written.
+#include "support/fake_media.h"
 #include "support/manual_delays.h"
 #include "platform/platform_components.h"
 
@@ -18,6 +19,8 @@ namespace tool_test {
 
 // The tool's timed steps on a clock the test moves by hand (ties run in the order asked).
 using ManualScheduler = testing_support::ManualDelays;
+using testing_support::FakeMedia;
+using testing_support::FakeMediaBackend;
 
 // What the ports of one test saw.
 struct SerialLine {
@@ -109,29 +112,6 @@ private:
     int _handle;
     QString _name;
     QString _error;
-};
-
-// A media player that only keeps whether it plays.
-class FakeMediaBackend : public MediaPlayerBackend {
-public:
-    bool valid() const override { return true; }
-    void load(const QString&) override {}
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void stop() override { playing = false; }
-    void seek(double) override {}
-    void setLooping(bool) override {}
-    void setMuted(bool) override {}
-    void setVolume(double) override {}
-    bool isPlaying() const override { return playing; }
-    double position() const override { return 0; }
-    double duration() const override { return 0; }
-    QImage currentFrame() const override { return {}; }
-    void setFrameCallback(std::function<void()>) override {}
-    void setStateCallback(std::function<void()>) override {}
-    void setRenderSize(const QSize&) override {}
-
-    bool playing = false;
 };
 
 class FakeSerialPorts : public SerialPortFactory {

@@ -27,7 +27,7 @@ const QStringList kPageKeys{"scs",         "ipTip",        "name",          "ran
                             "uploadVideo", "clearVideos",  "deleteVideo",   "setBg",      "screenCorrect", "mask",
                             "updateIp",    "tutorial",     "cutUpload",     "openPureWhite", "closePureWhite",
                             "oneKeyReset", "ucp",          "dcp",           "maskSetting", "closeMask",
-                            "deleteVideoByIndex", "clearVideosSure1"};
+                            "deleteVideoByIndex", "clearVideosSure1", "guideVideoLoadFailed"};
 
 class UnionPageTest : public UnionPageFixture {
 protected:
@@ -344,21 +344,31 @@ TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {
     EXPECT_TRUE(control("updateIp")->findChild<QLabel*>("unionMain_updateIpText")->isVisibleTo(control("updateIp")));
 }
 
-TEST_F(UnionPageTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebuild) {
-    PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
+namespace {
+// The union page with the real media player and the tutorial served as `reply`.
+class UnionTutorialTest : public UnionPageTest {
+protected:
+    void openTutorial(testing_support::HttpTestServer::Reply reply) {
+        PlatformRegistry::instance().add<MediaPlayerFactory>("video_output", std::make_shared<MpvMediaPlayerFactory>());
+        server.set("/guide.mp4", std::move(reply));
+        GlobalConfig::unionGuideVideoUrl = server.url("/guide.mp4");
+        LoopDisplay& a = addDisplay("Orvanta_KE51_ta", "127.0.0.82");
+        showPage();
+        ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
+        click(control("tutorial"));
+        turn();
+        video = shown<VideoPlay>("videoPlay");
+        ASSERT_NE(video, nullptr);
+    }
+    testing_support::HttpTestServer server;
+    QPointer<VideoPlay> video;
+};
+}  // namespace
+
+TEST_F(UnionTutorialTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebuild) {
     QFile clip(QStringLiteral(ORVANTA_SOURCE_DIR) + "/assets/videos/Orvanta.mp4");
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
-    testing_support::HttpTestServer server;
-    server.set("/guide.mp4", {200, clip.readAll(), "video/mp4", 0});
-    GlobalConfig::unionGuideVideoUrl = server.url("/guide.mp4");
-    LoopDisplay& a = addDisplay("Orvanta_KE51_ta", "127.0.0.82");
-    showPage();
-    ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a})));
-
-    click(control("tutorial"));
-    turn();
-    QPointer<VideoPlay> video = shown<VideoPlay>("videoPlay");
-    ASSERT_NE(video, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTutorial({200, clip.readAll(), "video/mp4", 0}));
     EXPECT_EQ(video->source(), server.url("/guide.mp4"));
     ASSERT_TRUE(waitUntil([&] { return video->isCreated(); }, 15000)) << "the tutorial shows a picture";
     EXPECT_EQ(video->player()->playlistMode(), PlaylistMode::single);
@@ -375,6 +385,23 @@ TEST_F(UnionPageTest, TheTutorialLoopsAtFullVolumeAndKeepsItsPlayerThroughARebui
     EXPECT_NE(shown("unionMainView"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return video.isNull(); })) << "leaving the tutorial ends its player";
     EXPECT_GE(server.hits("/guide.mp4"), 1);
+}
+
+TEST_F(UnionTutorialTest, ATutorialThatCannotLoadSaysSoInTheView) {
+    ASSERT_NO_FATAL_FAILURE(openTutorial({404, "gone", "text/plain", 0}));
+    ASSERT_TRUE(waitUntil([&] { return video->hasPlaybackFailure(); }, 15000)) << "the failed load is not reported";
+    EXPECT_EQ(video->failureText(), "guideVideoLoadFailed");
+    // The text in the middle of the black view, instead of black alone.
+    const QImage shot = video->grab().toImage();
+    int light = 0;
+    for (int y = shot.height() / 3; y < shot.height() * 2 / 3; ++y)
+        for (int x = 0; x < shot.width(); ++x) light += QColor(shot.pixel(x, y)).lightness() > 128;
+    EXPECT_GT(light, 20) << "no text in the view";
+
+    page->rebuild();
+    turn();
+    EXPECT_EQ(shown<VideoPlay>("videoPlay"), video.data());
+    EXPECT_TRUE(video->hasPlaybackFailure()) << "the rebuild keeps the view and what it says";
 }
 
 TEST(UnionMenuPlacement, CentredUnderItsButtonAndKeptInsideTheWindow) {

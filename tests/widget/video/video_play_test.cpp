@@ -1,8 +1,8 @@
 #include "common/view/http_test_server.h"
 #include "platform/mpv_media_player.h"
+#include "platform/platform_registry.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
-#include "support/log_capture.h"
 #include "widget/video/clip_maker.h"
 #include "widget/video/video_play.h"
 
@@ -120,7 +120,7 @@ TEST_F(VideoPlayTest, AutoPlayFalseIsPausedRightAfterTheFirstFrame) {
     EXPECT_TRUE(platform.wakeLock->enabled());
 }
 
-TEST_F(VideoPlayTest, ABadSourceShowsBlackWithoutACrash) {
+TEST_F(VideoPlayTest, ABadSourceIsReportedAndShowsBlackOrTheFailureText) {
     QTemporaryDir dir;
     QFile junk(dir.filePath("junk.mp4"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -128,20 +128,60 @@ TEST_F(VideoPlayTest, ABadSourceShowsBlackWithoutACrash) {
     junk.close();
     for (const QString& source : {junk.fileName(), dir.filePath("missing.mp4"), QString(),
                                   QStringLiteral("http://127.0.0.1:1/none.mp4")}) {
-        bool created = false;
-        VideoPlay::Options o;
-        o.videoPath = source;
-        o.onCreated = [&](std::shared_ptr<VideoPlayer>) { created = true; };
-        LogCapture log;
-        auto v = view(o);
-        ASSERT_TRUE(waitUntil([&] { return log.contains("media player:"); }, 15000))
-            << source.toStdString() << ": the failed load is reported";
-        drainQueued();
-        EXPECT_FALSE(created) << source.toStdString();
-        EXPECT_FALSE(v->hasSourceError());
-        EXPECT_TRUE(isBlack(centreOf(v->grab().toImage()))) << source.toStdString();
-        EXPECT_FALSE(platform.wakeLock->enabled());
+        for (const QString& text : {QString(), QStringLiteral("cannot load")}) {
+            SCOPED_TRACE(testing::Message() << source.toStdString() << " / " << text.toStdString());
+            bool created = false;
+            VideoPlay::Options o;
+            o.videoPath = source;
+            o.failureText = text;
+            o.onCreated = [&](std::shared_ptr<VideoPlayer>) { created = true; };
+            auto v = view(o);
+            QStringList reasons;
+            QObject::connect(v->player().get(), &VideoPlayer::failed, [&](const QString& r) { reasons << r; });
+            ASSERT_TRUE(waitUntil([&] { return !reasons.isEmpty(); }, 15000)) << "the failed load is reported";
+            EXPECT_FALSE(reasons.first().isEmpty()) << "with its reason";
+            EXPECT_EQ(v->player()->failure(), reasons.first());
+            drainQueued();
+            EXPECT_FALSE(created);
+            EXPECT_FALSE(v->hasSourceError());
+            EXPECT_TRUE(v->hasPlaybackFailure());
+            // Black everywhere, or the failure text in white across the middle.
+            const QImage shot = v->grab().toImage();
+            int light = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) light += QColor(shot.pixel(x, y)).lightness() > 128;
+            if (text.isEmpty()) EXPECT_EQ(light, 0);
+            else EXPECT_GT(light, 20) << "no text drawn";
+            EXPECT_TRUE(isBlack(QColor(shot.pixel(2, 2)))) << "on black";
+            EXPECT_FALSE(platform.wakeLock->enabled());
+        }
     }
+}
+
+TEST_F(VideoPlayTest, AViewOfSomeoneElsesPlayerShowsItAndLeavesItPlaying) {
+    auto player = std::make_shared<VideoPlayer>(Platform::get<MediaPlayerFactory>()->create());
+    player->open(blue);
+    VideoPlay::Options o;
+    o.player = player;
+    o.autoPlay = false;  // only a view of its own player applies it
+    auto first = view(o);
+    EXPECT_EQ(first->player(), player);
+    EXPECT_EQ(first->source(), blue);
+    ASSERT_TRUE(waitUntil([&] { return isBlue(centreOf(first->grab().toImage())); }, 15000)) << "the view shows it";
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 5000));
+    EXPECT_TRUE(platform.wakeLock->enabled());
+
+    first.reset();
+    EXPECT_FALSE(player->isDisposed()) << "the player outlives the view";
+    EXPECT_FALSE(platform.wakeLock->enabled()) << "no view shows it playing";
+    const int frames = player->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return player->framesRendered() > frames; }, 5000)) << "it plays on";
+
+    auto second = view(o);
+    EXPECT_TRUE(platform.wakeLock->enabled()) << "a new view of a playing player keeps the computer awake";
+    ASSERT_TRUE(waitUntil([&] { return isBlue(centreOf(second->grab().toImage())); }, 5000));
+    second.reset();
+    player->dispose();
 }
 
 TEST_F(VideoPlayTest, ALoopingMutedViewKeepsTheComputerAwakeUntilItGoes) {
@@ -241,4 +281,31 @@ TEST_F(VideoPlayTest, TheOnScreenControlsPlayAndPause) {
     VideoPlay::Options plain;
     plain.filePath = red;
     EXPECT_EQ(view(plain)->controls(), nullptr);
+}
+
+TEST_F(VideoPlayTest, TheFullScreenControlIsAnIconOfFourCorners) {
+    VideoPlay::Options o;
+    o.filePath = red;
+    o.showControls = true;
+    auto v = view(o);
+    auto* full = v->controls()->findChild<QPushButton*>("videoFullScreen");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->text().isEmpty()) << "no glyph that a font may lack";
+    ASSERT_FALSE(full->icon().isNull());
+
+    // The icon: white brackets in the four corners, nothing in the middle.
+    const QImage icon = full->icon().pixmap(full->iconSize()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    const auto inked = [&](double fx, double fy) {
+        const QRect box(int(icon.width() * fx) - 1, int(icon.height() * fy) - 1, 3, 3);
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (icon.rect().contains(x, y) && qAlpha(icon.pixel(x, y)) > 128 && QColor(icon.pixel(x, y)).lightness() > 200)
+                    return true;
+        return false;
+    };
+    for (double fx : {0.2, 0.8})
+        for (double fy : {0.2, 0.8}) EXPECT_TRUE(inked(fx, fy)) << "corner " << fx << "," << fy;
+    EXPECT_FALSE(inked(0.5, 0.5)) << "the middle is empty";
+    EXPECT_FALSE(inked(0.5, 0.2)) << "the top edge is open between the corners";
 }

@@ -2,6 +2,7 @@
 
 #include "common/view/widget/marquee_text.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -39,12 +40,31 @@ DropDownPicker::DropDownPicker(const QString& label, const QStringList& items, S
     menuColors.setColor(QPalette::Dark, _style.frameColor);
     _menu->setPalette(menuColors);
     _menu->setFont(f);
+    fillMenu();
+}
+
+void DropDownPicker::fillMenu() {
+    // Later: the old entries may be inside their own triggered signal.
+    for (QAction* old : _menu->actions()) {
+        _menu->removeAction(old);
+        old->deleteLater();
+    }
     for (int i = 0; i < _items.size(); ++i) {
         QAction* action = _menu->addAction(_items[i]);
         connect(action, &QAction::triggered, this, [this, i] {
-            if (_onChosen) _onChosen(i, _items[i]);
+            if (i < _items.size() && _onChosen) _onChosen(i, _items[i]);
         });
     }
+}
+
+void DropDownPicker::setLabel(const QString& label) {
+    if (label != _label->text()) _label->setText(label);
+}
+
+void DropDownPicker::setItems(const QStringList& items) {
+    if (items == _items) return;
+    _items = items;
+    fillMenu();
 }
 
 DropDownPicker::~DropDownPicker() = default;

@@ -27,7 +27,10 @@ public:
 
     void setOnChosen(std::function<void(int position, const QString& text)> onChosen) { _onChosen = std::move(onChosen); }
     QString label() const;
+    // Shows another label or other entries in place: an open menu stays open.
+    void setLabel(const QString& label);
     QStringList items() const { return _items; }
+    void setItems(const QStringList& items);
     QMenu* menu() const { return _menu; }
     // Opens the menu under the box.
     void open();
@@ -37,6 +40,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    void fillMenu();
+
     Style _style;
     QStringList _items;
     MarqueeText* _label;

@@ -231,6 +231,20 @@ QPixmap close(int size, const QColor& color) {
     });
 }
 
+QPixmap fullScreen(int size, const QColor& color) {
+    return drawn(size, [&](QPainter& p, double s) {
+        p.setPen(linePen(s, color, 9.0));
+        // One bracket in each corner, open towards the middle.
+        const double near = 0.18, far = 0.82, arm = 0.18;
+        for (double x : {near, far}) {
+            for (double y : {near, far}) {
+                const double dx = x < 0.5 ? arm : -arm, dy = y < 0.5 ? arm : -arm;
+                p.drawPolyline(QPolygonF({QPointF(s * x, s * (y + dy)), QPointF(s * x, s * y), QPointF(s * (x + dx), s * y)}));
+            }
+        }
+    });
+}
+
 QPixmap plus(int size, const QColor& color) {
     return drawn(size, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));

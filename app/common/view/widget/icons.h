@@ -27,6 +27,8 @@ QPixmap trash(int size, const QColor& color);
 QPixmap power(int size, const QColor& color);
 // A cross: closes a dialog.
 QPixmap close(int size, const QColor& color);
+// Four corner brackets: shows a video over the whole screen.
+QPixmap fullScreen(int size, const QColor& color);
 
 // Opens a named play list.
 QPixmap info(int size, const QColor& color);

@@ -50,10 +50,6 @@ public:
     // The entry the picker shows: the selected one, the first when the index is past
     // the end; none when the index is negative or the list empty.
     std::optional<DeviceInfo> shownNetDevice() const;
-    // NetDeviceList.txt for `list`: "name,address\n" per display, leaving out every
-    // display whose name breaks the display-name rule or whose address could not be one
-    // comma-separated field.
-    static QString netDeviceListText(const QList<DeviceInfo>& list);
 
 private:
     void onConnectResult(int code, const std::shared_ptr<HoloDevice>& device, const QString& refusedKey,

@@ -7,6 +7,7 @@
 #include "config/global_config.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
+#include "mvvm/known_displays.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/page_test_support.h"
@@ -87,7 +88,7 @@ protected:
     }
     template <class T = QWidget>
     T* find(const QString& name) { return page ? page->findChild<T*>(name) : nullptr; }
-    QString fileText() { return ZyrFileUtil::readContent(HomeViewModel::netDeviceListPath()); }
+    QString fileText() { return ZyrFileUtil::readContent(KnownDisplays::path()); }
 
     FakePlatform platform;
     FakeLink link;
@@ -274,12 +275,6 @@ TEST_F(ConnectDeviceTest, TheSearchShowsItsProgressAndWritesTheKnownList) {
 }
 
 TEST_F(ConnectDeviceTest, NamesThatCouldBreakTheFileAreNeverWritten) {
-    EXPECT_EQ(ConnectDeviceViewModel::netDeviceListText(
-                  {display("A,evil", "127.0.0.5"), display("Good", "127.0.0.6"), display("Line\nbreak", "127.0.0.7"),
-                   display("Cr\rname", "127.0.0.8"), display("Bad", "127.0.0.9,x"), display("Tab\tname", "127.0.0.10"),
-                   display(QString("Nul") + QChar(0) + "name", "127.0.0.11"), display(QString(65, 'n'), "127.0.0.12"),
-                   display(QString(64, 'n'), "127.0.0.13")}),
-              "Good,127.0.0.6\n" + QString(64, 'n') + ",127.0.0.13\n");
     auto vm = std::make_shared<ConnectDeviceViewModel>();
     ASSERT_TRUE(ZyrFileUtil::saveStringContentToLocal("Old,127.0.0.2\n", "NetDeviceList.txt", GlobalConfig::netDevicePath).ok);
     vm->searchNetDevice();

@@ -130,4 +130,38 @@ void trustedAddress(const QString& name, const QStringList& addresses, std::func
     *inCall = false;
 }
 
+namespace {
+struct TrustRun {
+    QList<DeviceInfo> moves;
+    QList<DeviceInfo> trusted;
+    std::function<void(const QList<DeviceInfo>&)> done;
+};
+
+void checkFrom(const std::shared_ptr<TrustRun>& run, qsizetype from) {
+    if (from >= run->moves.size()) {
+        run->done(run->trusted);
+        return;
+    }
+    const DeviceInfo move = run->moves[from];
+    trustedAddress(move.wifiName, {move.ip}, [run, from, move](const QString& address) {
+        if (address.isEmpty()) {
+            qWarning().noquote() << "Display" << move.wifiName << "answered from" << move.ip
+                                 << "where the program does not know it; its address stays";
+        } else {
+            run->trusted.append(move);
+        }
+        checkFrom(run, from + 1);
+    });
+}
+}  // namespace
+
+void trustedOf(const QList<DeviceInfo>& moves, std::function<void(const QList<DeviceInfo>& trusted)> done) {
+    auto run = std::make_shared<TrustRun>(TrustRun{moves, {}, std::move(done)});
+    if (moves.isEmpty()) {
+        QTimer::singleShot(0, [run] { run->done(run->trusted); });
+        return;
+    }
+    checkFrom(run, 0);
+}
+
 }  // namespace KnownDisplays

@@ -51,4 +51,9 @@ FileWriteResult rememberLogin(const QString& name, const QString& address);
 // Answers exactly once, never at once.
 void trustedAddress(const QString& name, const QStringList& addresses, std::function<void(const QString&)> done);
 
+// Of `moves` (names at the addresses they answered from, away from where they are
+// kept), the ones at an address the program trusts for the name; each other one is
+// logged. Answers exactly once, never at once.
+void trustedOf(const QList<DeviceInfo>& moves, std::function<void(const QList<DeviceInfo>& trusted)> done);
+
 }  // namespace KnownDisplays

@@ -53,6 +53,10 @@ std::optional<DeviceInfo> ConnectDeviceViewModel::shownNetDevice() const {
     return index < list.size() ? list[index] : list.first();
 }
 
+QString ConnectDeviceViewModel::entryText(const DeviceInfo& entry) {
+    return entry.wifiName + QStringLiteral(" (") + entry.ip + QLatin1Char(')');
+}
+
 void ConnectDeviceViewModel::searchNetDevice() {
     setSearchingNetDevice(true);
     auto vm = self();

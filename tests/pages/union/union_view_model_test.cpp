@@ -52,6 +52,11 @@ TEST_F(UnionViewModelTest, ReadsTheLayoutsAtStartAndLeavesOutWhatItCannotRead) {
     writeFile("noheader.txt", "\n" + kPair);
     writeFile("huge.txt", "101,1,0,H,1\nH,1,1,1\n");
     writeFile("short.txt", "1,1\n");
+    // Only the layouts' own names: a writer's leftover beside a layout, or a layout's
+    // text under another name, is no layout.
+    writeFile("pair.txt.ACSRTL", kPair);
+    writeFile("pair.layout", kPair);
+    writeFile("pair", kPair);
     auto vm = makeViewModel();
     ASSERT_EQ(vm->unionDataList.value().size(), 1);
     const UnionDataModel& pair = vm->unionDataList.value().first();
@@ -329,7 +334,7 @@ TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
 }
 
 TEST_F(UnionViewModelTest, TheAddressUpdateRunsOnceAtATimeAndRewritesTheLayoutsOwnFile) {
-    writeFile("plaza.layout", kPair);
+    writeFile("plaza.txt", kPair);
     auto vm = makeViewModel();
     vm->currentUnionDataModel = *listed(*vm, "plaza");
     vm->masterDevice = vm->currentUnionDataModel.value().host;
@@ -344,9 +349,8 @@ TEST_F(UnionViewModelTest, TheAddressUpdateRunsOnceAtATimeAndRewritesTheLayoutsO
     platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_c", "127.0.0.31")] = "12345678";
     search.done({display("Orvanta_KE51_c", "127.0.0.31")});
     ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
-    EXPECT_EQ(readFile("plaza.layout"),
+    EXPECT_EQ(readFile("plaza.txt"),
               "1,2,0,Orvanta_KE51_h,127.0.0.42\nOrvanta_KE51_c,127.0.0.31,1,1\nOrvanta_KE51_h,127.0.0.42,1,2\n");
-    EXPECT_FALSE(exists("plaza.txt")) << "no second file under the layout's name";
     vm->updateDeviceIp();
     EXPECT_EQ(search.started, 2);
 }

@@ -143,7 +143,9 @@ TEST_F(ConnectEndToEnd, AHostAnsweringWithAKnownNameTakesNothingOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(KnownDisplays::path());
-        if (!c.file.isEmpty()) ASSERT_TRUE(KnownDisplays::save(KnownDisplays::parse(c.file)).ok);
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(KnownDisplays::save(KnownDisplays::parse(c.file)).ok);
+        }
         platform.secrets->values.clear();
         if (c.passwordAtTheReal) platform.secrets->values[PcSpUtil::displayPasswordKey(name, hosts[0])] = "12345678";
 

@@ -311,7 +311,9 @@ TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
         for (const DeviceInfo& d : c.passwordsAt)
             platform.secrets->values[PcSpUtil::displayPasswordKey(d.wifiName, d.ip)] = "12345678";
         QFile::remove(KnownDisplays::path());
-        if (!c.known.isEmpty()) ASSERT_TRUE(KnownDisplays::save(KnownDisplays::parse(c.known)).ok);
+        if (!c.known.isEmpty()) {
+            ASSERT_TRUE(KnownDisplays::save(KnownDisplays::parse(c.known)).ok);
+        }
         auto vm = makeViewModel();
         vm->currentUnionDataModel = *listed(*vm, "pair");
         vm->masterDevice = vm->currentUnionDataModel.value().host;

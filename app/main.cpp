@@ -72,6 +72,11 @@ void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions o
             StandardFolders* folders = Platform::get<StandardFolders>();
             if (!folders) return stop("application-support folder");
             GlobalConfig::setAppSupportPath(folders->applicationSupport());
+            // What a write cut short by the end of the last run left beside its file.
+            for (const QString& folder :
+                 {GlobalConfig::unionDataPath, GlobalConfig::playListPath, GlobalConfig::netDevicePath}) {
+                ZyrFileUtil::removeLeftoverTemporaries(folder);
+            }
             GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath);
 
             GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));

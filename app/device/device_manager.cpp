@@ -16,6 +16,10 @@ DiscoveryConfig BaseDeviceManager::discoveryConfig() const { return _search->con
 
 void BaseDeviceManager::setDiscoveryConfig(DiscoveryConfig config) { _search->setConfig(std::move(config)); }
 
+void BaseDeviceManager::setAddressTrust(NetDeviceSearch::AddressTrust trust) {
+    _search->setAddressTrust(std::move(trust));
+}
+
 DeviceManager& DeviceManager::instance() {
     // Lives as long as the process; never torn down after the event loop is gone.
     static DeviceManager* manager = new DeviceManager;

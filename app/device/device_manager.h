@@ -32,6 +32,8 @@ public:
     // Addresses, ports and waits of the search (tests point them at loopback).
     DiscoveryConfig discoveryConfig() const;
     void setDiscoveryConfig(DiscoveryConfig config);
+    // Which address to keep when one name answers from several (kept across config changes).
+    void setAddressTrust(NetDeviceSearch::AddressTrust trust);
 
 private:
     std::unique_ptr<NetDeviceSearch> _search;

@@ -5,6 +5,7 @@
 #include "device/device_manager.h"
 #include "device/holo_device.h"
 #include "device/reply_readers.h"
+#include "mvvm/known_displays.h"
 #include "utils/pc_sp_util.h"
 
 #include <QTimer>
@@ -308,6 +309,12 @@ void CommonModel::hasStoredPassword(std::function<void(bool stored)> cb, const D
         return;
     }
     PcSpUtil::hasDevicePassword(device->name, device->ip, [cb](bool stored) { guardedCall("password check", cb, stored); });
+}
+
+void CommonModel::searchNetDevice(std::function<void(const QList<DeviceInfo>& found)> onDone,
+                                  std::function<void(int percent)> onProgress) {
+    DeviceManager::instance().setAddressTrust(&KnownDisplays::trustedAddress);
+    DeviceManager::instance().searchNetDevice(std::move(onDone), std::move(onProgress));
 }
 
 void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/mvvm/base_model.h"
 #include "model/bluetooth_device_model.h"
+#include "model/device_info.h"
 #include "model/device_config_model.h"
 #include "model/device_mask_config_model.h"
 #include "model/file_model.h"
@@ -90,6 +91,10 @@ public:
     // Whether a password is kept for the display's name at its address (the one a
     // connect would send without asking); false for none.
     void hasStoredPassword(std::function<void(bool stored)> cb, const Device& device);
+    // The network search: where one name answers from several addresses, the one the
+    // program trusts for it is kept (KnownDisplays::trustedAddress).
+    void searchNetDevice(std::function<void(const QList<DeviceInfo>& found)> onDone,
+                         std::function<void(int percent)> onProgress);
 
     // Programs a union display's masks: for the front layer (`isTop`) mask mode 1, the
     // inner diameter and the blur; for the back layer mode 2, inner diameter, blur, the

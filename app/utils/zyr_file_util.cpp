@@ -4,9 +4,12 @@
 #include "config/global_config.h"
 #include "platform/platform_registry.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -106,6 +109,24 @@ std::optional<QString> ZyrFileUtil::saveAssetsFile(const QString& assetName) {
     if (!written.ok) return std::nullopt;
     GlobalConfig::splashVideoPath = written.path;
     return written.path;
+}
+
+bool ZyrFileUtil::isLeftoverTemporary(const QString& fileName) {
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.txt\\.[A-Za-z0-9]{6}$"));
+    return temporary.match(fileName).hasMatch();
+}
+
+int ZyrFileUtil::removeLeftoverTemporaries(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0;
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        if (!isLeftoverTemporary(entry.fileName())) continue;
+        if (QFile::remove(entry.filePath())) ++removed;
+        else qWarning() << "leftover temporary file not removed:" << entry.filePath();
+    }
+    return removed;
 }
 
 FileModel ZyrFileUtil::fileModelOf(const QString& path) {

@@ -39,4 +39,12 @@ public:
     static std::optional<QByteArray> readAsset(const QString& assetName);
 
     static FileModel fileModelOf(const QString& path);
+
+    // A write goes to "<target>.XXXXXX" beside its target first (six letters or
+    // digits), then is renamed over it; a program killed in between leaves that file.
+    // True for such a file of a "*.txt" target.
+    static bool isLeftoverTemporary(const QString& fileName);
+    // Removes those files from `folder` and its sub-folders (links are not followed);
+    // the number removed. A missing folder is left missing.
+    static int removeLeftoverTemporaries(const QString& folder);
 };

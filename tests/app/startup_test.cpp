@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,27 @@ TEST_F(Startup, SeedsTheCorrectionPictureOnlyWhenMissing) {
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), "mine") << "an existing picture is never replaced";
+}
+
+// A write cut short by a kill leaves its temporary file beside the target: the next
+// start removes it from every data folder, and the union screen never lists it.
+TEST_F(Startup, RemovesTheWritersLeftoversFromTheDataFolders) {
+    GlobalConfig::setAppSupportPath(platform.folders->applicationSupport());
+    const QString layout = "1,1,0,Orvanta_KE51_h,127.0.0.2\nOrvanta_KE51_h,127.0.0.2,1,1\n";
+    const QStringList kept = {GlobalConfig::unionDataPath + "/kill.txt", GlobalConfig::playListPath + "/Disp_01/a.txt",
+                              GlobalConfig::netDevicePath + "/NetDeviceList.txt"};
+    const QStringList leftovers = {GlobalConfig::unionDataPath + "/kill.txt.ACSRTL",
+                                   GlobalConfig::playListPath + "/Disp_01/a.txt.Qw3rTy",
+                                   GlobalConfig::netDevicePath + "/NetDeviceList.txt.zXcVbN"};
+    for (const QString& path : kept + leftovers) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(layout.toUtf8());
+    }
+    start();
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 TEST_F(Startup, StopsWhenThePreferenceStoreCannotOpen) {

@@ -3,7 +3,7 @@
 #include "device/discovery/display_name_rule.h"
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
-#include "pages/home/home_view_model.h"
+#include "mvvm/known_displays.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST_P(DisplayNameEntries, SameVerdictFromEveryEntry) {
     // The known-devices file, where "," and line breaks are the format's own separators.
     if (!c.name.contains(',') && !c.name.contains('\n') && !c.name.contains('\r')) {
         log.clear();
-        const QList<DeviceInfo> list = HomeViewModel::parseNetDeviceList("First,1.1.1.1\n" + c.name + ",2.2.2.2\n");
+        const QList<DeviceInfo> list = KnownDisplays::parse("First,1.1.1.1\n" + c.name + ",2.2.2.2\n");
         ASSERT_GE(list.size(), 1);
         EXPECT_EQ(list[0].wifiName, "First");
         if (c.problem == Problem::empty) {

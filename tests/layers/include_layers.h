@@ -49,6 +49,38 @@ inline bool isScreenWidgetFile(const QString& path) {
     return false;
 }
 
+// The screen a file of pages/ belongs to: its folder right under pages/.
+inline QString screenOf(const QString& path) {
+    if (!path.startsWith(QLatin1String("pages/"))) return QString();
+    return path.section(QLatin1Char('/'), 1, 1);
+}
+// What a screen shows of itself to others: its page and its view model.
+inline bool isPageOrViewModelFile(const QString& path) {
+    const QString base = QFileInfo(path).completeBaseName();
+    return base.endsWith(QLatin1String("_page")) || base.endsWith(QLatin1String("_view_model"));
+}
+// The containers: pages that show another screen's page inside their own, each with
+// the pages it hosts ("*": every screen's page).
+inline bool hostsPage(const QString& file, const QString& included) {
+    struct Container {
+        const char* file;
+        QStringList hosted;
+    };
+    static const Container containers[] = {
+        {"pages/home/home_page.cpp", {QStringLiteral("*")}},  // Home's right pane
+        {"pages/union/union_page.cpp",  // one display's pages inside the union screen
+         {QStringLiteral("pages/playList/play_list_page.h"), QStringLiteral("pages/paramsConfig/params_config_page.h")}},
+        {"pages/playList/play_list_page.cpp",  // the named lists in place of the table
+         {QStringLiteral("pages/multiPlayList/multi_play_list_page.h")}},
+    };
+    if (!QFileInfo(included).completeBaseName().endsWith(QLatin1String("_page"))) return false;
+    for (const Container& c : containers) {
+        if (file != QLatin1String(c.file)) continue;
+        return c.hosted.contains(QStringLiteral("*")) || c.hosted.contains(included);
+    }
+    return false;
+}
+
 struct Violation {
     QString file;      // relative to the root
     QString included;  // as resolved, relative to the root
@@ -90,6 +122,10 @@ inline QList<Violation> check(const QString& root) {
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
                        isScreenWidgetFile(target)) {
                 out.append({file, target, QStringLiteral("a view model includes a page or widget")});
+            } else if (!isViewModelFile(file) && isPageOrViewModelFile(target) && !screenOf(file).isEmpty() &&
+                       !screenOf(target).isEmpty() && screenOf(file) != screenOf(target) &&
+                       !hostsPage(file, target)) {
+                out.append({file, target, QStringLiteral("a page includes another screen's page or view model")});
             }
         }
     }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,6 +67,61 @@ TEST_F(FileHelpers, WritersOverwriteAndCreateFolders) {
     EXPECT_EQ(readAll(r.path), QString("短").toUtf8()) << "a shorter text leaves only itself";
     const FileWriteResult d = ZyrFileUtil::saveStringContentToLocal("x", "p.txt", "");
     EXPECT_EQ(d.path, GlobalConfig::playListPath + "/p.txt");
+}
+
+TEST(LeftoverTemporaries, NamesOfTheWritersTemporaryFiles) {
+    const struct {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        {"kill.txt.ACSRTL", true},     {"NetDeviceList.txt.a1B2c3", true}, {"Morning.txt.zzzzzz", true},
+        {"kill.txt", false},           {"kill.txt.ACSRT", false},          {"kill.txt.ACSRTLX", false},
+        {"kill.txt.ACS-TL", false},    {".txt.ACSRTL", false},             {"kill.mp4.ACSRTL", false},
+        {"kill.TXT.ACSRTL", false},    {"kill.ACSRTL", false},             {"kill.txt.ACSRTL.txt", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZyrFileUtil::isLeftoverTemporary(c.name), c.leftover) << c.name;
+}
+
+// What the writer leaves while a write is under way is what the clean-up recognises.
+TEST_F(FileHelpers, TheWritersTemporaryIsRecognisedAndRemovedAfterAKill) {
+    const QString folder = GlobalConfig::appSupportPath + "/UnionData";
+    ASSERT_TRUE(QDir().mkpath(folder + "/Disp_01"));
+    {
+        // Where the file system has no unnamed temporary files, the writer's is a named
+        // one beside the target, made from the same "<target>.XXXXXX" template as this.
+        QTemporaryFile named(folder + "/kill.txt.XXXXXX");
+        ASSERT_TRUE(named.open());
+        EXPECT_TRUE(ZyrFileUtil::isLeftoverTemporary(QFileInfo(named.fileName()).fileName()))
+            << named.fileName().toStdString();
+        named.close();
+        named.remove();
+        QSaveFile unfinished(folder + "/kill.txt");
+        ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
+        unfinished.write("1,1,0,H,127.0.0.2\n");
+        unfinished.flush();
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            EXPECT_TRUE(ZyrFileUtil::isLeftoverTemporary(name)) << name.toStdString();
+        }
+        unfinished.cancelWriting();
+    }
+    auto write = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    write(folder + "/kill.txt.ACSRTL");
+    write(folder + "/Disp_01/list.txt.Ab12Cd");
+    write(folder + "/keep.txt");
+    write(folder + "/Disp_01/list.txt");
+    write(folder + "/photo.jpg.ACSRTL");
+    EXPECT_EQ(ZyrFileUtil::removeLeftoverTemporaries(folder), 2);
+    EXPECT_FALSE(QFile::exists(folder + "/kill.txt.ACSRTL"));
+    EXPECT_FALSE(QFile::exists(folder + "/Disp_01/list.txt.Ab12Cd"));
+    EXPECT_TRUE(QFile::exists(folder + "/keep.txt"));
+    EXPECT_TRUE(QFile::exists(folder + "/Disp_01/list.txt"));
+    EXPECT_TRUE(QFile::exists(folder + "/photo.jpg.ACSRTL")) << "only what the writer of text files leaves";
+    EXPECT_EQ(ZyrFileUtil::removeLeftoverTemporaries(GlobalConfig::appSupportPath + "/missing"), 0);
+    EXPECT_FALSE(QDir(GlobalConfig::appSupportPath + "/missing").exists());
 }
 
 TEST_F(FileHelpers, RefusesNamesThatAreNotOneSafeSegment) {

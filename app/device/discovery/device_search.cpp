@@ -1,6 +1,7 @@
 #include "device/discovery/device_search.h"
 
 #include "config/global_config.h"
+#include "device/discovery/discovery_log.h"
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/ssdp_search.h"
 #include "device/discovery/subnet_probe.h"
@@ -26,6 +27,8 @@ void NetDeviceSearch::searchNetDevice(DoneCallback onDone, ProgressCallback onPr
     _searching = true;
     _deviceInfoList.clear();
     _listedNames.clear();
+    _contested.clear();
+    _otherAddresses.clear();
     _ticks = 0;
     _ticker.start(_config.ssdpSendIntervalMs);
     _ssdp = new SsdpSearch(_config, this);
@@ -46,8 +49,9 @@ void NetDeviceSearch::tick() {
 
 void NetDeviceSearch::ssdpReplies(const QStringList& replies) {
     if (_ssdp) _ssdp->deleteLater();
-    SsdpReplyParser::appendReplies(replies, _deviceInfoList);
-    for (const DeviceInfo& d : _deviceInfoList) _listedNames.insert(d.wifiName);
+    for (const QString& reply : replies) {
+        if (const std::optional<DeviceInfo> info = SsdpReplyParser::parseReply(reply)) add(*info);
+    }
 }
 
 void NetDeviceSearch::startScan() {
@@ -66,17 +70,55 @@ void NetDeviceSearch::startScan() {
     };
     callbacks.onDone = [this] {
         if (_prober) _prober->deleteLater();
-        done(_deviceInfoList);
+        settleContestedNames();
     };
     _prober->start(hosts, std::move(callbacks));
 }
 
 void NetDeviceSearch::probeName(const QString& host, const QString& name) {
-    if (!_searching || _listedNames.contains(name)) return;
+    if (!_searching) return;
     DeviceInfo info = DeviceInfo::getDeviceInfoByWifiName(name);
     info.ip = host;
-    _deviceInfoList.append(info);
-    _listedNames.insert(name);
+    add(info);
+}
+
+void NetDeviceSearch::add(const DeviceInfo& info) {
+    if (!_listedNames.contains(info.wifiName)) {
+        _deviceInfoList.append(info);
+        _listedNames.insert(info.wifiName);
+        return;
+    }
+    for (const DeviceInfo& listed : std::as_const(_deviceInfoList)) {
+        if (listed.wifiName == info.wifiName && listed.ip == info.ip) return;
+    }
+    QStringList& others = _otherAddresses[info.wifiName];
+    if (others.contains(info.ip)) return;
+    if (others.isEmpty()) _contested.append(info.wifiName);
+    others.append(info.ip);
+}
+
+void NetDeviceSearch::settleContestedNames() {
+    if (_contested.isEmpty()) {
+        done(_deviceInfoList);
+        return;
+    }
+    const QString name = _contested.takeFirst();
+    qsizetype index = 0;
+    while (_deviceInfoList[index].wifiName != name) ++index;
+    const QStringList addresses = QStringList{_deviceInfoList[index].ip} + _otherAddresses.take(name);
+    QPointer<NetDeviceSearch> self(this);
+    auto keep = [self, name, index, addresses](const QString& trusted) {
+        if (!self) return;
+        const QString kept = !trusted.isEmpty() && addresses.contains(trusted) ? trusted : addresses.first();
+        self->_deviceInfoList[index].ip = kept;
+        for (const QString& other : addresses) {
+            if (other != kept)
+                qCWarning(lcDiscovery).noquote() << "Display" << name << "also answered from" << other << "- kept" << kept;
+        }
+        self->settleContestedNames();
+    };
+    if (_trust) _trust(name, addresses, keep);
+    else keep(QString());
 }
 
 void NetDeviceSearch::progress(int percent) {

@@ -2,10 +2,12 @@
 #include "device/discovery/discovery_config.h"
 #include "model/device_info.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -15,7 +17,9 @@ class SubnetProber;
 
 // Finds displays on the local network: an SSDP window (progress 1 every second), then a
 // probe of every other address of the computer's /24 network (progress = finished hosts
-// in percent, rounded up). Results are unique by name, the first one found wins.
+// in percent, rounded up). Results are unique by name. When one name answers from
+// several addresses, the search asks the address trust (set by the screens) which one
+// to keep, keeps the first found when it trusts none, and logs each other address once.
 //
 // One search at a time: a search asked for while one runs joins it, and every caller
 // gets the same progress and result. `onDone` comes exactly once per caller. Callbacks
@@ -24,6 +28,10 @@ class NetDeviceSearch : public QObject {
 public:
     using DoneCallback = std::function<void(const QList<DeviceInfo>& list)>;
     using ProgressCallback = std::function<void(int percent)>;
+    // Which of `addresses` (in the order they answered) the program trusts for `name`;
+    // "" for none. Calls `done` exactly once.
+    using AddressTrust =
+        std::function<void(const QString& name, const QStringList& addresses, std::function<void(const QString&)> done)>;
     static inline const QString noWifiMessage = QStringLiteral("请确认是否已正确连接WIFI");
 
     explicit NetDeviceSearch(DiscoveryConfig config = {}, QObject* parent = nullptr);
@@ -38,6 +46,7 @@ public:
 
     const DiscoveryConfig& config() const { return _config; }
     void setConfig(DiscoveryConfig config) { _config = std::move(config); }
+    void setAddressTrust(AddressTrust trust) { _trust = std::move(trust); }
 
 private:
     struct Caller {
@@ -49,12 +58,19 @@ private:
     void ssdpReplies(const QStringList& replies);
     void startScan();
     void probeName(const QString& host, const QString& name);
+    void add(const DeviceInfo& info);
+    void settleContestedNames();
     void progress(int percent);
     void done(const QList<DeviceInfo>& list);
 
     DiscoveryConfig _config;
     QList<DeviceInfo> _deviceInfoList;
     QSet<QString> _listedNames;  // of _deviceInfoList
+    // Names that answered from more than one address, in the order found, with the
+    // addresses after the listed one.
+    QStringList _contested;
+    QHash<QString, QStringList> _otherAddresses;
+    AddressTrust _trust;
     std::vector<Caller> _callers;
     QTimer _ticker;
     int _ticks = 0;

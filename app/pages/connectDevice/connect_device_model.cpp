@@ -1,6 +1,5 @@
 #include "pages/connectDevice/connect_device_model.h"
 
-#include "device/device_manager.h"
 #include "device/holo_device.h"
 
 #include <QTimer>
@@ -48,7 +47,7 @@ void ConnectDeviceModel::searchNetDevice(SearchDone onDone, SearchProgress onPro
     if (g_searcher) {
         g_searcher(once, progress);
     } else {
-        DeviceManager::instance().searchNetDevice([once](const QList<DeviceInfo>& found) { once(found); }, progress);
+        CommonModel::searchNetDevice([once](const QList<DeviceInfo>& found) { once(found); }, progress);
     }
     *inCall = false;
 }

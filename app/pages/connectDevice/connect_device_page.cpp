@@ -139,21 +139,16 @@ QWidget* ConnectDevicePage::buildNetMode() {
     auto* picker = new ListenWidget(
         vm, QStringList{ConnectDeviceViewModel::netDeviceListId, ConnectDeviceViewModel::selectedNetDeviceIndexId},
         [vm] {
-            QStringList names;
-            for (const DeviceInfo& d : vm->netDeviceList.value()) names << d.wifiName;
+            QStringList entries;
+            for (const DeviceInfo& d : vm->netDeviceList.value()) entries << ConnectDeviceViewModel::entryText(d);
             const auto shown = vm->shownNetDevice();
             DropDownPicker::Style style = Theme::pickerStyle();
             style.height = ScreenUtil::w(kPickHeight);
-            auto* p = new DropDownPicker(shown ? shown->wifiName : S::tr("searchDevice"), names, style);
+            auto* p = new DropDownPicker(shown ? ConnectDeviceViewModel::entryText(*shown) : S::tr("searchDevice"),
+                                         entries, style);
             p->setObjectName("netDevicePicker");
-            p->setOnChosen([vm](int, const QString& name) {
-                const QList<DeviceInfo>& list = vm->netDeviceList.value();
-                for (int i = 0; i < list.size(); ++i) {
-                    if (list[i].wifiName == name) {
-                        vm->setSelectedNetDeviceIndex(i);
-                        return;
-                    }
-                }
+            p->setOnChosen([vm](int index, const QString&) {
+                if (index >= 0 && index < vm->netDeviceList.value().size()) vm->setSelectedNetDeviceIndex(index);
             });
             return p;
         });

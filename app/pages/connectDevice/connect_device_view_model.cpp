@@ -2,13 +2,12 @@
 
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
-#include "common/utils/safe_path.h"
-#include "device/discovery/display_name_rule.h"
+#include "device/holo_device.h"
+#include "mvvm/known_displays.h"
 #include "pages/home/home_view_model.h"
 #include "platform/platform_registry.h"
 #include "utils/screen_util.h"
 #include "utils/toast_util.h"
-#include "utils/zyr_file_util.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -54,21 +53,8 @@ std::optional<DeviceInfo> ConnectDeviceViewModel::shownNetDevice() const {
     return index < list.size() ? list[index] : list.first();
 }
 
-QString ConnectDeviceViewModel::netDeviceListText(const QList<DeviceInfo>& list) {
-    QString text;
-    for (const DeviceInfo& d : list) {
-        const DisplayNameRule::Problem problem = DisplayNameRule::check(d.wifiName);
-        if (problem != DisplayNameRule::Problem::none) {
-            qWarning().noquote() << "NetDeviceList.txt: a display is not written:" << DisplayNameRule::describe(problem);
-            continue;
-        }
-        if (!SafePath::isSafeCsvField(d.ip)) {
-            qWarning() << "NetDeviceList.txt: a display address with a comma or line break is not written";
-            continue;
-        }
-        text += d.wifiName + QLatin1Char(',') + d.ip + QLatin1Char('\n');
-    }
-    return text;
+QString ConnectDeviceViewModel::entryText(const DeviceInfo& entry) {
+    return entry.wifiName + QStringLiteral(" (") + entry.ip + QLatin1Char(')');
 }
 
 void ConnectDeviceViewModel::searchNetDevice() {
@@ -79,15 +65,7 @@ void ConnectDeviceViewModel::searchNetDevice() {
             vm->setSearchingNetDevice(false);
             vm->setSearchNetDeviceProgress(0);
             vm->setNetDeviceList(list);
-            if (!list.isEmpty()) {
-                const QString text = netDeviceListText(list);
-                if (!text.isEmpty()) {
-                    const FileWriteResult written =
-                        ZyrFileUtil::saveStringContentToLocal(text, "NetDeviceList.txt", GlobalConfig::netDevicePath);
-                    if (!written.ok) qWarning() << "NetDeviceList.txt not written:" << written.error;
-                }
-            }
-            GlobalConfig::netDeviceList = list;
+            KnownDisplays::rememberSearch(list);
         },
         [vm](int percent) { vm->setSearchNetDeviceProgress(percent); });
 }
@@ -133,6 +111,8 @@ void ConnectDeviceViewModel::onConnectResult(int code, const std::shared_ptr<Hol
         ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(key), false, ScreenUtil::w(100));
         return;
     }
+    // A network display that logged in there: its address is the one to keep.
+    if (device && device->isNet) KnownDisplays::rememberLogin(device->name, device->ip);
     auto home = findViewModel<HomeViewModel>();
     if (!home) return;
     if (!device) {

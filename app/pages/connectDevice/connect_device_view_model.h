@@ -50,10 +50,9 @@ public:
     // The entry the picker shows: the selected one, the first when the index is past
     // the end; none when the index is negative or the list empty.
     std::optional<DeviceInfo> shownNetDevice() const;
-    // NetDeviceList.txt for `list`: "name,address\n" per display, leaving out every
-    // display whose name breaks the display-name rule or whose address could not be one
-    // comma-separated field.
-    static QString netDeviceListText(const QList<DeviceInfo>& list);
+    // How the picker shows an entry: name and address, so a name that answers from an
+    // unexpected address is seen before it is chosen.
+    static QString entryText(const DeviceInfo& entry);
 
 private:
     void onConnectResult(int code, const std::shared_ptr<HoloDevice>& device, const QString& refusedKey,

@@ -59,10 +59,10 @@ QWidget* defaultRightPage(const PageJumpType& jump) {
     switch (jump.type) {
     case RightPageType::none: return logoPane();
     case RightPageType::connectDevice: return new ConnectDevicePage;
-    case RightPageType::paramsConfig: return new ParamsConfigPage(jump.device(), jump.embedded());
+    case RightPageType::paramsConfig: return new ParamsConfigPage(jump.device());
     case RightPageType::union_: return new UnionPage;
     case RightPageType::setting: return new SettingPage;
-    case RightPageType::playList: return new PlayListPage(jump.device(), false);
+    case RightPageType::playList: return new PlayListPage(jump.device());
     case RightPageType::multiPlayList: return new MultiPlayListPage(jump.device(), jump.embedded());
     case RightPageType::tool: return new ToolPage;
     case RightPageType::audioSync: return new AudioSyncPage(jump.device());

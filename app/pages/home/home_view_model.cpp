@@ -4,16 +4,13 @@
 #include "common/view/theme/theme.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
-#include "device/discovery/display_name_rule.h"
+#include "mvvm/known_displays.h"
 #include "platform/platform_registry.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
 #include "utils/sp_util_keys.h"
 #include "utils/toast_util.h"
-#include "utils/zyr_file_util.h"
 
-#include <QDebug>
-#include <QRegularExpression>
 #include <QWidget>
 
 void HomeViewModel::setPageJumpType(const PageJumpType& jump) {
@@ -43,8 +40,8 @@ void HomeViewModel::initApp(QWidget* rootContext) {
     GlobalConfig::rootContext = rootContext;
     applyScreenScaling();
     GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath, QString());
-    const QString text = ZyrFileUtil::readContent(netDeviceListPath());
-    if (!text.isEmpty()) GlobalConfig::netDeviceList = parseNetDeviceList(text);
+    const QList<DeviceInfo> known = KnownDisplays::read();
+    if (!known.isEmpty()) GlobalConfig::netDeviceList = known;
 }
 
 void HomeViewModel::initEasyLoading() {
@@ -61,30 +58,4 @@ void HomeViewModel::initEasyLoading() {
     s.contentPadding = QMargins(ScreenUtil::w(50), ScreenUtil::w(30), ScreenUtil::w(50), ScreenUtil::w(15));
     s.maskColor = Theme::Color::barrier;
     BusyOverlay::setStyle(s);
-}
-
-QString HomeViewModel::netDeviceListPath() {
-    return GlobalConfig::netDevicePath + GlobalConfig::pathSeparator + "NetDeviceList.txt";
-}
-
-QList<DeviceInfo> HomeViewModel::parseNetDeviceList(const QString& text) {
-    QList<DeviceInfo> list;
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(lineEnd);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.isEmpty()) continue;
-        const QStringList fields = line.split(QLatin1Char(','));
-        // The writer never makes a line without an address; such a line names no display.
-        if (fields.size() < 2 || fields[0].isEmpty()) continue;
-        const DisplayNameRule::Problem problem = DisplayNameRule::check(fields[0]);
-        if (problem != DisplayNameRule::Problem::none) {
-            qWarning().noquote() << "NetDeviceList.txt line" << i + 1 << "left out:" << DisplayNameRule::describe(problem);
-            continue;
-        }
-        DeviceInfo info = DeviceInfo::getDeviceInfoByWifiName(fields[0]);
-        info.ip = fields[1];
-        list.append(info);
-    }
-    return list;
 }

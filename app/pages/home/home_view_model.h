@@ -30,17 +30,13 @@ public:
     void gotoParamsConfigPage();
     void gotoAudioSyncPage();
 
-    // Start-up step: root context, screen scaling, ffmpeg path, known network displays.
+    // Start-up step: root context, screen scaling, ffmpeg path, known network displays
+    // (an empty or missing file leaves the list as it is).
     void initApp(QWidget* rootContext);
     // The busy overlay's look, in the current screen scaling.
     void initEasyLoading();
     // Design units follow the window's width (when the window is on screen).
     static void applyScreenScaling();
-
-    // NetDeviceList.txt: one "name,address" per line; LF, CR LF or CR line ends;
-    // lines without an address or a name are skipped, fields after the second ignored.
-    static QList<DeviceInfo> parseNetDeviceList(const QString& text);
-    static QString netDeviceListPath();
 
 private:
     void gotoDevicePage(RightPageType type);

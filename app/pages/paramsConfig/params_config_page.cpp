@@ -1,7 +1,6 @@
 #include "pages/paramsConfig/params_config_page.h"
 
 #include "common/mvvm/listen_widget.h"
-#include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/expanded_tile.h"
@@ -10,7 +9,6 @@
 #include "common/view/widget/ring_spinner.h"
 #include "device/holo_device.h"
 #include "pages/paramsConfig/params_section_parts.h"
-#include "pages/union/union_view_model.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
@@ -42,8 +40,8 @@ void keepScrollPosition(QScrollArea* area, const std::shared_ptr<ScrollMemory>& 
 }
 }  // namespace
 
-ParamsConfigPage::ParamsConfigPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent)
-    : CommonWidget<ParamsConfigViewModel>(parent), _device(std::move(device)), _embedded(embedded) {
+ParamsConfigPage::ParamsConfigPage(std::shared_ptr<HoloDevice> device, std::function<void()> onBack, QWidget* parent)
+    : CommonWidget<ParamsConfigViewModel>(parent), _device(std::move(device)), _onBack(std::move(onBack)) {
     setObjectName("paramsConfigPage");
 }
 
@@ -79,10 +77,9 @@ QWidget* ParamsConfigPage::_buildHeader() {
     header->setObjectName("paramsHeader");
     header->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
     QHBoxLayout* row = ParamsParts::rowLayout(header, ScreenUtil::w(10));
-    if (_embedded) {
-        row->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text), [] {
-            if (auto unionVm = findViewModel<UnionViewModel>()) unionVm->setUnionPageType(UnionPageType::main);
-        }, 40));
+    if (_onBack) {
+        row->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
+                                         _onBack, 40));
     }
 
     // The name gives way first (it runs as a marquee); what still does not fit scrolls sideways.

@@ -6,14 +6,16 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class HoloDevice;
 class QWidget;
 
 // The parameters screen of one display: a header with the display's name, reboot and
-// refresh, then the display's settings in collapsible sections. `embedded` is true
-// inside the union screen, where a back arrow returns to the union's main view.
+// refresh, then the display's settings in collapsible sections. A screen that embeds
+// the page (the union screen) gives `onBack`, and the header gets a back arrow that
+// calls it.
 //
 // The page draws and forwards to its view model. The controls follow the view
 // model's state ids in place, so a report that arrives while the user drags a slider
@@ -21,10 +23,10 @@ class QWidget;
 // and the angle dial's animation are kept by the page's holder across its rebuilds.
 class ParamsConfigPage : public CommonWidget<ParamsConfigViewModel> {
 public:
-    ParamsConfigPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent = nullptr);
+    ParamsConfigPage(std::shared_ptr<HoloDevice> device, std::function<void()> onBack = {}, QWidget* parent = nullptr);
 
     const std::shared_ptr<HoloDevice>& device() const { return _device; }
-    bool embedded() const { return _embedded; }
+    bool embedded() const { return bool(_onBack); }
 
     // The title keys of the sections a display shows, top to bottom. The tile of key k
     // is named "section_" + k.
@@ -71,5 +73,5 @@ private:
                             void (ParamsConfigViewModel::*setter)(int, bool));
 
     std::shared_ptr<HoloDevice> _device;
-    bool _embedded;
+    std::function<void()> _onBack;
 };

@@ -1,7 +1,6 @@
 #include "pages/playList/play_list_page.h"
 
 #include "common/mvvm/listen_widget.h"
-#include "common/mvvm/view_model_registry.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
@@ -9,7 +8,6 @@
 #include "pages/multiPlayList/multi_play_list_page.h"
 #include "pages/multiPlayList/multi_play_list_widgets.h"
 #include "pages/playList/play_list_controls.h"
-#include "pages/union/union_view_model.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
@@ -37,13 +35,13 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
 using MultiPlayListWidgets::cell;
 }  // namespace
 
-PlayListPage::PlayListPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent)
-    : CommonWidget<PlayListViewModel>(parent), _device(std::move(device)), _embedded(embedded) {
+PlayListPage::PlayListPage(std::shared_ptr<HoloDevice> device, std::function<void()> onBack, QWidget* parent)
+    : CommonWidget<PlayListViewModel>(parent), _device(std::move(device)), _onBack(std::move(onBack)) {
     setObjectName("playListPage");
 }
 
 void PlayListPage::initState() {
-    viewModel().embedded = _embedded;
+    viewModel().embedded = embedded();
     viewModel().setDevice(_device);
 }
 
@@ -51,7 +49,7 @@ QWidget* PlayListPage::build() {
     auto vm = viewModelPtr();
     return new ListenWidget(vm, PlayListViewModel::playListPageTypeId, [this, vm]() -> QWidget* {
         if (vm->playListPageType.value() == PlayListPageType::multiPlayList)
-            return new MultiPlayListPage(_device, _embedded);
+            return new MultiPlayListPage(_device, embedded());
         return buildPlayList();
     });
 }
@@ -76,11 +74,7 @@ QWidget* PlayListPage::buildHeader() {
     });
     runSwitch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     TitleRowOptions options{.trailing = runSwitch, .titleName = "deviceName"};
-    if (vm->embedded) {
-        options.onBack = [] {
-            if (auto unionVm = findViewModel<UnionViewModel>()) unionVm->setUnionPageType(UnionPageType::main);
-        };
-    }
+    options.onBack = _onBack;
     QWidget* header = titleRow(_device ? _device->name : QString(), std::move(options));
     header->setObjectName("playListHeader");
     return header;

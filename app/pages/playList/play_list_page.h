@@ -2,20 +2,22 @@
 #include "common/mvvm/base_widget.h"
 #include "pages/playList/play_list_view_model.h"
 
+#include <functional>
 #include <memory>
 
 class HoloDevice;
 class QWidget;
 
 // The play list screen of one display: header with the run switch, the transport
-// and action toolbar, and the table of the display's play list. `embedded` is true
-// only inside the union screen, where a back arrow leads to the union's main view.
+// and action toolbar, and the table of the display's play list. A screen that embeds
+// the page (the union screen) gives `onBack`: the header then has a back arrow that
+// calls it, and the named lists open in place of the table.
 class PlayListPage : public CommonWidget<PlayListViewModel> {
 public:
-    PlayListPage(std::shared_ptr<HoloDevice> device, bool embedded, QWidget* parent = nullptr);
+    PlayListPage(std::shared_ptr<HoloDevice> device, std::function<void()> onBack = {}, QWidget* parent = nullptr);
 
     const std::shared_ptr<HoloDevice>& device() const { return _device; }
-    bool embedded() const { return _embedded; }
+    bool embedded() const { return bool(_onBack); }
 
 protected:
     void initState() override;
@@ -30,5 +32,5 @@ private:
     QWidget* buildRow(int row);
 
     std::shared_ptr<HoloDevice> _device;
-    bool _embedded;
+    std::function<void()> _onBack;
 };

@@ -3,7 +3,7 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
-#include "pages/connectDevice/connect_device_view_model.h"
+#include "mvvm/known_displays.h"
 #include "pages/union/union_layout_file.h"
 #include "pages/union/union_view_model.h"
 #include "utils/toast_util.h"
@@ -112,13 +112,7 @@ void UnionEditorViewModel::searchNetDevice() {
     auto vm = std::static_pointer_cast<UnionEditorViewModel>(shared_from_this());
     _owner->model().searchNetDevice([vm](const QList<DeviceInfo>& found) {
         vm->searching = false;
-        if (!found.isEmpty()) {
-            const QString text = ConnectDeviceViewModel::netDeviceListText(found);
-            const FileWriteResult written =
-                ZyrFileUtil::saveStringContentToLocal(text, QStringLiteral("NetDeviceList.txt"), GlobalConfig::netDevicePath);
-            if (!written.ok) qWarning() << "NetDeviceList.txt not written:" << written.error;
-        }
-        GlobalConfig::netDeviceList = found;
+        KnownDisplays::rememberSearch(found);
         vm->notifyDataChanged({searchingId, netDeviceListId});
     });
 }

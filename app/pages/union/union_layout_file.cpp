@@ -139,7 +139,8 @@ std::optional<QList<UnionDataModel>> readFolder(const QString& folder) {
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) continue;
+        // Only the layouts' own names: not a writer's leftover temporary or any other file.
+        if (entry.isDir() || !entry.fileName().endsWith(QLatin1String(".txt"))) continue;
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
         if (std::optional<UnionDataModel> layout = parse(file.readAll(), entry.filePath())) layouts.append(*layout);

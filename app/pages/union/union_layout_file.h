@@ -54,8 +54,9 @@ Composed compose(const UnionDataModel& layout);
 // named twice takes the later line's display.
 std::optional<UnionDataModel> parse(const QByteArray& bytes, const QString& path);
 
-// Every readable layout in `folder`, in the order the file system lists them;
-// sub-folders and unreadable files are left out. Nothing when the folder is missing.
+// Every readable layout file ("*.txt") in `folder`, in the order the file system lists
+// them; other names, sub-folders and unreadable files are left out. Nothing when the
+// folder is missing.
 std::optional<QList<UnionDataModel>> readFolder(const QString& folder);
 
 // Writes `text` to the file at `path`, creating its folder, replacing what was there.

@@ -1,7 +1,5 @@
 #include "pages/union/union_model.h"
 
-#include "device/device_manager.h"
-
 #include <memory>
 
 void UnionModel::searchNetDevice(SearchDone done) {
@@ -12,5 +10,5 @@ void UnionModel::searchNetDevice(SearchDone done) {
         if (done) done(found);
     };
     if (searcher) searcher(once);
-    else DeviceManager::instance().searchNetDevice(once, [](int) {});
+    else CommonModel::searchNetDevice(once, [](int) {});
 }

@@ -34,13 +34,18 @@ QWidget* UnionPage::buildView(UnionPageType type) {
     if (type != UnionPageType::guide) holder().release(guideVideoKey);
     if (type != UnionPageType::paramsConfig && type != UnionPageType::playList) holder().release(cellPageKey);
     auto vm = viewModelPtr();
+    // The embedded pages of one display lead back to the main view.
+    auto backToMain = [vm] { vm->setUnionPageType(UnionPageType::main); };
     switch (type) {
     case UnionPageType::add: return _buildUnionAddWidget();
     case UnionPageType::main: return _buildUnionMainWidget();
     case UnionPageType::paramsConfig:
-        return holder().take<ParamsConfigPage>(cellPageKey, [vm] { return new ParamsConfigPage(vm->cellDevice, true); });
+        return holder().take<ParamsConfigPage>(cellPageKey, [vm, backToMain] {
+            return new ParamsConfigPage(vm->cellDevice, backToMain);
+        });
     case UnionPageType::playList:
-        return holder().take<PlayListPage>(cellPageKey, [vm] { return new PlayListPage(vm->cellDevice, true); });
+        return holder().take<PlayListPage>(cellPageKey,
+                                           [vm, backToMain] { return new PlayListPage(vm->cellDevice, backToMain); });
     case UnionPageType::guide: return _buildGuideWidget();
     }
     return _buildUnionAddWidget();

@@ -5,6 +5,7 @@
 #include "config/global_config.h"
 #include "device/device_manager.h"
 #include "device/holo_device.h"
+#include "mvvm/known_displays.h"
 #include "pages/union/device_progress_dialog.h"
 #include "pages/union/union_delete_index_dialog.h"
 #include "pages/union/union_editor_dialog.h"
@@ -195,14 +196,36 @@ void UnionViewModel::updateDeviceIp() {
 }
 
 void UnionViewModel::_applyFoundAddresses(const QList<DeviceInfo>& found) {
-    UnionDataModel& layout = currentUnionDataModel.value();
-    auto addressOf = [&found](const QString& name) -> std::optional<QString> {
+    const UnionDataModel& layout = currentUnionDataModel.value();
+    // The layout's names that answered, at their own address or elsewhere. A display
+    // moves only to an address the program trusts for its name, as a known display does.
+    bool anyAtItsAddress = false;
+    QList<DeviceInfo> moves;
+    auto consider = [&](const DeviceInfo& kept) {
         for (const DeviceInfo& d : found) {
-            if (d.wifiName == name) return d.ip;
+            if (d.wifiName != kept.wifiName) continue;
+            if (d.ip == kept.ip) anyAtItsAddress = true;
+            else if (!KnownDisplays::storedAddress(d.wifiName, moves)) moves.append(d);
+            return;
         }
-        return std::nullopt;
     };
-    bool anyFound = false;
+    if (layout.host) consider(*layout.host);
+    for (const UnionCell& cell : layout.cells) consider(cell.device);
+    auto vm = self();
+    KnownDisplays::trustedOf(moves, [vm, path = layout.path, anyAtItsAddress](const QList<DeviceInfo>& trusted) {
+        vm->_moveAddresses(path, trusted, anyAtItsAddress);
+    });
+}
+
+void UnionViewModel::_moveAddresses(const QString& layoutPath, const QList<DeviceInfo>& trusted, bool anyAtItsAddress) {
+    UnionDataModel& layout = currentUnionDataModel.value();
+    if (layout.path != layoutPath) {
+        qWarning() << "another union layout opened during the address update; nothing rewritten";
+        _setIsUpdatingIp(false);
+        return;
+    }
+    auto addressOf = [&trusted](const QString& name) { return KnownDisplays::storedAddress(name, trusted); };
+    bool anyFound = anyAtItsAddress;
     if (layout.host) {
         if (std::optional<QString> ip = addressOf(layout.host->wifiName)) {
             layout.host->ip = *ip;

@@ -134,6 +134,7 @@ public:
     void _setIsUpdatingIp(bool value);
     // Applies one search's result to the open layout.
     void _applyFoundAddresses(const QList<DeviceInfo>& found);
+    void _moveAddresses(const QString& layoutPath, const QList<DeviceInfo>& trusted, bool anyAtItsAddress);
 
     // The editor for a new layout, or with isEdit for the open one.
     void addOrEditUnionData(bool isEdit = false);

@@ -7,6 +7,7 @@
 #include "config/global_config.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
+#include "mvvm/known_displays.h"
 #include "pages/connectDevice/connect_device_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/page_test_support.h"
@@ -87,7 +88,7 @@ protected:
     }
     template <class T = QWidget>
     T* find(const QString& name) { return page ? page->findChild<T*>(name) : nullptr; }
-    QString fileText() { return ZyrFileUtil::readContent(HomeViewModel::netDeviceListPath()); }
+    QString fileText() { return ZyrFileUtil::readContent(KnownDisplays::path()); }
 
     FakePlatform platform;
     FakeLink link;
@@ -217,12 +218,12 @@ TEST_F(ConnectDeviceTest, AKnownListShowsItsFirstEntryAndConnectsWithoutASearch)
     turn();
     auto* picker = find<DropDownPicker>("netDevicePicker");
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->label(), "Hall_01");
-    EXPECT_EQ(picker->items(), (QStringList{"Hall_01", "Hall_02"}));
+    EXPECT_EQ(picker->label(), "Hall_01 (127.0.0.5)");
+    EXPECT_EQ(picker->items(), (QStringList{"Hall_01 (127.0.0.5)", "Hall_02 (127.0.0.6)"}));
     picker->menu()->actions()[1]->trigger();
     turn();
     EXPECT_EQ(vm->selectedNetDeviceIndex.value(), 1);
-    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "Hall_02");
+    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "Hall_02 (127.0.0.6)");
     find<TapArea>("netConnectButton")->tap();
     ASSERT_EQ(link.attempts.size(), 1);
     EXPECT_EQ(link.attempts[0].request.address, "127.0.0.6");
@@ -249,7 +250,7 @@ TEST_F(ConnectDeviceTest, TheSearchShowsItsProgressAndWritesTheKnownList) {
     EXPECT_FALSE(vm->isSearchingNetDevice.value());
     EXPECT_EQ(vm->searchNetDeviceProgress.value(), 0);
     EXPECT_NE(find<TapArea>("searchButton"), nullptr);
-    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "C_03");
+    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "C_03 (127.0.0.7)");
     EXPECT_EQ(GlobalConfig::netDeviceList.size(), 3);
     EXPECT_EQ(fileText(), "A_01,127.0.0.5\nB_02,127.0.0.6\nC_03,127.0.0.7\n");
 
@@ -258,7 +259,7 @@ TEST_F(ConnectDeviceTest, TheSearchShowsItsProgressAndWritesTheKnownList) {
     link.searchDone({display("D_04", "127.0.0.8")});
     turn();
     EXPECT_EQ(vm->selectedNetDeviceIndex.value(), 2);
-    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "D_04");
+    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->label(), "D_04 (127.0.0.8)");
     EXPECT_EQ(fileText(), "D_04,127.0.0.8\n");
     vm->connectDeviceByNet();
     ASSERT_EQ(link.attempts.size(), 1);
@@ -274,12 +275,6 @@ TEST_F(ConnectDeviceTest, TheSearchShowsItsProgressAndWritesTheKnownList) {
 }
 
 TEST_F(ConnectDeviceTest, NamesThatCouldBreakTheFileAreNeverWritten) {
-    EXPECT_EQ(ConnectDeviceViewModel::netDeviceListText(
-                  {display("A,evil", "127.0.0.5"), display("Good", "127.0.0.6"), display("Line\nbreak", "127.0.0.7"),
-                   display("Cr\rname", "127.0.0.8"), display("Bad", "127.0.0.9,x"), display("Tab\tname", "127.0.0.10"),
-                   display(QString("Nul") + QChar(0) + "name", "127.0.0.11"), display(QString(65, 'n'), "127.0.0.12"),
-                   display(QString(64, 'n'), "127.0.0.13")}),
-              "Good,127.0.0.6\n" + QString(64, 'n') + ",127.0.0.13\n");
     auto vm = std::make_shared<ConnectDeviceViewModel>();
     ASSERT_TRUE(ZyrFileUtil::saveStringContentToLocal("Old,127.0.0.2\n", "NetDeviceList.txt", GlobalConfig::netDevicePath).ok);
     vm->searchNetDevice();
@@ -342,13 +337,15 @@ TEST_F(ConnectDeviceTest, TheViewsAndThePickerLabel) {
     turn();
     EXPECT_EQ(vm->pageType.value(), PageType::netMode);
 
-    // Two entries with one name: choosing the name picks the first.
+    // Two entries with one name: each is told by its address and chosen by its place.
     vm->setNetDeviceList({display("Twin", "127.0.0.5"), display("Twin", "127.0.0.6"), display("Other", "127.0.0.7")});
     vm->setSelectedNetDeviceIndex(2);
     turn();
+    EXPECT_EQ(find<DropDownPicker>("netDevicePicker")->items(),
+              (QStringList{"Twin (127.0.0.5)", "Twin (127.0.0.6)", "Other (127.0.0.7)"}));
     find<DropDownPicker>("netDevicePicker")->menu()->actions()[1]->trigger();
     turn();
-    EXPECT_EQ(vm->selectedNetDeviceIndex.value(), 0);
+    EXPECT_EQ(vm->selectedNetDeviceIndex.value(), 1);
 
     struct Case {
         int index;

@@ -211,39 +211,6 @@ TEST_F(HomeTest, TheGroupKeepsItsStateWhenTheMenuRedraws) {
     EXPECT_TRUE(redrawn->isExpanded());
 }
 
-TEST(NetDeviceListReader, Lines) {
-    struct Case {
-        const char* name;
-        QString text;
-        QList<QPair<QString, QString>> expected;
-    } cases[] = {
-        {"LF with a final line end", "A_01,192.168.1.5\nB_02,192.168.1.6\n", {{"A_01", "192.168.1.5"}, {"B_02", "192.168.1.6"}}},
-        {"CR LF", "A_01,192.168.1.5\r\nB_02,192.168.1.6\r\n", {{"A_01", "192.168.1.5"}, {"B_02", "192.168.1.6"}}},
-        {"no final line end", "A_01,10.0.0.2", {{"A_01", "10.0.0.2"}}},
-        {"empty", "", {}},
-        {"only line ends", "\n\r\n\n", {}},
-        {"empty lines between", "A,1.1.1.1\n\n\nB,2.2.2.2", {{"A", "1.1.1.1"}, {"B", "2.2.2.2"}}},
-        {"extra fields ignored", "A,1.1.1.1,720x720,x\n", {{"A", "1.1.1.1"}}},
-        {"mixed line ends", "A,1.1.1.1\r\nB,2.2.2.2\nC,3.3.3.3\r", {{"A", "1.1.1.1"}, {"B", "2.2.2.2"}, {"C", "3.3.3.3"}}},
-        {"a line without an address", "garbage\nB,2.2.2.2\n", {{"B", "2.2.2.2"}}},
-        {"a line without a name", ",1.2.3.4\n", {}},
-        {"names in any script", QStringLiteral("显示屏_01,1.2.3.4\n"), {{QStringLiteral("显示屏_01"), "1.2.3.4"}}},
-    };
-    for (const Case& c : cases) {
-        const QList<DeviceInfo> list = HomeViewModel::parseNetDeviceList(c.text);
-        ASSERT_EQ(list.size(), c.expected.size()) << c.name;
-        for (int i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(list[i].wifiName, c.expected[i].first) << c.name;
-            EXPECT_EQ(list[i].ip, c.expected[i].second) << c.name;
-            EXPECT_EQ(list[i], [&] {
-                DeviceInfo d = DeviceInfo::getDeviceInfoByWifiName(c.expected[i].first);
-                d.ip = c.expected[i].second;
-                return d;
-            }()) << c.name << ": the other fields come from the name";
-        }
-    }
-}
-
 TEST(NetDeviceListReader, StartUpReadsTheFileWhenThereIsOne) {
     FakePlatform platform;
     GlobalConfig::netDeviceList.clear();
@@ -253,7 +220,6 @@ TEST(NetDeviceListReader, StartUpReadsTheFileWhenThereIsOne) {
 
     ASSERT_TRUE(ZyrFileUtil::saveStringContentToLocal("A,1.1.1.1\nB,2.2.2.2\n", "NetDeviceList.txt",
                                                       GlobalConfig::netDevicePath).ok);
-    EXPECT_EQ(HomeViewModel::netDeviceListPath(), GlobalConfig::netDevicePath + "/NetDeviceList.txt");
     vm.initApp(nullptr);
     ASSERT_EQ(GlobalConfig::netDeviceList.size(), 2);
     EXPECT_EQ(GlobalConfig::netDeviceList[1].wifiName, "B");

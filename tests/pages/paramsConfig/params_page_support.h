@@ -42,13 +42,14 @@ inline QStringList pageKeys() {
 class PageBench {
 public:
     explicit PageBench(const QString& name = Bench::androidName,
-                       const std::function<void(fake::FakeDisplayState&)>& prepare = {}, bool embedded = false)
+                       const std::function<void(fake::FakeDisplayState&)>& prepare = {},
+                       std::function<void()> onBack = {})
         : bench(name, prepare) {
         loadKeyTable(pageKeys());
         bench.window.resize(900, 1000);
         auto* layout = new QVBoxLayout(&bench.window);
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new ParamsConfigPage(bench.device, embedded);
+        page = new ParamsConfigPage(bench.device, std::move(onBack));
         layout->addWidget(page);
         page->mount();
         bench.window.show();

@@ -546,26 +546,21 @@ TEST(ParamsPage, OpenSectionsScrollAndDialOutliveARebuild) {
     EXPECT_TRUE(dial->isAnimating());
 }
 
-TEST(ParamsPage, TheBackArrowReturnsTheUnionToItsMainView) {
-    const struct {
-        bool embedded;
-        bool unionShown;
-    } cases[] = {{true, true}, {true, false}, {false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.embedded << c.unionShown);
-        PageBench b(Bench::plainName, {}, c.embedded);
-        std::shared_ptr<UnionViewModel> unionVm;
-        if (c.unionShown) {
-            unionVm = std::make_shared<UnionViewModel>();
-            unionVm->unionPageType = UnionPageType::paramsConfig;
-            ViewModelRegistry::instance().put(std::type_index(typeid(UnionViewModel)), unionVm);
-        }
+// The back arrow is there only when the embedding screen gives a way back, and it
+// calls that and reaches for no other screen.
+TEST(ParamsPage, TheBackArrowCallsTheEmbeddingScreensCallback) {
+    for (const bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded);
+        int backs = 0;
+        auto unionVm = std::make_shared<UnionViewModel>();
+        unionVm->unionPageType = UnionPageType::paramsConfig;
+        ViewModelRegistry::instance().put(std::type_index(typeid(UnionViewModel)), unionVm);
+        PageBench b(Bench::plainName, {}, embedded ? std::function<void()>([&backs] { ++backs; }) : nullptr);
         auto* back = b.find<TapArea>("backArrow");
-        EXPECT_EQ(back != nullptr, c.embedded);
+        EXPECT_EQ(back != nullptr, embedded);
         if (back) back->tap();
-        if (unionVm) {
-            EXPECT_EQ(unionVm->unionPageType.value(), c.embedded ? UnionPageType::main : UnionPageType::paramsConfig);
-        }
+        EXPECT_EQ(backs, embedded ? 1 : 0);
+        EXPECT_EQ(unionVm->unionPageType.value(), UnionPageType::paramsConfig);
         ASSERT_TRUE(b.loaded());
     }
 }

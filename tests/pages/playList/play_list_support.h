@@ -81,8 +81,9 @@ public:
     }
 
     // Shows the page and waits for the first read of the list and configuration.
+    // Embedded, the page's back arrow counts into `backs`.
     void open(bool embedded = false, bool waitForRead = true) {
-        page = new PlayListPage(device, embedded);
+        page = new PlayListPage(device, embedded ? std::function<void()>([this] { ++backs; }) : std::function<void()>());
         root = new CommonGetMaterialApp(page);
         root->resize(1200, 1000);
         root->show();
@@ -185,6 +186,7 @@ public:
     std::shared_ptr<HoloDevice> device;
     QPointer<CommonGetMaterialApp> root;
     PlayListPage* page = nullptr;
+    int backs = 0;  // taps on the embedded page's back arrow
     std::shared_ptr<PlayListViewModel> vm;
 };
 

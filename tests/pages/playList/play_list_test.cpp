@@ -454,6 +454,7 @@ TEST_F(PlayListTest, NamedListsOpenInHomeOrInPlace) {
         EXPECT_EQ(home->pageJumpType.value().type, RightPageType::none);
     }
     {
+        // Embedded: the back arrow calls the embedding screen's callback, and nothing else.
         Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems);
         auto unionVm = std::make_shared<UnionViewModel>();
         unionVm->setUnionPageType(UnionPageType::playList);
@@ -461,20 +462,14 @@ TEST_F(PlayListTest, NamedListsOpenInHomeOrInPlace) {
         s.open(true);
         ASSERT_NE(s.find("backArrow"), nullptr);
         s.tap("backArrow");
-        EXPECT_EQ(unionVm->unionPageType.value(), UnionPageType::main);
+        EXPECT_EQ(s.backs, 1);
+        EXPECT_EQ(unionVm->unionPageType.value(), UnionPageType::playList) << "the page finds no union screen";
         s.tap("multiListButton");
         turn();
         EXPECT_NE(s.find("multiPlayListPage"), nullptr) << "the named lists replace the table";
         EXPECT_EQ(s.find("playListTable"), nullptr);
         s.vm->setPlayListPageType(PlayListPageType::playList);
         turn();
-        EXPECT_NE(s.find("playListTable"), nullptr);
-    }
-    {
-        // Embedded without a union screen registered: the back arrow does nothing.
-        Screen s(QStringLiteral("Orvanta_KE51_0001"), threeItems);
-        s.open(true);
-        s.tap("backArrow");
         EXPECT_NE(s.find("playListTable"), nullptr);
     }
 }

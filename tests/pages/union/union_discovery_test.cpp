@@ -40,13 +40,20 @@ protected:
 }  // namespace
 
 TEST_F(UnionDiscoveryTest, TheAddressUpdateGivesFoundDisplaysTheirNewAddresses) {
-    answerProbes({{"Orvanta_KE51_east", "127.0.0.61"}, {"Orvanta_KE51_west", "127.0.0.62"}});
-    // The host is found; "north" answers nowhere and keeps its address.
+    answerProbes({{"Orvanta_KE51_east", "127.0.0.61"},
+                  {"Orvanta_KE51_west", "127.0.0.62"},
+                  {"Orvanta_KE51_south", "127.0.0.64"}});
+    // "east" logged in at its new address (its password is kept there), "west" is known
+    // there; "south" answers where the program does not know it and "north" answers
+    // nowhere: both keep their addresses.
+    platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_east", "127.0.0.61")] = "12345678";
+    ASSERT_TRUE(KnownDisplays::save({display("Orvanta_KE51_west", "127.0.0.62")}).ok);
     writeFile("plaza.txt",
-              "1,3,1,Orvanta_KE51_west,10.9.9.2\n"
+              "1,4,1,Orvanta_KE51_west,10.9.9.2\n"
               "Orvanta_KE51_east,10.9.9.1,1,1\n"
               "Orvanta_KE51_west,10.9.9.2,1,2\n"
-              "Orvanta_KE51_north,10.9.9.3,1,3\n");
+              "Orvanta_KE51_north,10.9.9.3,1,3\n"
+              "Orvanta_KE51_south,10.9.9.4,1,4\n");
     auto vm = makeViewModel();
     vm->currentUnionDataModel = *listed(*vm, "plaza");
     vm->masterDevice = vm->currentUnionDataModel.value().host;
@@ -56,16 +63,17 @@ TEST_F(UnionDiscoveryTest, TheAddressUpdateGivesFoundDisplaysTheirNewAddresses) 
     EXPECT_TRUE(vm->isUpdatingIp.value());
     ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }, 20000));
     EXPECT_EQ(readFile("plaza.txt"),
-              "1,3,1,Orvanta_KE51_west,127.0.0.62\n"
+              "1,4,1,Orvanta_KE51_west,127.0.0.62\n"
               "Orvanta_KE51_east,127.0.0.61,1,1\n"
               "Orvanta_KE51_west,127.0.0.62,1,2\n"
-              "Orvanta_KE51_north,10.9.9.3,1,3\n");
+              "Orvanta_KE51_north,10.9.9.3,1,3\n"
+              "Orvanta_KE51_south,10.9.9.4,1,4\n");
     EXPECT_TRUE(toasted("updateSuccess", true));
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty()) << "later operations connect to the new addresses";
     EXPECT_EQ(vm->masterDevice->ip, "127.0.0.62");
     EXPECT_EQ(listed(*vm, "plaza")->cells[0].device.ip, "127.0.0.61") << "the list was read again";
     EXPECT_TRUE(GlobalConfig::netDeviceList.isEmpty()) << "the known displays are not changed";
-    EXPECT_FALSE(QFile::exists(GlobalConfig::netDevicePath + "/NetDeviceList.txt"));
+    EXPECT_EQ(ZyrFileUtil::readContent(KnownDisplays::path()), "Orvanta_KE51_west,127.0.0.62\n");
 }
 
 TEST_F(UnionDiscoveryTest, TheEditorsSearchRenewsTheKnownDisplays) {

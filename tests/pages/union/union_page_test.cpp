@@ -339,8 +339,7 @@ TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {
     EXPECT_EQ(busy->size(), withText);
     ASSERT_TRUE(answer);
     answer({});
-    turn();
-    EXPECT_EQ(control("updateIp")->findChild<RingSpinner*>(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return control("updateIp")->findChild<RingSpinner*>() == nullptr; }));
     EXPECT_TRUE(control("updateIp")->findChild<QLabel*>("unionMain_updateIpText")->isVisibleTo(control("updateIp")));
 }
 

@@ -10,6 +10,7 @@
 #include "device/holo_device.h"
 #include "fake_discovery/probe_server.h"
 #include "fake_display.h"
+#include "mvvm/known_displays.h"
 #include "pages/page_test_support.h"
 #include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_layout_file.h"
@@ -17,6 +18,7 @@
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
 #include "utils/pc_sp_util.h"
+#include "utils/zyr_file_util.h"
 
 #include <QDir>
 #include <QFile>

@@ -52,6 +52,11 @@ TEST_F(UnionViewModelTest, ReadsTheLayoutsAtStartAndLeavesOutWhatItCannotRead) {
     writeFile("noheader.txt", "\n" + kPair);
     writeFile("huge.txt", "101,1,0,H,1\nH,1,1,1\n");
     writeFile("short.txt", "1,1\n");
+    // Only the layouts' own names: a writer's leftover beside a layout, or a layout's
+    // text under another name, is no layout.
+    writeFile("pair.txt.ACSRTL", kPair);
+    writeFile("pair.layout", kPair);
+    writeFile("pair", kPair);
     auto vm = makeViewModel();
     ASSERT_EQ(vm->unionDataList.value().size(), 1);
     const UnionDataModel& pair = vm->unionDataList.value().first();
@@ -259,32 +264,56 @@ TEST_F(UnionViewModelTest, ACellsPageIsShownForItsDisplay) {
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty()) << "nothing contacted";
 }
 
-// The address update against a search that answers what the test says.
+// The address update against a search that answers what the test says. A display
+// moves only to an address the program trusts for its name: one with a kept password
+// or the known-displays file's.
 TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
     struct Case {
         const char* what;
         QByteArray file;
         QList<DeviceInfo> found;
-        QByteArray expected;  // empty: the file stays as it was
+        QList<DeviceInfo> passwordsAt;  // a password kept for the name at the address
+        QString known;                  // the known-displays file
+        QByteArray expected;            // empty: the file stays as it was
         const char* toast;
         bool success;
     };
     const Case cases[] = {
-        {"nothing of the layout found", kPair, {display("Orvanta_KE51_x", "127.0.0.9")}, {}, "noDeviceFound", false},
-        {"nothing found at all", kPair, {}, {}, "noDeviceFound", false},
+        {"nothing of the layout found", kPair, {display("Orvanta_KE51_x", "127.0.0.9")}, {}, {}, {}, "noDeviceFound",
+         false},
+        {"nothing found at all", kPair, {}, {}, {}, {}, "noDeviceFound", false},
         {"a host that is no cell, found after the cells",
          "1,1,0,Orvanta_KE51_h,10.0.0.2\nOrvanta_KE51_c,10.0.0.1,1,1\n",
          {display("Orvanta_KE51_c", "127.0.0.11"), display("Orvanta_KE51_h", "127.0.0.12")},
+         {display("Orvanta_KE51_c", "127.0.0.11"), display("Orvanta_KE51_h", "127.0.0.12")}, {},
          "1,1,0,Orvanta_KE51_h,127.0.0.12\nOrvanta_KE51_c,127.0.0.11,1,1\n", "updateSuccess", true},
         {"only one found; names compared exactly", kPair,
          {display("orvanta_ke51_c", "127.0.0.21"), display("Orvanta_KE51_h", "127.0.0.22")},
+         {display("orvanta_ke51_c", "127.0.0.21"), display("Orvanta_KE51_h", "127.0.0.22")}, {},
          "1,2,0,Orvanta_KE51_h,127.0.0.22\nOrvanta_KE51_c,127.0.0.41,1,1\nOrvanta_KE51_h,127.0.0.22,1,2\n",
+         "updateSuccess", true},
+        {"trusted by the known-displays file", kPair, {display("Orvanta_KE51_h", "127.0.0.25")}, {},
+         "Orvanta_KE51_h,127.0.0.25\n",
+         "1,2,0,Orvanta_KE51_h,127.0.0.25\nOrvanta_KE51_c,127.0.0.41,1,1\nOrvanta_KE51_h,127.0.0.25,1,2\n",
+         "updateSuccess", true},
+        {"a name from an address the program does not trust moves nothing", kPair,
+         {display("Orvanta_KE51_h", "127.0.0.24")}, {display("Orvanta_KE51_c", "127.0.0.24")},
+         "Orvanta_KE51_h,127.0.0.26\n", {}, "noDeviceFound", false},
+        {"the untrusted one stays, one at its own address counts as found", kPair,
+         {display("Orvanta_KE51_h", "127.0.0.23"), display("Orvanta_KE51_c", "127.0.0.41")}, {}, {}, kPair,
          "updateSuccess", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         toastLog.list.clear();
         writeFile("pair.txt", c.file);
+        platform.secrets->values.clear();
+        for (const DeviceInfo& d : c.passwordsAt)
+            platform.secrets->values[PcSpUtil::displayPasswordKey(d.wifiName, d.ip)] = "12345678";
+        QFile::remove(KnownDisplays::path());
+        if (!c.known.isEmpty()) {
+            ASSERT_TRUE(KnownDisplays::save(KnownDisplays::parse(c.known)).ok);
+        }
         auto vm = makeViewModel();
         vm->currentUnionDataModel = *listed(*vm, "pair");
         vm->masterDevice = vm->currentUnionDataModel.value().host;
@@ -307,7 +336,7 @@ TEST_F(UnionViewModelTest, TheAddressUpdateAppliesWhatTheSearchFound) {
 }
 
 TEST_F(UnionViewModelTest, TheAddressUpdateRunsOnceAtATimeAndRewritesTheLayoutsOwnFile) {
-    writeFile("plaza.layout", kPair);
+    writeFile("plaza.txt", kPair);
     auto vm = makeViewModel();
     vm->currentUnionDataModel = *listed(*vm, "plaza");
     vm->masterDevice = vm->currentUnionDataModel.value().host;
@@ -319,11 +348,11 @@ TEST_F(UnionViewModelTest, TheAddressUpdateRunsOnceAtATimeAndRewritesTheLayoutsO
     vm->updateDeviceIp();
     EXPECT_EQ(search.started, 1) << "a second press while it runs does nothing";
     ASSERT_TRUE(search.done);
+    platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_c", "127.0.0.31")] = "12345678";
     search.done({display("Orvanta_KE51_c", "127.0.0.31")});
-    EXPECT_FALSE(vm->isUpdatingIp.value());
-    EXPECT_EQ(readFile("plaza.layout"),
+    ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
+    EXPECT_EQ(readFile("plaza.txt"),
               "1,2,0,Orvanta_KE51_h,127.0.0.42\nOrvanta_KE51_c,127.0.0.31,1,1\nOrvanta_KE51_h,127.0.0.42,1,2\n");
-    EXPECT_FALSE(exists("plaza.txt")) << "no second file under the layout's name";
     vm->updateDeviceIp();
     EXPECT_EQ(search.started, 2);
 }
@@ -337,8 +366,9 @@ TEST_F(UnionViewModelTest, AnAddressUpdateThatCannotWriteIsNoSuccess) {
     HeldSearch search;
     vm->model().searcher = search.searcher();
     vm->updateDeviceIp();
+    platform.secrets->values[PcSpUtil::displayPasswordKey("Orvanta_KE51_h", "127.0.0.32")] = "12345678";
     search.done({display("Orvanta_KE51_h", "127.0.0.32")});
-    EXPECT_FALSE(vm->isUpdatingIp.value());
+    ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
     EXPECT_TRUE(toasted("saveFail"));
     EXPECT_FALSE(toasted("updateSuccess", true));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A clock for the request engine that moves only when the test moves it, so tests
-// check the engine's decisions (gaps, silences, time-outs) and not the machine's speed.
+// The hand clock: a Clock that moves only when the test moves it, so tests check the
+// decisions made by time (gaps, silences, time-outs, windows, stalls) and not the
+// machine's speed.
 
-#include "device/engine_clock.h"
+#include "common/utils/clock.h"
 
 #include <map>
 #include <memory>
@@ -10,11 +11,11 @@
 
 namespace testing_support {
 
-class ManualClock : public EngineClock {
+class ManualClock : public Clock {
 public:
     qint64 nowMs() const override { return _state->now; }
 
-    std::unique_ptr<EngineTimer> timer(std::function<void()> onTimeout) override {
+    std::unique_ptr<ClockTimer> timer(std::function<void()> onTimeout) override {
         return std::make_unique<Timer>(_state, std::move(onTimeout));
     }
 
@@ -59,7 +60,7 @@ private:
         std::map<quint64, Entry> entries;
     };
 
-    class Timer : public EngineTimer {
+    class Timer : public ClockTimer {
     public:
         Timer(std::shared_ptr<State> state, std::function<void()> fire) : _state(std::move(state)), _id(++_state->nextId) {
             _state->entries[_id].fire = std::move(fire);

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SsdpSearch;
@@ -46,6 +46,7 @@ private:
     };
 
     void tick();
+    void armTick();
     void ssdpReplies(const QStringList& replies);
     void startScan();
     void probeName(const QString& host, const QString& name);
@@ -56,7 +57,9 @@ private:
     QList<DeviceInfo> _deviceInfoList;
     QSet<QString> _listedNames;  // of _deviceInfoList
     std::vector<Caller> _callers;
-    QTimer _ticker;
+    std::shared_ptr<Clock> _clock;  // of the config the running search started with
+    std::unique_ptr<ClockTimer> _ticker;
+    qint64 _startMs = 0;
     int _ticks = 0;
     bool _searching = false;
     QPointer<SsdpSearch> _ssdp;

@@ -5,7 +5,9 @@
 
 #include "common/utils/clock.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,14 @@ public:
         }
         if (next) return *next - _state->now;
         return std::nullopt;
+    }
+    // Milliseconds until each running timer falls due, soonest first.
+    std::vector<qint64> dues() const {
+        std::vector<qint64> out;
+        for (const auto& [id, e] : _state->entries)
+            if (e.active) out.push_back(e.due - _state->now);
+        std::sort(out.begin(), out.end());
+        return out;
     }
     // Runs every timer there is, however far ahead, until none is left running
     // (timers that re-arm themselves for ever stop after `limit` runs).

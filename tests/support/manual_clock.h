@@ -27,7 +27,8 @@ public:
         const qint64 target = _state->now + ms;
         while (runNext(target)) {
         }
-        _state->now = target;
+        // A timer's work may have moved the clock further itself.
+        _state->now = std::max(_state->now, target);
     }
     // Milliseconds until the next timer falls due; none while no timer runs.
     std::optional<qint64> nextDue() const {

@@ -41,9 +41,10 @@ void DelayScheduler::after(int ms, QObject* context, Work work) {
     afterOn(*Clock::system(), ms, context, std::move(work));
 }
 
-void DelayScheduler::afterOn(Clock& clock, int ms, QObject* context, Work work) {
+QObject* DelayScheduler::afterOn(Clock& clock, int ms, QObject* context, Work work) {
     auto* delay = new Delay(clock, context, std::move(work));
     delay->start(ms);
+    return delay;
 }
 
 void DelayScheduler::setScheduler(Scheduler scheduler) { current() = std::move(scheduler); }

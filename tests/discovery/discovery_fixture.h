@@ -7,7 +7,7 @@
 #include "fake_discovery/ssdp_responder.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
-#include "support/manual_clock.h"
+#include "support/hand_clock_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ protected:
     bool driveSearch(qint64 start, const std::function<bool()>& done, int timeoutMs = 30000) {
         const int scanHosts = int(SubnetProbe::hostList(wifiAddress).size());
         const qint64 connectsEnd = start + config.ssdpWindowMs + config.probeConnectTimeoutMs;
-        return drive(done, [&] {
+        return testing_support::driveClock(*clock, done, [&] {
             return scanHosts == 0 || clock->nowMs() - start < config.ssdpWindowMs || scanSettled(connectsEnd);
         }, timeoutMs);
     }
@@ -107,18 +107,6 @@ protected:
         for (qint64 due : clock->dues())
             if (clock->nowMs() + due == connectsEnd) return false;
         return true;
-    }
-
-    // Runs the event loop until `done`; whenever `settled` holds and what is queued has
-    // run, time jumps to the next timer.
-    bool drive(const std::function<bool()>& done, const std::function<bool()>& settled, int timeoutMs = 30000) {
-        return testing_support::waitUntil([&] {
-            if (done()) return true;
-            if (settled() && testing_support::drainQueued(2) && !done()) {
-                if (const auto due = clock->nextDue()) clock->advance(*due);
-            }
-            return done();
-        }, timeoutMs);
     }
 
     // Runs every timer left and what it sets off.

@@ -32,15 +32,11 @@ protected:
     // Runs the event loop until `done`; whenever every display has answered its probe
     // and what is queued has run, time jumps to the next timer.
     bool drive(const std::function<bool()>& done) {
-        return testing_support::waitUntil([&] {
-            if (done()) return true;
+        return testing_support::driveClock(*clock, done, [&] {
             for (const auto& d : displays)
                 if (d->settled != d->connections.size()) return false;
-            if (testing_support::drainQueued(2) && !done()) {
-                if (const auto due = clock->nextDue()) clock->advance(*due);
-            }
-            return done();
-        }, 20000);
+            return true;
+        });
     }
 
     bool startGroupResponder() {

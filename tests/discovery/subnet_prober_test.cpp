@@ -3,7 +3,7 @@
 #include "device/discovery/subnet_probe.h"
 #include "fake_discovery/probe_server.h"
 #include "support/event_loop.h"
-#include "support/manual_clock.h"
+#include "support/hand_clock_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +50,13 @@ protected:
 
     // Runs the scan until it is done; whenever no connect is in flight (only reply waits
     // run) and every display has answered what it will answer, time jumps to the next wait.
-    bool drive(const ProberRecord& r, int timeoutMs = 20000) {
-        return testing_support::waitUntil([&] {
-            if (r.done > 0) return true;
+    bool drive(const ProberRecord& r) {
+        return testing_support::driveClock(*clock, [&] { return r.done > 0; }, [&] {
             for (const auto& s : servers)
                 if (s->settled != s->connections.size()) return false;
             const std::vector<qint64> dues = clock->dues();
-            if (!dues.empty() && dues.back() <= config.probeReplyWaitMs && testing_support::drainQueued(2) && r.done == 0)
-                clock->advance(dues.front());
-            return r.done > 0;
-        }, timeoutMs);
+            return !dues.empty() && dues.back() <= config.probeReplyWaitMs;
+        });
     }
 
     std::shared_ptr<testing_support::ManualClock> clock = std::make_shared<testing_support::ManualClock>();

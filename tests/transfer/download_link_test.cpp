@@ -4,7 +4,7 @@
 #include "socket/file_download_link.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
-#include "support/manual_clock.h"
+#include "support/hand_clock_drive.h"
 #include "transfer_test_util.h"
 
 #include <gtest/gtest.h>
@@ -53,15 +53,11 @@ protected:
     // silence that completes a file, a stall.
     bool drive(const std::function<bool()>& done, const std::vector<const FakeDownloadServer*>& servers = {},
                int timeoutMs = 30000) {
-        return waitUntil([&] {
-            if (done()) return true;
+        return driveClock(*clock, done, [&] {
             if (!server.flushed()) return false;
             for (const FakeDownloadServer* other : servers)
                 if (!other->flushed()) return false;
-            if (drainQueued(2) && !done()) {
-                if (const auto due = clock->nextDue()) clock->advance(*due);
-            }
-            return done();
+            return true;
         }, timeoutMs);
     }
 

@@ -3,7 +3,7 @@
 #include "socket/file_upload_link.h"
 #include "socket/transfer_frames.h"
 #include "support/event_loop.h"
-#include "support/manual_clock.h"
+#include "support/hand_clock_drive.h"
 #include "transfer_test_util.h"
 
 #include <gtest/gtest.h>
@@ -72,14 +72,8 @@ protected:
 
     // Runs until the upload has its result, moving the hand clock on to the next
     // time-out whenever nothing is left queued on the event loop.
-    bool driveUntilResult(const UploadOutcome& out, int timeoutMs = 20000) {
-        return waitUntil([&] {
-            if (out.results > 0) return true;
-            if (drainQueued(2) && out.results == 0) {
-                if (const auto due = clock->nextDue()) clock->advance(*due);
-            }
-            return out.results > 0;
-        }, timeoutMs);
+    bool driveUntilResult(const UploadOutcome& out) {
+        return driveClock(*clock, [&] { return out.results > 0; }, [] { return true; });
     }
 
     bool waitForUploads(int count) {

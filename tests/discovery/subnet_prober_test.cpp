@@ -80,7 +80,9 @@ TEST_F(SubnetProberTest, LateNameDuringTheScanCountsOnce) {
     // The connect to .6 waits until the test lets it go.
     std::function<void()> connectSlow;
     prober.setConnector([&](const QString& host, quint16 p, int timeoutMs, QObject* context, ProbeConnector::Callback done) {
-        auto go = [=] { ProbeConnector::connect(host, p, timeoutMs, context, done, clock); };
+        auto go = [this, host, p, timeoutMs, context, done] {
+            ProbeConnector::connect(host, p, timeoutMs, context, done, clock);
+        };
         if (host == "127.0.0.6") {
             connectSlow = go;
         } else {

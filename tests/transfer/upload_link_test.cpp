@@ -245,10 +245,11 @@ TEST_F(UploadLinkTest, StallEndsTheUploadAtItsTimeAndNotBefore) {
     config.clock = clock;
     ASSERT_EQ(config.uploadStallMs, 30000);
     config.uploadStallMs = 3000;
-    server.keepData(false);
-    server.stopReadingAfter(0);
+    // The display stops reading and keeps the link, and there is no send queue to look
+    // at: after the last byte has been handed over nothing moves the stall on.
+    config.useSendQueue = false;
+    server.stopReadingAfter(100);
     QPointer<FileUploadLink> link;
-    // Small enough to sit whole in the socket buffers: the upload waits in its drain.
     const auto out = start(file("clip.mp4", patternBytes(16 * 1024, 4)), 243, &link);
     ASSERT_TRUE(waitUntil([&] { return !out->progress.isEmpty() && out->progress.last() == 100; }));
     ASSERT_TRUE(drainQueued());

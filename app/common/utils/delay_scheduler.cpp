@@ -3,7 +3,7 @@
 #include "common/utils/clock.h"
 
 #include <QObject>
-#include <QPointer>
+#include <memory>
 
 namespace {
 DelayScheduler::Scheduler& current() {
@@ -11,17 +11,20 @@ DelayScheduler::Scheduler& current() {
     return scheduler;
 }
 
-// One delay on a clock: freed after its work, or with its context.
+// One delay on a clock: freed after its work, or with its context (like a single-shot
+// timer with a context, it is no child of it).
 class Delay : public QObject {
 public:
     Delay(Clock& clock, QObject* context, DelayScheduler::Work work)
-        : QObject(context), _work(std::move(work)), _timer(clock.timer([this] { run(); })) {}
+        : _work(std::move(work)), _timer(clock.timer([this] { run(); })) {
+        if (context) _contextGone = QObject::connect(context, &QObject::destroyed, this, [this] { delete this; });
+    }
     void start(int ms) { _timer->start(ms); }
 
 private:
     void run() {
-        // The work may destroy the context, and with it a child: this goes first.
-        setParent(nullptr);
+        // The work may destroy the context: that must not free this while it runs.
+        QObject::disconnect(_contextGone);
         std::unique_ptr<Delay> self(this);
         DelayScheduler::Work work = std::move(_work);
         if (work) work();
@@ -29,6 +32,7 @@ private:
 
     DelayScheduler::Work _work;
     std::unique_ptr<ClockTimer> _timer;
+    QMetaObject::Connection _contextGone;
 };
 }  // namespace
 

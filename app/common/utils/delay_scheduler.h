@@ -14,8 +14,8 @@ public:
 
     // On the system clock's timers unless a scheduler is set.
     static void after(int ms, QObject* context, Work work);
-    // The same on `clock`'s timers, whatever the scheduler. Answers the delay: a child of
-    // `context` that frees itself after the work; deleting it drops the work.
+    // The same on `clock`'s timers, whatever the scheduler. Answers the delay, which frees
+    // itself after the work or with `context`; deleting it drops the work.
     static QObject* afterOn(Clock& clock, int ms, QObject* context, Work work);
     // Replaces how delays are kept; an empty scheduler puts the event loop's timers back.
     static void setScheduler(Scheduler scheduler);

@@ -31,7 +31,8 @@ FileDownloadLink::FileDownloadLink(const TransferConfig& config, FinishCallback 
       _saver(folder) {
     // Precise timers: the silence decides when a file is complete, never end it early.
     _silenceTimer = _clock->timer([this] { _onSilence(); });
-    _stallTimer = _clock->timer([this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
+    _stallTimer =
+        _clock->timer([this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
 }
 
 FileDownloadLink::~FileDownloadLink() = default;

@@ -369,8 +369,9 @@ TEST_F(DeviceSearchTest, DestroyedMidScanCallsNothingAndClosesConnections) {
     search.reset();
     destroyed = true;
     EXPECT_FALSE(clock->nextDue()) << "no timer of the search is left";
-    EXPECT_TRUE(testing_support::waitUntil([&] { return display->connections.size() == 1 && display->closedConnections() == 1; }))
+    EXPECT_TRUE(testing_support::waitUntil([&] { return display->closedConnections() == 1; }))
         << "the probe connection is closed";
+    EXPECT_EQ(display->connections.size(), 1);
     EXPECT_EQ(calls, 0);
 }
 

@@ -79,7 +79,8 @@ TEST_F(SubnetProberTest, LateNameDuringTheScanCountsOnce) {
     SubnetProber prober(config);
     // The connect to .6 waits until the test lets it go.
     std::function<void()> connectSlow;
-    prober.setConnector([&](const QString& host, quint16 p, int timeoutMs, QObject* context, ProbeConnector::Callback done) {
+    prober.setConnector([&](const QString& host, quint16 p, int timeoutMs, QObject* context,
+                            ProbeConnector::Callback done) {
         auto go = [this, host, p, timeoutMs, context, done] {
             ProbeConnector::connect(host, p, timeoutMs, context, done, clock);
         };
@@ -102,7 +103,8 @@ TEST_F(SubnetProberTest, LateNameDuringTheScanCountsOnce) {
     connectSlow();
     ASSERT_TRUE(testing_support::waitUntil([&] { return r.done > 0; }, 10000));
     EXPECT_FALSE(clock->nextDue()) << "no wait is left to end anything";
-    EXPECT_TRUE(testing_support::waitUntil([&] { return servers[1]->closedConnections() == 1 && servers[0]->closedConnections() == 1; }))
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return servers[0]->closedConnections() == 1 && servers[1]->closedConnections() == 1; }))
         << "every probe connection is closed";
     EXPECT_EQ(r.done, 1);
     ASSERT_EQ(r.names.size(), 2);

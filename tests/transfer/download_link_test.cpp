@@ -80,7 +80,8 @@ protected:
 
     // Drives the link until `answers` finish calls and until it is gone, then runs every
     // timer left, so extra answers would show. `local`: a server of the test's own.
-    std::shared_ptr<DownloadOutcome> run(const QList<int>& indexes, int answers, const FakeDownloadServer* local = nullptr) {
+    std::shared_ptr<DownloadOutcome> run(const QList<int>& indexes, int answers,
+                                         const FakeDownloadServer* local = nullptr) {
         auto out = start(indexes);
         std::vector<const FakeDownloadServer*> servers;
         if (local) servers.push_back(local);
@@ -116,7 +117,7 @@ TEST_F(DownloadLinkTest, TwoIndexesAskForTheSecondAfterASecondOfSilence) {
     const auto log = server.requestLog();
     ASSERT_EQ(log.size(), 4);
     ASSERT_EQ(server.finishedSendingAt().size(), 2);
-    EXPECT_EQ(log[3].atMs - server.finishedSendingAt()[0], 1000) << "the next file is asked for a second after the last byte";
+    EXPECT_EQ(log[3].atMs - server.finishedSendingAt()[0], 1000) << "asked for a second after the last byte";
     EXPECT_EQ(server.served(), (QList<int>{2, 5}));
     EXPECT_TRUE(server.protocolErrors().isEmpty()) << server.protocolErrors().join("; ").toStdString();
     // The link closes after the last file.

@@ -84,7 +84,7 @@ void SsdpSearch::readDatagrams() {
 
 void SsdpSearch::sendTick() {
     ++_ticks;
-    if (_ticks > requestCount || !_socket) return;
+    if (!_socket) return;
     _socket->writeDatagram(_payload, _config.ssdpGroupAddress, _config.ssdpGroupPort);
     if (_ticks < requestCount) armSend();
 }

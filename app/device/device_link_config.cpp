@@ -33,8 +33,8 @@ quint16 DeviceLinkConfig::port(const QString& host, DeviceLinkKind link) const {
     return commandPort;
 }
 
-std::shared_ptr<EngineClock> DeviceLinkConfig::engineClockOrSystem() const {
-    return engineClock ? engineClock : EngineClock::system();
+std::shared_ptr<Clock> DeviceLinkConfig::steadyClockOrSystem() const {
+    return Clock::orSystem(steadyClock);
 }
 
 QDateTime DeviceLinkConfig::now() const { return clock ? clock() : QDateTime::currentDateTime(); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/engine_clock.h"
+#include "common/utils/clock.h"
 #include "socket/transfer_config.h"
 
 #include <QDateTime>
@@ -49,9 +49,10 @@ struct DeviceLinkConfig {
     int downloadSilenceMs = 1000;     // silence that completes a downloaded message
     int downloadStallMs = 30000;      // no byte at all for this long fails the download
 
-    // Time and timers of the request engine (gap, silence, time-outs); unset: the system's.
-    std::shared_ptr<EngineClock> engineClock;
-    std::shared_ptr<EngineClock> engineClockOrSystem() const;
+    // Monotonic time and timers of the request engine (gap, silence, time-outs); unset:
+    // the system's. (The file links take theirs from TransferConfig::clock.)
+    std::shared_ptr<Clock> steadyClock;
+    std::shared_ptr<Clock> steadyClockOrSystem() const;
 
     // Local date and time the timer frame carries; unset: the computer's clock.
     std::function<QDateTime()> clock;

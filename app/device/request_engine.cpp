@@ -29,14 +29,14 @@ bool RequestEngine::callReply(const std::function<bool(const DeviceResponse&)>& 
 
 struct RequestEngine::Pending {
     DeviceRequest request;
-    std::unique_ptr<EngineTimer> timeout;
+    std::unique_ptr<ClockTimer> timeout;
     bool answered = false;   // its one answer has been given
     bool inHandler = false;  // its handler is reading a reply right now
     bool timedOut = false;   // the time-out came while the handler was reading
 };
 
 RequestEngine::RequestEngine(const DeviceLinkConfig& config, Link link)
-    : _config(config), _link(std::move(link)), _clock(config.engineClockOrSystem()), _gap(config) {
+    : _config(config), _link(std::move(link)), _clock(config.steadyClockOrSystem()), _gap(config) {
     _silenceTimer = _clock->timer([this] { _complete(true); });
     _gapTimer = _clock->timer([this] { _startNext(); });
 }

@@ -2,7 +2,7 @@
 #include "device/device_link_config.h"
 #include "device/device_protocol.h"
 #include "device/device_response.h"
-#include "device/engine_clock.h"
+#include "common/utils/clock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -105,9 +105,9 @@ private:
 
     DeviceLinkConfig _config;
     Link _link;
-    std::shared_ptr<EngineClock> _clock;
-    std::unique_ptr<EngineTimer> _silenceTimer;
-    std::unique_ptr<EngineTimer> _gapTimer;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _silenceTimer;
+    std::unique_ptr<ClockTimer> _gapTimer;
 
     PendingPtr _pending;
     std::deque<DeviceRequest> _queue;

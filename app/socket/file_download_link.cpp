@@ -4,6 +4,7 @@
 #include "common/utils/program_end.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -23,13 +24,15 @@ QPointer<FileDownloadLink> FileDownloadLink::download(const TransferConfig& conf
 
 FileDownloadLink::FileDownloadLink(const TransferConfig& config, FinishCallback onFinish,
                                    ProgressCallback onProgress, const QString& folder)
-    : _config(config), _onFinish(std::move(onFinish)), _onProgress(std::move(onProgress)), _saver(folder) {
-    for (QTimer* t : {&_silenceTimer, &_stallTimer}) t->setSingleShot(true);
-    // The silence decides when a file is complete: never end it early.
-    _silenceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_silenceTimer, &QTimer::timeout, this, &FileDownloadLink::_onSilence);
-    connect(&_stallTimer, &QTimer::timeout, this,
-            [this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
+    : _config(config),
+      _onFinish(std::move(onFinish)),
+      _onProgress(std::move(onProgress)),
+      _clock(Clock::orSystem(config.clock)),
+      _saver(folder) {
+    // Precise timers: the silence decides when a file is complete, never end it early.
+    _silenceTimer = _clock->timer([this] { _onSilence(); });
+    _stallTimer =
+        _clock->timer([this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
 }
 
 FileDownloadLink::~FileDownloadLink() = default;
@@ -73,7 +76,7 @@ void FileDownloadLink::_connect() {
             }
             _adopt(std::move(socket));
         },
-        _config.connectTimeoutMs, this);
+        _config.connectTimeoutMs, this, QIODevice::ReadWrite, _clock);
 }
 
 void FileDownloadLink::_adopt(SocketHandle socket) {
@@ -98,7 +101,7 @@ void FileDownloadLink::_onConnected() {
         _abandon(QStringLiteral("request could not be written"));
         return;
     }
-    _stallTimer.start(_config.downloadStallMs);
+    _stallTimer->start(_config.downloadStallMs);
 }
 
 void FileDownloadLink::_onReadyRead() {
@@ -110,21 +113,21 @@ void FileDownloadLink::_onReadyRead() {
     if (bytes.isEmpty()) return;
     const qint64 before = _reader.received();
     _feed(bytes);
-    if (_stage == Stage::receiving && _reader.received() > before) _stallTimer.start(_config.downloadStallMs);
+    if (_stage == Stage::receiving && _reader.received() > before) _stallTimer->start(_config.downloadStallMs);
     // More may wait in the socket's buffer than one read takes.
     if (_stage == Stage::receiving && _socket->bytesAvailable() > 0)
         QTimer::singleShot(0, this, &FileDownloadLink::_onReadyRead);
 }
 
 void FileDownloadLink::_feed(QByteArrayView bytes) {
-    _silenceTimer.stop();
+    _silenceTimer->stop();
     const auto step = _reader.feed(bytes);
     if (step.nameReady && !_saver.begin(*_reader.name()))
         qWarning().noquote() << "download link: index" << _indexes[_cursor] << _saver.error();
     if (!step.data.isEmpty() && !_saver.failed() && !_saver.write(step.data))
         qWarning().noquote() << "download link: index" << _indexes[_cursor] << "write failed:" << _saver.error();
     _progress(_indexes[_cursor], _reader.progress());
-    if (_stage == Stage::receiving) _silenceTimer.start(_config.downloadSilenceMs);
+    if (_stage == Stage::receiving) _silenceTimer->start(_config.downloadSilenceMs);
 }
 
 void FileDownloadLink::_onSilence() {
@@ -143,7 +146,7 @@ void FileDownloadLink::_onSilence() {
         _abandon(QStringLiteral("next request could not be written"));
         return;
     }
-    _stallTimer.start(_config.downloadStallMs);
+    _stallTimer->start(_config.downloadStallMs);
 }
 
 void FileDownloadLink::_completeCurrent() {
@@ -170,8 +173,8 @@ void FileDownloadLink::_completeCurrent() {
 
 void FileDownloadLink::_abandon(const QString& why) {
     if (_stage != Stage::receiving) return;
-    _silenceTimer.stop();
-    _stallTimer.stop();
+    _silenceTimer->stop();
+    _stallTimer->stop();
     // Nothing more is read: a message already whole is kept, the rest fail.
     QObject::disconnect(_socket.get(), nullptr, this, nullptr);
     if (_cursor < _indexes.size() && _reader.whole()) _completeCurrent();
@@ -191,8 +194,8 @@ void FileDownloadLink::_finish(int index, bool ok) { guardedCall("download finis
 void FileDownloadLink::_end() {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
-    _silenceTimer.stop();
-    _stallTimer.stop();
+    _silenceTimer->stop();
+    _stallTimer->stop();
     _saver.discard();
     if (_socket) {
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -77,8 +77,9 @@ private:
     QList<int> _refused;   // ones the request cannot carry
     int _cursor = 0;
     SocketHandle _socket;
-    QTimer _silenceTimer;
-    QTimer _stallTimer;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _silenceTimer;
+    std::unique_ptr<ClockTimer> _stallTimer;
     TransferFrames::DownloadMessageReader _reader;
     DownloadMessageSaver _saver;
     QString _failure;

@@ -40,9 +40,10 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
       _fileModel(file),
       _tag(tag),
       _onProgress(std::move(onProgress)),
-      _onResult(std::move(onResult)) {
-    _stallTimer.setSingleShot(true);
-    connect(&_stallTimer, &QTimer::timeout, this, [this] {
+      _onResult(std::move(onResult)),
+      _clock(Clock::orSystem(config.clock)) {
+    // A precise timer: the stall never ends early.
+    _stallTimer = _clock->timer([this] {
         _fail(_stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
                                         : QStringLiteral("no byte left for %1 ms").arg(_config.uploadStallMs));
     });
@@ -77,7 +78,7 @@ void FileUploadLink::_start() {
             }
             _adopt(std::move(socket));
         },
-        _config.connectTimeoutMs, this, QIODevice::ReadWrite | QIODevice::Unbuffered);
+        _config.connectTimeoutMs, this, QIODevice::ReadWrite | QIODevice::Unbuffered, _clock);
 }
 
 void FileUploadLink::_adopt(SocketHandle socket) {
@@ -104,7 +105,7 @@ void FileUploadLink::_adopt(SocketHandle socket) {
 void FileUploadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
     _stage = Stage::sending;
-    _stallTimer.start(_config.uploadStallMs);
+    _stallTimer->start(_config.uploadStallMs);
     if (!_report(10)) return;
     _pump();
 }
@@ -185,7 +186,7 @@ bool FileUploadLink::_handOver() {
     }
     _headerSent = true;
     _sent = end;
-    _stallTimer.start(_config.uploadStallMs);  // bytes left: the stall starts again
+    _stallTimer->start(_config.uploadStallMs);  // bytes left: the stall starts again
     _largestPending = std::max(_largestPending, _socket->bytesToWrite());
     _socket->flush();
     return true;
@@ -211,7 +212,7 @@ void FileUploadLink::_drain() {
 #endif
     _stage = Stage::draining;
     _file.close();
-    _stallTimer.start(_config.uploadStallMs);
+    _stallTimer->start(_config.uploadStallMs);
     if (_config.useSendQueue && _sendQueue() >= 0) {
         _queued = _sendQueue();
         _drainTimer.start();
@@ -252,7 +253,7 @@ void FileUploadLink::_checkDrain() {
     }
     if (queued < _queued) {
         _queued = queued;
-        _stallTimer.start(_config.uploadStallMs);
+        _stallTimer->start(_config.uploadStallMs);
     }
 }
 
@@ -266,7 +267,7 @@ void FileUploadLink::_fail(const QString& why) {
 void FileUploadLink::_end(bool ok) {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
-    _stallTimer.stop();
+    _stallTimer->stop();
     _drainTimer.stop();
     _file.close();
     if (_socket) {

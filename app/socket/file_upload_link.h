@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -74,8 +75,9 @@ private:
 
     Stage _stage = Stage::connecting;
     SocketHandle _socket;
-    QTimer _stallTimer;  // no byte has left for uploadStallMs
-    QTimer _drainTimer;  // looks at the send queue while it drains
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _stallTimer;  // no byte has left for uploadStallMs
+    QTimer _drainTimer;  // looks at the send queue while it drains (a poll, not a deadline)
     qint64 _queued = -1;  // bytes in the send queue at the last look
     bool _waitingForClose = false;  // no send queue to look at: the display's close ends it
     QFile _file;

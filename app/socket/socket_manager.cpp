@@ -22,8 +22,11 @@ namespace {
 // One connect in flight; frees itself once it has answered.
 class ConnectAttempt : public QObject {
 public:
-    ConnectAttempt(SocketManager::ConnectCallback callback, QObject* context)
-        : _callback(std::move(callback)), _context(context), _hasContext(context != nullptr) {
+    ConnectAttempt(SocketManager::ConnectCallback callback, QObject* context, Clock& clock)
+        : _callback(std::move(callback)),
+          _context(context),
+          _hasContext(context != nullptr),
+          _timer(clock.timer([this] { finish(false); })) {
         if (context) QObject::connect(context, &QObject::destroyed, this, [this] { abandon(); });
     }
 
@@ -32,10 +35,7 @@ public:
         QTcpSocket* socket = _socket.get();
         QObject::connect(socket, &QTcpSocket::connected, this, [this] { finish(true); });
         QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
-        _timer.setSingleShot(true);
-        _timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_timer, &QTimer::timeout, this, [this] { finish(false); });
-        _timer.start(std::max(0, timeoutMs));
+        _timer->start(std::max(0, timeoutMs));
         socket->connectToHost(address, port, mode);
     }
 
@@ -44,7 +44,7 @@ public:
     // The caller is gone: nothing more is reported.
     void abandon() {
         _callback = nullptr;
-        _timer.stop();
+        _timer->stop();
         _socket.reset();
         _done = true;
         deleteLater();
@@ -55,7 +55,7 @@ private:
     void finish(bool ok) {
         if (_done) return;
         _done = true;
-        _timer.stop();
+        _timer->stop();
         if (_socket) QObject::disconnect(_socket.get(), nullptr, this, nullptr);
         SocketHandle socket = ok ? std::move(_socket) : SocketHandle();
         _socket.reset();
@@ -72,15 +72,15 @@ private:
     QPointer<QObject> _context;
     bool _hasContext;
     SocketHandle _socket;
-    QTimer _timer;
+    std::unique_ptr<ClockTimer> _timer;
     bool _done = false;
 };
 
 }  // namespace
 
 void SocketManager::connect(const QString& host, quint16 port, ConnectCallback callback, int timeoutMs,
-                            QObject* context, QIODevice::OpenMode mode) {
-    auto* attempt = new ConnectAttempt(std::move(callback), context);
+                            QObject* context, QIODevice::OpenMode mode, const std::shared_ptr<Clock>& clock) {
+    auto* attempt = new ConnectAttempt(std::move(callback), context, *Clock::orSystem(clock));
     QHostAddress address;
     if (!address.setAddress(host) || port == 0) {
         attempt->fail();

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QtGlobal>
@@ -30,8 +32,9 @@ public:
     // socket (no parent), or fail without one (refused, unreachable, time-out, bad
     // address). When `context` is destroyed first, the attempt is dropped at once and
     // nothing is called. The socket is opened in `mode` (Unbuffered: writes go
-    // straight to the system).
+    // straight to the system). The time-out runs on `clock` (unset: the system's).
     static void connect(const QString& host, quint16 port, ConnectCallback callback,
                         int timeoutMs = defaultConnectTimeoutMs, QObject* context = nullptr,
-                        QIODevice::OpenMode mode = QIODevice::ReadWrite);
+                        QIODevice::OpenMode mode = QIODevice::ReadWrite,
+                        const std::shared_ptr<Clock>& clock = nullptr);
 };

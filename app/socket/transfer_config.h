@@ -1,6 +1,9 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // Where and how long the file links of one display talk: the links' own small
 // record, built from the display's DeviceLinkConfig (DeviceLinkConfig::transferConfig).
@@ -16,4 +19,6 @@ struct TransferConfig {
     bool useSendQueue = true;
     int downloadSilenceMs = 1000;    // silence that completes a downloaded message
     int downloadStallMs = 30000;     // no byte at all for this long fails the download
+    // Time and timers of the connect, stall and silence time-outs; unset: the system's.
+    std::shared_ptr<Clock> clock;
 };

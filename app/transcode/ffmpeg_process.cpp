@@ -28,6 +28,8 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
 
     auto* watchdog = new QTimer(process);
     watchdog->setSingleShot(true);
+    // Precise: a coarse timer may end a run that is still within its limit.
+    watchdog->setTimerType(Qt::PreciseTimer);
     watchdog->setInterval(qMax(0, stallTimeoutMs));
     QObject::connect(watchdog, &QTimer::timeout, process, [process, state, stallTimeoutMs] {
         qCWarning(lcTranscode) << "ffmpeg printed nothing for" << stallTimeoutMs << "ms; stopping it";

@@ -528,7 +528,7 @@ TEST_F(ReadingOperations, ShortConfigurationFailsAndWidensTheGap) {
         const QString secret = QStringLiteral("24681357");
         auto lan = testing_support::startFake(kName, c.withPassword ? secret : QString(), QStringLiteral("127.0.0.3"));
         DeviceLinkConfig lanConfig = testing_support::configFor(*lan);
-        lanConfig.engineClock = clock;
+        lanConfig.steadyClock = clock;
         lanConfig.replyTimeoutMs = 800;
         lanConfig.passwordReplyTimeoutMs = 1200;
         if (c.withPassword) platform.secrets->values[PcSpUtil::displayPasswordKey(kName, lan->host())] = secret;

@@ -70,7 +70,7 @@ protected:
     // Runs the engine's clock by hand from here on (before makeDevice or connected).
     std::shared_ptr<testing_support::ManualClock> handClock() {
         auto clock = std::make_shared<testing_support::ManualClock>();
-        config.engineClock = clock;
+        config.steadyClock = clock;
         return clock;
     }
 

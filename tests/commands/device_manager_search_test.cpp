@@ -17,9 +17,10 @@ TEST_F(DeviceManagerSearch, FindsDisplaysWithTheConfigItIsGiven) {
 
     std::vector<QList<DeviceInfo>> results;
     std::vector<int> progress;
+    qint64 start = clock->nowMs();
     manager.searchNetDevice([&](const QList<DeviceInfo>& list) { results.push_back(list); },
                             [&](int percent) { progress.push_back(percent); });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !results.empty(); }, 30000));
+    ASSERT_TRUE(driveSearch(start, [&] { return !results.empty(); }));
     testing_support::turn();
     ASSERT_EQ(results.size(), 1u);
     const QList<DeviceInfo>& found = results[0];
@@ -35,8 +36,9 @@ TEST_F(DeviceManagerSearch, FindsDisplaysWithTheConfigItIsGiven) {
     // Without a Wi-Fi address: an empty list, and the search's own list is emptied.
     wifiAddress.clear();
     results.clear();
+    start = clock->nowMs();
     manager.searchNetDevice([&](const QList<DeviceInfo>& list) { results.push_back(list); }, nullptr);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !results.empty(); }, 30000));
+    ASSERT_TRUE(driveSearch(start, [&] { return !results.empty(); }));
     EXPECT_TRUE(results[0].isEmpty());
     EXPECT_EQ(manager.deviceInfoList().size(), 1);  // the SSDP phase still ran
     manager.setDiscoveryConfig({});

@@ -90,7 +90,7 @@ TEST_F(HostilePeer, NameSquatterGetsNoStoredPassword) {
     QString typed;  // what the user types when asked; empty: cancels
     auto at = [&](const fake::FakeDisplay& display) {
         DeviceLinkConfig c = testing_support::configFor(display);
-        c.engineClock = clock;
+        c.steadyClock = clock;
         auto device = std::make_shared<HoloDevice>(display.host(), true, name, false, c);
         device->setPasswordPrompt([&](PasswordRequest request) {
             asked.append(request);

@@ -106,7 +106,7 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
 
     auto display = startFake(kName, c.isNet ? kSecret : QString(), QStringLiteral("127.0.0.2"));
     DeviceLinkConfig config = configFor(*display);
-    config.engineClock = driver.clock;
+    config.steadyClock = driver.clock;
     if (c.display == Display::silent) display->setLoginAnswer(LoginAnswer::silent);
     if (c.display == Display::close) display->setLoginAnswer(LoginAnswer::close);
     if (c.display == Display::acceptThenClose) {
@@ -216,7 +216,7 @@ protected:
     void SetUp() override {
         display = startFake(kName, kSecret);
         config = configFor(*display);
-        config.engineClock = driver.clock;
+        config.steadyClock = driver.clock;
         device = std::make_shared<HoloDevice>(display->host(), true, kName, false, config);
     }
     // Drives the login until `done` holds.

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         display = startFake(QStringLiteral("Orvanta_ke51_0001"));
         config = configFor(*display);
-        config.engineClock = clock;
+        config.steadyClock = clock;
         answers.now = [c = clock] { return c->nowMs(); };
     }
 

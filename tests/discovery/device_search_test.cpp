@@ -2,6 +2,8 @@
 // 127.0.0.1, the scan over 127.0.0.0/24 with displays on 127.0.0.N.
 #include "discovery_fixture.h"
 
+#include <algorithm>
+
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
 #include "support/log_capture.h"
@@ -30,35 +32,53 @@ TEST_F(DeviceSearchTest, RealTimingsFromRequestsToTheEnd) {
     ASSERT_TRUE(fine && silent);
 
     NetDeviceSearch search(config);
-    responder.restartClock();
-    fine->restartClock();
-    silent->restartClock();
-    const SearchRecord r = run(search, 500);
+    SearchRecord r;
+    const qint64 start = clock->nowMs();
+    search.searchNetDevice([&](const QList<DeviceInfo>& list) {
+        r.results.push_back(list);
+        r.doneAtMs.push_back(clock->nowMs() - start);
+    }, [&](int percent) { r.progress.push_back({percent, clock->nowMs() - start}); });
 
-    ASSERT_EQ(responder.requests.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(responder.requests[i].data, SsdpReplyParser::searchRequest());
-        EXPECT_NEAR(double(responder.requests[i].atMs), 1000.0 * (i + 1), 250.0) << "request " << i;
-    }
-    EXPECT_NEAR(double(responder.requests[2].atMs - responder.requests[0].atMs), 2000.0, 200.0);
-
-    ASSERT_GE(r.progress.size(), 4u + 255u);
+    // Each second one request and one progress step, not a millisecond early.
     for (int i = 0; i < 4; ++i) {
+        clock->advance(999);
+        ASSERT_TRUE(testing_support::drainQueued());
+        EXPECT_EQ(responder.requests.size(), std::min(i, 3)) << "second " << i + 1;
+        EXPECT_EQ(r.progress.size(), size_t(i)) << "second " << i + 1;
+        clock->advance(1);
+        if (i < 3) {
+            ASSERT_TRUE(testing_support::waitUntil([&] { return responder.requests.size() == i + 1; })) << i;
+            EXPECT_EQ(responder.requests[i].data, SsdpReplyParser::searchRequest());
+        }
+        ASSERT_EQ(r.progress.size(), size_t(i + 1));
         EXPECT_EQ(r.progress[i].percent, 1);
-        EXPECT_NEAR(double(r.progress[i].atMs), 1000.0 * (i + 1), 250.0) << "tick " << i;
+        EXPECT_EQ(r.progress[i].atMs, 1000 * (i + 1)) << "tick " << i;
     }
+    // The scan at 5 s: every host but the silent one is done at once.
+    clock->advance(999);
+    EXPECT_TRUE(fine->connections.isEmpty());
+    clock->advance(1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return r.progress.size() == 4u + 254u && silent->settled == 1; }));
+    EXPECT_EQ(r.progress.back().atMs, 5000);
+    ASSERT_EQ(fine->connections.size(), 1);
+    EXPECT_EQ(fine->connections[0].received, SubnetProbe::probeFrame());
+    ASSERT_EQ(silent->connections.size(), 1);
+    ASSERT_TRUE(testing_support::drainQueued());
+    // Only the silent display's reply wait is left, and it holds the end to 7 s.
+    EXPECT_EQ(clock->dues(), std::vector<qint64>{2000});
+    clock->advance(1999);
+    ASSERT_TRUE(testing_support::drainQueued());
+    EXPECT_TRUE(r.results.empty());
+    clock->advance(1);
+    ASSERT_EQ(r.results.size(), 1u);
+    EXPECT_EQ(r.doneAtMs[0], 7000);
     ASSERT_EQ(r.progress.size(), 4u + 255u);
     EXPECT_EQ(r.progress[4].percent, 1);
     EXPECT_EQ(r.progress.back().percent, 100);
     for (size_t i = 5; i < r.progress.size(); ++i) EXPECT_GE(r.progress[i].percent, r.progress[i - 1].percent);
+    EXPECT_EQ(responder.requests.size(), 3);
+    EXPECT_FALSE(clock->nextDue()) << "nothing is left to come";
 
-    ASSERT_EQ(fine->connections.size(), 1);
-    EXPECT_NEAR(double(fine->connections[0].acceptedAtMs), 5000.0, 300.0);
-    EXPECT_EQ(fine->connections[0].received, SubnetProbe::probeFrame());
-    ASSERT_EQ(silent->connections.size(), 1);
-
-    ASSERT_EQ(r.results.size(), 1u);
-    EXPECT_NEAR(double(r.doneAtMs[0]), 7000.0, 400.0);
     const QList<DeviceInfo>& list = r.results[0];
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].wifiName, "Ssdp_ke51_A");
@@ -98,7 +118,7 @@ TEST_P(ProbeScripts, FindsOnlyWellFormedNames) {
     testing_support::LogCapture log;
     NetDeviceSearch search(config);
     // Long enough for a late reply to arrive after the end.
-    const SearchRecord r = run(search, c.script.mode == Mode::late ? c.script.delayMs + 200 : 200);
+    const SearchRecord r = run(search);  // a late reply comes after the end, on the way
     ASSERT_EQ(r.results.size(), 1u) << c.label;
     EXPECT_EQ(display->connections.size(), 1) << c.label;
     const QList<DeviceInfo>& list = r.results[0];
@@ -288,13 +308,15 @@ TEST_F(DeviceSearchTest, SecondSearchJoinsTheRunningOne) {
     NetDeviceSearch search(config);
     std::vector<QList<DeviceInfo>> first, second;
     std::vector<int> secondProgress;
+    const qint64 start = clock->nowMs();
     search.searchNetDevice([&](const QList<DeviceInfo>& l) { first.push_back(l); }, [](int) {});
-    testing_support::spin(150);
+    clock->advance(150);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return responder.requests.size() == 1; }));
     EXPECT_TRUE(search.isSearching());
     search.searchNetDevice([&](const QList<DeviceInfo>& l) { second.push_back(l); },
                            [&](int p) { secondProgress.push_back(p); });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !first.empty() && !second.empty(); }, 20000));
-    testing_support::spin(500);  // a whole SSDP window: a second answer to either caller would be in
+    ASSERT_TRUE(driveSearch(start, [&] { return !first.empty() && !second.empty(); }));
+    finishTimers();  // a second answer to either caller would come on the way
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(first[0], second[0]);
@@ -318,9 +340,11 @@ TEST_F(DeviceSearchTest, NextSearchStartsEmptyEvenFromInsideOnDone) {
             EXPECT_TRUE(search.deviceInfoList().isEmpty());
         }
     };
+    const qint64 start = clock->nowMs();
     search.searchNetDevice(onDone, [](int) {});
-    ASSERT_TRUE(testing_support::waitUntil([&] { return results.size() >= 2; }, 20000));
-    testing_support::spin(300);
+    ASSERT_TRUE(driveSearch(start, [&] { return !results.empty(); }));
+    ASSERT_TRUE(driveSearch(clock->nowMs(), [&] { return results.size() >= 2; }));
+    finishTimers();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].size(), 1);
     EXPECT_TRUE(results[1].isEmpty());
@@ -338,10 +362,16 @@ TEST_F(DeviceSearchTest, DestroyedMidScanCallsNothingAndClosesConnections) {
     // only what comes after the search is gone counts.
     search->searchNetDevice([&](const QList<DeviceInfo>&) { if (destroyed) ++calls; },
                             [&](int) { if (destroyed) ++calls; });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !display->connections.isEmpty(); }, 10000));
+    clock->advance(config.ssdpWindowMs);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return display->settled == 1; }, 10000));
+    ASSERT_TRUE(testing_support::drainQueued());
+    ASSERT_FALSE(clock->dues().empty()) << "the silent display's reply wait runs";
     search.reset();
     destroyed = true;
-    testing_support::spin(500);  // past the 400 ms reply wait: a late answer would be in by now
+    EXPECT_FALSE(clock->nextDue()) << "no timer of the search is left";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return display->closedConnections() == 1; }))
+        << "the probe connection is closed";
+    EXPECT_EQ(display->connections.size(), 1);
     EXPECT_EQ(calls, 0);
 }
 
@@ -352,9 +382,9 @@ TEST_F(DeviceSearchTest, NoDescriptorIsLeftOpen) {
     ASSERT_TRUE(addDisplay(6, quiet));
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "Ssdp_ke51");
     NetDeviceSearch search(config);
-    run(search, 300);  // warms up whatever Qt opens once
+    run(search);  // warms up whatever Qt opens once
     const int before = openDescriptors();
-    const SearchRecord r = run(search, 500);
+    const SearchRecord r = run(search);
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_EQ(r.results[0].size(), 2);
     // The fake displays' server-side sockets close on their own; give them a moment.

@@ -1,6 +1,6 @@
 // Discovery with its real addresses and ports (SSDP multicast to 239.255.255.250:1900
 // from port 1901, the probe on port 8005), each test in its own network namespace with
-// lo as the only interface.
+// lo as the only interface. Time is the hand clock's.
 #include "discovery_fixture.h"
 #include "netns_runner.h"
 
@@ -25,7 +25,18 @@ protected:
         c.ssdpSendIntervalMs = 100;
         c.probeReplyWaitMs = 400;
         c.wifiIPv4 = [] { return QStringLiteral("127.0.0.1"); };
+        c.clock = clock;
         return c;
+    }
+
+    // Runs the event loop until `done`; whenever every display has answered its probe
+    // and what is queued has run, time jumps to the next timer.
+    bool drive(const std::function<bool()>& done) {
+        return testing_support::driveClock(*clock, done, [&] {
+            for (const auto& d : displays)
+                if (d->settled != d->connections.size()) return false;
+            return true;
+        });
     }
 
     bool startGroupResponder() {
@@ -46,6 +57,7 @@ protected:
         return displays.back().get();
     }
 
+    std::shared_ptr<testing_support::ManualClock> clock = std::make_shared<testing_support::ManualClock>();
     testing_support::FakePlatform platform;
     FakeSsdpResponder responder;
     std::vector<std::unique_ptr<FakeProbeServer>> displays;
@@ -59,8 +71,9 @@ TEST_F(PrivateNetwork, MulticastSearchOnLoopbackWithTheRealPorts) {
     NetDeviceSearch search(loopbackDefaults());
     std::vector<QList<DeviceInfo>> results;
     search.searchNetDevice([&](const QList<DeviceInfo>& l) { results.push_back(l); }, [](int) {});
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !results.empty(); }, 20000));
-    testing_support::spin(200);
+    ASSERT_TRUE(drive([&] { return !results.empty(); }));
+    clock->runAll();
+    ASSERT_TRUE(testing_support::drainQueued());
 
     ASSERT_EQ(responder.requests.size(), 3);
     for (const auto& request : responder.requests) {
@@ -87,8 +100,9 @@ TEST_F(PrivateNetwork, Port1901TakenGivesNoSsdpResultsButTheScanRuns) {
     NetDeviceSearch search(loopbackDefaults());
     std::vector<QList<DeviceInfo>> results;
     search.searchNetDevice([&](const QList<DeviceInfo>& l) { results.push_back(l); }, [](int) {});
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !results.empty(); }, 20000));
-    testing_support::spin(200);
+    ASSERT_TRUE(drive([&] { return !results.empty(); }));
+    clock->runAll();
+    ASSERT_TRUE(testing_support::drainQueued());
     EXPECT_TRUE(responder.requests.isEmpty());
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].size(), 1);
@@ -104,7 +118,9 @@ TEST_F(PrivateNetwork, UnknownMulticastInterfaceSendsNothing) {
     bool done = false;
     search.start(SsdpReplyParser::searchRequest(), [&](const QStringList&) { done = true; });
     EXPECT_FALSE(search.socketOpened());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return done; }, 5000));
+    clock->advance(500);
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(testing_support::drainQueued());
     EXPECT_TRUE(responder.requests.isEmpty());
 }
 
@@ -120,18 +136,17 @@ TEST_F(PrivateNetwork, UnansweredConnectsEndAtTheConnectTimeOut) {
     NetDeviceSearch search(config);
     std::vector<qint64> doneAt;
     std::vector<int> progress;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock->nowMs();
     search.searchNetDevice([&](const QList<DeviceInfo>& l) {
         EXPECT_TRUE(l.isEmpty());
-        doneAt.push_back(clock.elapsed());
+        doneAt.push_back(clock->nowMs() - start);
     }, [&](int p) { progress.push_back(p); });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !doneAt.empty(); }, 20000));
-    testing_support::spin(200);
+    ASSERT_TRUE(drive([&] { return !doneAt.empty(); }));
+    clock->runAll();
+    ASSERT_TRUE(testing_support::drainQueued());
     ASSERT_EQ(doneAt.size(), 1u);
-    // Not before the connect time-out; the upper bound only leaves room for a busy machine.
-    EXPECT_GE(doneAt[0], 500 + 800 - 50);
-    EXPECT_LT(doneAt[0], 500 + 800 + 2500);
+    // The window, then every connect ends at its time-out.
+    EXPECT_EQ(doneAt[0], 500 + 800);
     EXPECT_EQ(progress.size(), 4u + 255u);
     EXPECT_EQ(progress.back(), 100);
 }

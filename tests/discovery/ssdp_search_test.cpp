@@ -1,13 +1,13 @@
-// The SSDP exchange on its own, to a unicast responder on 127.0.0.1.
+// The SSDP exchange on its own, to a unicast responder on 127.0.0.1, on the hand clock.
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/ssdp_search.h"
 #include "fake_discovery/ssdp_responder.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 #include <QUdpSocket>
@@ -16,8 +16,11 @@
 
 namespace {
 
-DiscoveryConfig loopbackConfig(quint16 responderPort) {
+using testing_support::ManualClock;
+
+DiscoveryConfig loopbackConfig(quint16 responderPort, const std::shared_ptr<ManualClock>& clock) {
     DiscoveryConfig c;
+    c.clock = clock;
     c.ssdpGroupAddress = QHostAddress(QHostAddress::LocalHost);
     c.ssdpGroupPort = responderPort;
     c.ssdpLocalPort = 0;
@@ -26,21 +29,33 @@ DiscoveryConfig loopbackConfig(quint16 responderPort) {
     return c;
 }
 
-// Every answer of an exchange, and when the last one came.
+// Every answer of an exchange, and when the last one came (hand time).
 struct Outcome {
     std::vector<QStringList> calls;
     qint64 atMs = -1;
-    QElapsedTimer clock;
 
     // The callback to hand to the exchange; the time counts from this call.
-    std::function<void(const QStringList&)> recorder() {
-        clock.start();
-        return [this](const QStringList& r) {
+    std::function<void(const QStringList&)> recorder(const std::shared_ptr<ManualClock>& clock) {
+        const qint64 start = clock->nowMs();
+        return [this, clock, start](const QStringList& r) {
             calls.push_back(r);
-            atMs = clock.elapsed();
+            atMs = clock->nowMs() - start;
         };
     }
 };
+
+// Moves the hand clock on by `ms`; a request that goes out on the way is answered (the
+// queued reads run) before the clock moves further.
+void advanceAnswered(ManualClock& clock, qint64 ms) {
+    const qint64 until = clock.nowMs() + ms;
+    while (const auto due = clock.nextDue()) {
+        if (clock.nowMs() + *due > until) break;
+        clock.advance(*due);
+        // A request sent is in the responder's socket at once; its answers in ours too.
+        if (!testing_support::drainQueued()) ADD_FAILURE() << "the event loop stalled";
+    }
+    clock.advance(until - clock.nowMs());
+}
 
 TEST(SsdpSearch, CollectsEveryDatagramAsLatin1TextAndAnswersOnceAtTheWindow) {
     FakeSsdpResponder responder;
@@ -50,14 +65,17 @@ TEST(SsdpSearch, CollectsEveryDatagramAsLatin1TextAndAnswersOnceAtTheWindow) {
     responder.replies << latin1 << utf8;
     responder.answerFirstOnly = true;
 
-    SsdpSearch search(loopbackConfig(responder.port()));
+    auto clock = std::make_shared<ManualClock>();
+    SsdpSearch search(loopbackConfig(responder.port(), clock));
     Outcome out;
-    search.start(SsdpReplyParser::searchRequest(), out.recorder());
+    search.start(SsdpReplyParser::searchRequest(), out.recorder(clock));
     EXPECT_TRUE(search.socketOpened());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
-    testing_support::spin(300);
+    advanceAnswered(*clock, 499);
+    EXPECT_TRUE(out.calls.empty());
+    clock->advance(1);
     ASSERT_EQ(out.calls.size(), 1u);
-    EXPECT_NEAR(double(out.atMs), 500.0, 150.0);
+    EXPECT_EQ(out.atMs, 500);
+    EXPECT_FALSE(clock->nextDue()) << "nothing more is to come";
     ASSERT_EQ(out.calls[0].size(), 2);
     EXPECT_EQ(out.calls[0][0], QString::fromLatin1(latin1));
     EXPECT_TRUE(out.calls[0][0].contains(QChar(0xE9)));
@@ -74,20 +92,28 @@ TEST(SsdpSearch, RequestsGoOutOneIntervalApartFromTheLocalPort) {
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 local = probe.localPort();
     probe.close();
-    DiscoveryConfig config = loopbackConfig(responder.port());
+    auto clock = std::make_shared<ManualClock>();
+    DiscoveryConfig config = loopbackConfig(responder.port(), clock);
     config.ssdpLocalPort = local;
     config.ssdpWindowMs = 1000;
     config.ssdpSendIntervalMs = 200;
     bool done = false;
-    responder.restartClock();
     SsdpSearch::udpBroadCast(SsdpReplyParser::searchRequest(), [&](const QStringList&) { done = true; }, config);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return done; }, 5000));
-    ASSERT_EQ(responder.requests.size(), 3);
     for (int i = 0; i < 3; ++i) {
+        clock->advance(199);
+        ASSERT_TRUE(testing_support::drainQueued());
+        EXPECT_EQ(responder.requests.size(), i) << "not a millisecond early";
+        clock->advance(1);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return responder.requests.size() == i + 1; })) << i;
         EXPECT_EQ(responder.requests[i].data, SsdpReplyParser::searchRequest());
         EXPECT_EQ(responder.requests[i].fromPort, local);
-        EXPECT_NEAR(double(responder.requests[i].atMs), 200.0 * (i + 1), 120.0) << i;
     }
+    EXPECT_EQ(clock->nextDue(), 400) << "no fourth request; the window ends at 1000 ms";
+    clock->advance(400);
+    EXPECT_TRUE(done);
+    // The exchange frees itself after its answer.
+    ASSERT_TRUE(testing_support::drainQueued());
+    EXPECT_EQ(responder.requests.size(), 3);
 }
 
 struct BlockerCase {
@@ -105,18 +131,22 @@ TEST_P(PortTaken, NoRequestAndAnEmptyAnswer) {
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
     QUdpSocket blocker;
     ASSERT_TRUE(blocker.bind(QHostAddress::AnyIPv4, 0, GetParam().mode));
-    DiscoveryConfig config = loopbackConfig(responder.port());
+    auto clock = std::make_shared<ManualClock>();
+    DiscoveryConfig config = loopbackConfig(responder.port(), clock);
     config.ssdpLocalPort = blocker.localPort();
 
     SsdpSearch search(config);
     Outcome out;
-    search.start(SsdpReplyParser::searchRequest(), out.recorder());
+    search.start(SsdpReplyParser::searchRequest(), out.recorder(clock));
     EXPECT_FALSE(search.socketOpened());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
-    testing_support::spin(200);
+    EXPECT_EQ(clock->dues(), std::vector<qint64>{500}) << "only the window runs: no request is due";
+    clock->advance(499);
+    EXPECT_TRUE(out.calls.empty());
+    clock->advance(1);
     ASSERT_EQ(out.calls.size(), 1u);
     EXPECT_TRUE(out.calls[0].isEmpty());
-    EXPECT_NEAR(double(out.atMs), 500.0, 150.0);
+    EXPECT_EQ(out.atMs, 500);
+    ASSERT_TRUE(testing_support::drainQueued());
     EXPECT_TRUE(responder.requests.isEmpty());
 }
 
@@ -133,7 +163,8 @@ TEST(SsdpSearch, SecondExchangeOnTheSamePortDoesNotShareIt) {
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::AnyIPv4, 0));
-    DiscoveryConfig config = loopbackConfig(responder.port());
+    auto clock = std::make_shared<ManualClock>();
+    DiscoveryConfig config = loopbackConfig(responder.port(), clock);
     config.ssdpLocalPort = probe.localPort();
     probe.close();
 
@@ -144,7 +175,8 @@ TEST(SsdpSearch, SecondExchangeOnTheSamePortDoesNotShareIt) {
     second.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) { secondReplies = r; ++calls; });
     EXPECT_TRUE(first.socketOpened());
     EXPECT_FALSE(second.socketOpened());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return calls == 2; }, 5000));
+    advanceAnswered(*clock, 500);
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(firstReplies.size(), 1) << "the display's answers to the three requests are kept once";
     EXPECT_TRUE(secondReplies.isEmpty());
     EXPECT_EQ(responder.requests.size(), 3);
@@ -154,20 +186,22 @@ TEST(SsdpSearch, FinishNowEndsTheWindowEarlyAndOnlyOnce) {
     FakeSsdpResponder responder;
     ASSERT_TRUE(responder.start());
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "A");
-    DiscoveryConfig config = loopbackConfig(responder.port());
+    auto clock = std::make_shared<ManualClock>();
+    DiscoveryConfig config = loopbackConfig(responder.port(), clock);
     config.ssdpWindowMs = 5000;
     SsdpSearch search(config);
     int calls = 0;
     QStringList replies;
     search.start(SsdpReplyParser::searchRequest(), [&](const QStringList& r) { replies = r; ++calls; });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return responder.requests.size() >= 1; }, 3000));
-    testing_support::spin(50);
+    advanceAnswered(*clock, 150);
+    ASSERT_EQ(responder.requests.size(), 1);
     search.finishNow();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(replies.size(), 1);
-    testing_support::spin(500);  // past all three 100 ms send intervals
+    EXPECT_FALSE(search.isRunning());
+    EXPECT_FALSE(clock->nextDue()) << "neither the window nor a further request is left";
+    search.finishNow();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(responder.requests.size(), 1) << "no request after the window ended";
 }
 
 // Datagrams are read a few per turn of the event loop; a burst larger than that is still
@@ -177,10 +211,12 @@ TEST(SsdpSearch, ABurstBeyondOneTurnOfReadsIsReadWhole) {
     ASSERT_TRUE(responder.start());
     for (int i = 0; i < 150; ++i) responder.replies << FakeSsdpResponder::reply("10.0.0.1", "D" + QByteArray::number(i));
     responder.answerFirstOnly = true;
-    SsdpSearch search(loopbackConfig(responder.port()));
+    auto clock = std::make_shared<ManualClock>();
+    SsdpSearch search(loopbackConfig(responder.port(), clock));
     Outcome out;
-    search.start(SsdpReplyParser::searchRequest(), out.recorder());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 5000));
+    search.start(SsdpReplyParser::searchRequest(), out.recorder(clock));
+    advanceAnswered(*clock, 500);
+    ASSERT_EQ(out.calls.size(), 1u);
     ASSERT_EQ(out.calls[0].size(), 150);
     for (int i = 0; i < 150; ++i)
         EXPECT_EQ(SsdpReplyParser::parseReply(out.calls[0][i])->wifiName, "D" + QString::number(i));
@@ -223,7 +259,8 @@ TEST(SsdpSearch, AFloodIsCutToTheBounds) {
     ASSERT_TRUE(responder.start());
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "Real_ke51");
     responder.answerFirstOnly = true;
-    DiscoveryConfig config = loopbackConfig(responder.port());
+    auto clock = std::make_shared<ManualClock>();
+    DiscoveryConfig config = loopbackConfig(responder.port(), clock);
     config.ssdpWindowMs = 1000;
     ASSERT_EQ(config.ssdpMaxDisplays, 1024);
     ASSERT_EQ(config.ssdpMaxDatagramBytes, 2048);
@@ -231,13 +268,15 @@ TEST(SsdpSearch, AFloodIsCutToTheBounds) {
 
     SsdpSearch search(config);
     Outcome out;
-    search.start(SsdpReplyParser::searchRequest(), out.recorder());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !responder.requests.isEmpty(); }, 5000));
+    search.start(SsdpReplyParser::searchRequest(), out.recorder(clock));
+    advanceAnswered(*clock, 100);
+    ASSERT_EQ(responder.requests.size(), 1);
     Flooder flooder(responder.requests[0].from, responder.requests[0].fromPort);
     flooder.start();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !out.calls.empty(); }, 20000));
+    // The flood runs while the search reads, well past the displays it may keep.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return flooder.sent.load() > 20000; }, 20000));
+    advanceAnswered(*clock, 900);
     flooder.stop();
-    ASSERT_GT(flooder.sent.load(), 2000);
 
     ASSERT_EQ(out.calls.size(), 1u);
     const QStringList& replies = out.calls[0];

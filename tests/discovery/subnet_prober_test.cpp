@@ -3,10 +3,10 @@
 #include "device/discovery/subnet_probe.h"
 #include "fake_discovery/probe_server.h"
 #include "support/event_loop.h"
+#include "support/hand_clock_drive.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -43,14 +43,28 @@ protected:
         }
         port = server->port();
         config.probePort = port;
+        server->clock = clock;
         servers.push_back(std::move(server));
         return servers.back().get();
     }
 
-    DiscoveryConfig config = [] {
+    // Runs the scan until it is done; whenever no connect is in flight (only reply waits
+    // run) and every display has answered what it will answer, time jumps to the next wait.
+    bool drive(const ProberRecord& r) {
+        return testing_support::driveClock(*clock, [&] { return r.done > 0; }, [&] {
+            for (const auto& s : servers)
+                if (s->settled != s->connections.size()) return false;
+            const std::vector<qint64> dues = clock->dues();
+            return !dues.empty() && dues.back() <= config.probeReplyWaitMs;
+        });
+    }
+
+    std::shared_ptr<testing_support::ManualClock> clock = std::make_shared<testing_support::ManualClock>();
+    DiscoveryConfig config = [this] {
         DiscoveryConfig c;
         c.probeReplyWaitMs = 300;
         c.probeConnectTimeoutMs = 3000;
+        c.clock = clock;
         return c;
     }();
     quint16 port = 0;
@@ -63,14 +77,35 @@ TEST_F(SubnetProberTest, LateNameDuringTheScanCountsOnce) {
     ASSERT_TRUE(addDisplay(5, Mode::late, "Late_ke51", 500));
     ASSERT_TRUE(addDisplay(6, Mode::fine, "Slow_ke51"));
     SubnetProber prober(config);
-    prober.setConnector([](const QString& host, quint16 p, int timeoutMs, QObject* context, ProbeConnector::Callback done) {
-        const int delay = host == "127.0.0.6" ? 900 : 0;
-        QTimer::singleShot(delay, context, [=] { ProbeConnector::connect(host, p, timeoutMs, context, done); });
+    // The connect to .6 waits until the test lets it go.
+    std::function<void()> connectSlow;
+    prober.setConnector([&](const QString& host, quint16 p, int timeoutMs, QObject* context,
+                            ProbeConnector::Callback done) {
+        auto go = [this, host, p, timeoutMs, context, done] {
+            ProbeConnector::connect(host, p, timeoutMs, context, done, clock);
+        };
+        if (host == "127.0.0.6") {
+            connectSlow = go;
+        } else {
+            go();
+        }
     });
     ProberRecord r;
     prober.start({"127.0.0.5", "127.0.0.6"}, recordInto(r));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return servers[0]->settled == 1; }));
+    ASSERT_TRUE(testing_support::drainQueued());
+    clock->advance(300);  // .5's reply wait ends: the host is finished, its link stays open
+    ASSERT_EQ(r.finished.size(), 1u);
+    EXPECT_TRUE(r.names.isEmpty());
+    clock->advance(200);  // .5 answers late
+    ASSERT_TRUE(testing_support::waitUntil([&] { return r.names.size() == 1; }));
+    ASSERT_TRUE(connectSlow);
+    connectSlow();
     ASSERT_TRUE(testing_support::waitUntil([&] { return r.done > 0; }, 10000));
-    testing_support::spin(300);
+    EXPECT_FALSE(clock->nextDue()) << "no wait is left to end anything";
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return servers[0]->closedConnections() == 1 && servers[1]->closedConnections() == 1; }))
+        << "every probe connection is closed";
     EXPECT_EQ(r.done, 1);
     ASSERT_EQ(r.names.size(), 2);
     EXPECT_EQ(r.names[0], qMakePair(QString("127.0.0.5"), QString("Late_ke51")));
@@ -85,7 +120,7 @@ TEST_F(SubnetProberTest, FailedConnectsFinishTheirHosts) {
     ProberRecord r;
     // Refused, not an address, and one that answers.
     prober.start({"127.0.0.4", "no-such-host", "127.0.0.5"}, recordInto(r));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return r.done > 0; }, 10000));
+    ASSERT_TRUE(drive(r));
     EXPECT_EQ(r.finished.size(), 3u);
     ASSERT_EQ(r.names.size(), 1);
     EXPECT_EQ(r.names[0].second, "A_ke51");
@@ -101,8 +136,8 @@ TEST_F(SubnetProberTest, BoundedConnectionsStillFindEveryDisplay) {
     SubnetProber prober(config);
     auto open = std::make_shared<int>(0);
     auto peak = std::make_shared<int>(0);
-    prober.setConnector([open, peak](const QString& host, quint16 p, int timeoutMs, QObject* context,
-                                     ProbeConnector::Callback done) {
+    prober.setConnector([open, peak, clock = clock](const QString& host, quint16 p, int timeoutMs, QObject* context,
+                                                    ProbeConnector::Callback done) {
         *peak = std::max(*peak, ++*open);
         ProbeConnector::connect(host, p, timeoutMs, context, [open, done](QTcpSocket* socket) {
             if (!socket) {
@@ -120,13 +155,13 @@ TEST_F(SubnetProberTest, BoundedConnectionsStillFindEveryDisplay) {
                 QObject::connect(socket, &QObject::destroyed, release);
             }
             done(socket);
-        });
+        }, clock);
     });
     ProberRecord r;
     const QStringList hosts = SubnetProbe::hostList("127.0.0.1");
     prober.start(hosts, recordInto(r));
     EXPECT_EQ(prober.maxOpen(), 4);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return r.done > 0; }, 20000));
+    ASSERT_TRUE(drive(r));
     EXPECT_EQ(r.names.size(), 8);
     EXPECT_EQ(int(r.finished.size()), 255);
     EXPECT_LE(*peak, 4);
@@ -138,7 +173,7 @@ TEST_F(SubnetProberTest, UnboundedByDefaultHere) {
     ProberRecord r;
     prober.start(SubnetProbe::hostList("127.0.0.1"), recordInto(r));
     EXPECT_EQ(prober.maxOpen(), 255);  // the test machine's file limit is well above 255
-    ASSERT_TRUE(testing_support::waitUntil([&] { return r.done > 0; }, 20000));
+    ASSERT_TRUE(drive(r));
 }
 
 TEST_F(SubnetProberTest, EmptyHostListEndsOnTheNextTurn) {

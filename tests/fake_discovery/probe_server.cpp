@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <functional>
 
 FakeProbeServer::FakeProbeServer(Script s, QObject* parent) : QObject(parent), script(std::move(s)) {
     _clock.start();
@@ -33,6 +33,7 @@ void FakeProbeServer::accept() {
     while (QTcpSocket* socket = _server->nextPendingConnection()) {
         const qsizetype index = connections.size();
         connections.append({{}, _clock.elapsed()});
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++_closed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto answered = std::make_shared<bool>(false);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, answered] {
@@ -44,6 +45,11 @@ void FakeProbeServer::accept() {
             auto finish = [s, sc] {
                 if (s && sc.closeAfterReply) s->disconnectFromHost();
             };
+            const auto later = [this](int ms, std::function<void()> step) {
+                _delays.push_back(Clock::orSystem(clock)->timer(std::move(step)));
+                _delays.back()->start(ms);
+            };
+            ++settled;
             const QByteArray full = nameReply(sc.name);
             switch (sc.mode) {
             case Mode::fine:
@@ -61,7 +67,7 @@ void FakeProbeServer::accept() {
                 const qsizetype half = 4 + sc.name.size() / 2;
                 socket->write(full.left(half));
                 socket->flush();
-                QTimer::singleShot(sc.delayMs, socket, [s, full, half, finish] {
+                later(sc.delayMs, [s, full, half, finish] {
                     if (!s) return;
                     s->write(full.mid(half));
                     finish();
@@ -69,7 +75,7 @@ void FakeProbeServer::accept() {
                 break;
             }
             case Mode::late:
-                QTimer::singleShot(sc.delayMs, socket, [s, full, finish] {
+                later(sc.delayMs, [s, full, finish] {
                     if (!s) return;
                     s->write(full);
                     finish();

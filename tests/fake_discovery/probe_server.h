@@ -1,10 +1,14 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <vector>
 
 class QTcpServer;
 
@@ -46,10 +50,19 @@ public:
 
     Script script;
     QList<Connection> connections;
+    // Connections that have done all they do until a delay of the script ends (their
+    // probe is answered, or the answer waits for `delayMs`).
+    int settled = 0;
+    // Connections the computer's side has closed (or reset).
+    int closedConnections() const { return _closed; }
+    // Where the script's delays run; unset: the system's clock.
+    std::shared_ptr<Clock> clock;
 
 private:
     void accept();
 
     QTcpServer* _server = nullptr;
     QElapsedTimer _clock;
+    std::vector<std::unique_ptr<ClockTimer>> _delays;
+    int _closed = 0;
 };

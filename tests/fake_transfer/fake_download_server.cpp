@@ -31,6 +31,28 @@ FakeDownloadServer::FakeDownloadServer(QObject* parent) : QObject(parent), _serv
 
 FakeDownloadServer::~FakeDownloadServer() = default;
 
+void FakeDownloadServer::setClock(std::shared_ptr<Clock> clock) {
+    _handClock = std::move(clock);
+    _handStart = _handClock ? _handClock->nowMs() : 0;
+}
+
+qint64 FakeDownloadServer::now() const { return _handClock ? _handClock->nowMs() - _handStart : _clock.elapsed(); }
+
+bool FakeDownloadServer::flushed() const {
+    for (const auto& c : _connections)
+        if (c->socket && c->socket->bytesToWrite() > 0) return false;
+    return true;
+}
+
+void FakeDownloadServer::_later(int ms, std::function<void()> step) {
+    if (!_handClock) {
+        QTimer::singleShot(ms, this, std::move(step));
+        return;
+    }
+    _delays.push_back(_handClock->timer(std::move(step)));
+    _delays.back()->start(ms);
+}
+
 QByteArray FakeDownloadServer::message(const QByteArray& name, const QByteArray& data) {
     return message(quint32(8 + name.size() + data.size()), qint32(name.size()), name, data);
 }
@@ -106,7 +128,7 @@ void FakeDownloadServer::_onRead(const std::shared_ptr<Connection>& c) {
     const QByteArray bytes = c->socket->readAll();
     for (char ch : bytes) {
         const quint8 b = quint8(ch);
-        c->log.append({_clock.elapsed(), b});
+        c->log.append({now(), b});
         if (c->count < 0) {
             c->count = b;
             if (c->count == 0) _errors << QStringLiteral("request for no files");
@@ -167,14 +189,14 @@ void FakeDownloadServer::_sendSome(const std::shared_ptr<Connection>& c) {
     }
     if (c->pos >= c->out.size()) {
         c->sending = false;
-        c->finishedAt.append(_clock.elapsed());
+        c->finishedAt.append(now());
         return;
     }
     if (s.pauseAt >= 0 && !c->paused && c->pos == s.pauseAt) {
         c->paused = true;
         if (s.pauseMs < 0) return;  // stalls for good
-        QTimer::singleShot(s.pauseMs, this, [this, c] { _sendSome(c); });
+        _later(s.pauseMs, [this, c] { _sendSome(c); });
         return;
     }
-    QTimer::singleShot(s.gapMs, this, [this, c] { _sendSome(c); });
+    _later(s.gapMs, [this, c] { _sendSome(c); });
 }

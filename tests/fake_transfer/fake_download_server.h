@@ -1,4 +1,6 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -55,8 +57,13 @@ public:
     using ItemSource = std::function<std::optional<QByteArray>(int index)>;
     void setItemSource(ItemSource source) { _source = std::move(source); }
 
-    // The server's clock, in ms since it was made.
-    qint64 now() const { return _clock.elapsed(); }
+    // Where the scripts' gaps and pauses run and the log's times come from; unset: the
+    // system's clock. Set it before the first connection.
+    void setClock(std::shared_ptr<Clock> clock);
+    // The server's clock, in ms since it was made (or since setClock).
+    qint64 now() const;
+    // Every byte written so far has been handed to the system.
+    bool flushed() const;
     int connectionCount() const { return int(_connections.size()); }
     // Bytes the computer sent on a connection, in order.
     QByteArray requestBytes(int connection = 0) const;
@@ -79,7 +86,12 @@ private:
     QTcpServer* _server = nullptr;
     QHostAddress _address;
     quint16 _port = 0;
+    void _later(int ms, std::function<void()> step);
+
     QElapsedTimer _clock;
+    std::shared_ptr<Clock> _handClock;
+    qint64 _handStart = 0;
+    std::vector<std::unique_ptr<ClockTimer>> _delays;
     QHash<int, QByteArray> _messages;
     QHash<int, DownloadScript> _scripts;
     ItemSource _source;

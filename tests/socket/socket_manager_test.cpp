@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "socket/socket_manager.h"
 #include "support/event_loop.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,14 @@ struct Result {
     int calls = 0;
     ConnectState state = ConnectState::fail;
     SocketHandle socket;
-    qint64 tookMs = 0;
 };
 
 Result connectTo(const QString& host, quint16 port, int timeoutMs = 3000) {
     Result result;
-    QElapsedTimer clock;
-    clock.start();
     SocketManager::connect(host, port, [&](ConnectState state, SocketHandle socket) {
         ++result.calls;
         result.state = state;
         result.socket = std::move(socket);
-        result.tookMs = clock.elapsed();
     }, timeoutMs);
     EXPECT_EQ(result.calls, 0) << "answers on a later turn";
     EXPECT_TRUE(waitUntil([&] { return result.calls > 0; }, timeoutMs + 5000));
@@ -103,11 +100,23 @@ TEST(SocketManager, GivesUpAfterItsTimeOut) {
                            [](const auto& f) { return f->state() == QAbstractSocket::ConnectedState; });
     }));
 
-    Result r = connectTo(QStringLiteral("127.0.0.1"), port, 400);
+    auto clock = std::make_shared<testing_support::ManualClock>();
+    Result r;
+    SocketManager::connect(QStringLiteral("127.0.0.1"), port, [&](ConnectState state, SocketHandle socket) {
+        ++r.calls;
+        r.state = state;
+        r.socket = std::move(socket);
+    }, 400, nullptr, QIODevice::ReadWrite, clock);
+    ASSERT_TRUE(testing_support::drainQueued());
+    clock->advance(399);
+    ASSERT_TRUE(testing_support::drainQueued());
+    EXPECT_EQ(r.calls, 0) << "not a millisecond before the time-out";
+    clock->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return r.calls > 0; }));
+    testing_support::turn();
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.state, ConnectState::fail);
-    EXPECT_GE(r.tookMs, 390);
-    EXPECT_LT(r.tookMs, 3000);
+    EXPECT_FALSE(r.socket);
     ::close(listener);
 }
 
@@ -117,10 +126,14 @@ TEST(SocketManager, AttemptEndsWithItsContext) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     int calls = 0;
+    auto clock = std::make_shared<testing_support::ManualClock>();
     auto context = std::make_unique<QObject>();
     SocketManager::connect(QStringLiteral("127.0.0.1"), server.serverPort(),
-                           [&](ConnectState, SocketHandle) { ++calls; }, 3000, context.get());
+                           [&](ConnectState, SocketHandle) { ++calls; }, 3000, context.get(), QIODevice::ReadWrite,
+                           clock);
+    EXPECT_EQ(clock->nextDue(), 3000);
     context.reset();
+    EXPECT_FALSE(clock->nextDue()) << "the time-out goes with the attempt";
     ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
     QTcpSocket* accepted = server.nextPendingConnection();
     EXPECT_TRUE(waitUntil([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));

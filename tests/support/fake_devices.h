@@ -76,7 +76,7 @@ namespace testing_support {
 // engine's next timer. Replies then end by their silence and unanswered requests by
 // their time-out, as fast as the sockets go. For displays that answer at once (no
 // delayed faults) and one device per fake.
-inline bool driveUntil(EngineClock& clock, const HoloDevice& device, const fake::FakeDisplay& display,
+inline bool driveUntil(Clock& clock, const HoloDevice& device, const fake::FakeDisplay& display,
                        const std::function<bool()>& done, int realTimeoutMs = 15000) {
     auto* manual = dynamic_cast<ManualClock*>(&clock);
     EXPECT_TRUE(manual);

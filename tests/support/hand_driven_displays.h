@@ -28,7 +28,7 @@ class HandDrivenDisplays {
 public:
     // The link configuration new connection objects take is `link`, on the hand clock.
     explicit HandDrivenDisplays(DeviceLinkConfig& link) : _link(link) {
-        _link.engineClock = clock;
+        _link.steadyClock = clock;
         DeviceLinkConfig::setCurrent(_link);
     }
     ~HandDrivenDisplays() { DeviceLinkConfig::resetCurrent(); }

@@ -1,20 +1,23 @@
 #pragma once
-// A clock for the request engine that moves only when the test moves it, so tests
-// check the engine's decisions (gaps, silences, time-outs) and not the machine's speed.
+// The hand clock: a Clock that moves only when the test moves it, so tests check the
+// decisions made by time (gaps, silences, time-outs, windows, stalls) and not the
+// machine's speed.
 
-#include "device/engine_clock.h"
+#include "common/utils/clock.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 
 namespace testing_support {
 
-class ManualClock : public EngineClock {
+class ManualClock : public Clock {
 public:
     qint64 nowMs() const override { return _state->now; }
 
-    std::unique_ptr<EngineTimer> timer(std::function<void()> onTimeout) override {
+    std::unique_ptr<ClockTimer> timer(std::function<void()> onTimeout) override {
         return std::make_unique<Timer>(_state, std::move(onTimeout));
     }
 
@@ -24,7 +27,8 @@ public:
         const qint64 target = _state->now + ms;
         while (runNext(target)) {
         }
-        _state->now = target;
+        // A timer's work may have moved the clock further itself.
+        _state->now = std::max(_state->now, target);
     }
     // Milliseconds until the next timer falls due; none while no timer runs.
     std::optional<qint64> nextDue() const {
@@ -34,6 +38,14 @@ public:
         }
         if (next) return *next - _state->now;
         return std::nullopt;
+    }
+    // Milliseconds until each running timer falls due, soonest first.
+    std::vector<qint64> dues() const {
+        std::vector<qint64> out;
+        for (const auto& [id, e] : _state->entries)
+            if (e.active) out.push_back(e.due - _state->now);
+        std::sort(out.begin(), out.end());
+        return out;
     }
     // Runs every timer there is, however far ahead, until none is left running
     // (timers that re-arm themselves for ever stop after `limit` runs).
@@ -59,7 +71,7 @@ private:
         std::map<quint64, Entry> entries;
     };
 
-    class Timer : public EngineTimer {
+    class Timer : public ClockTimer {
     public:
         Timer(std::shared_ptr<State> state, std::function<void()> fire) : _state(std::move(state)), _id(++_state->nextId) {
             _state->entries[_id].fire = std::move(fire);

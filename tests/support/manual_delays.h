@@ -1,26 +1,35 @@
 #pragma once
 #include "common/utils/delay_scheduler.h"
 #include "support/event_loop.h"
+#include "support/manual_clock.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <algorithm>
 #include <optional>
 
 namespace testing_support {
 
-// Keeps the delays asked of DelayScheduler on a clock of its own that the test moves
-// on, so a test of "after 1.5 s" neither waits 1.5 s nor fails on a busy machine.
+// Keeps the delays asked of DelayScheduler on a hand clock of its own that the test
+// moves on, so a test of "after 1.5 s" neither waits 1.5 s nor fails on a busy machine.
 class ManualDelays {
 public:
     ManualDelays() {
         DelayScheduler::setScheduler([this](int ms, QObject* context, DelayScheduler::Work work) {
             _asked.append({ms, context, steadyClockMs()});
-            _pending.append({_now + ms, ms, context, context != nullptr, std::move(work)});
+            const quint64 id = ++_lastId;
+            QObject* delay = DelayScheduler::afterOn(_clock, ms, context, [this, id, work = std::move(work)] {
+                _pending.removeIf([id](const Pending& p) { return p.id == id; });
+                work();
+            });
+            _pending.append({id, _clock.nowMs() + ms, ms, delay});
         });
     }
-    ~ManualDelays() { DelayScheduler::setScheduler({}); }
+    ~ManualDelays() {
+        DelayScheduler::setScheduler({});
+        // Delays that never ran go with the clock they waited on.
+        for (const Pending& p : std::as_const(_pending)) delete p.delay.data();
+    }
     ManualDelays(const ManualDelays&) = delete;
     ManualDelays& operator=(const ManualDelays&) = delete;
 
@@ -36,11 +45,11 @@ public:
         for (const Pending& p : _pending) {
             if (!next || p.dueMs < *next) next = p.dueMs;
         }
-        if (next) return *next - _now;
+        if (next) return *next - _clock.nowMs();
         return std::nullopt;
     }
     // Milliseconds the clock has been moved on since it was made.
-    qint64 now() const { return _now; }
+    qint64 now() const { return _clock.nowMs() - _start; }
     bool idle() const { return _pending.isEmpty(); }
 
     // Every delay asked for, with when it was asked on the steady clock.
@@ -61,30 +70,23 @@ public:
     // Moves the clock on by `ms`, running every delay that falls due (also those the
     // work itself asks for) in the order they fall due.
     void advance(qint64 ms) {
-        const qint64 until = _now + ms;
-        for (;;) {
-            auto next = std::min_element(_pending.begin(), _pending.end(),
-                                         [](const Pending& a, const Pending& b) { return a.dueMs < b.dueMs; });
-            if (next == _pending.end() || next->dueMs > until) break;
-            Pending p = std::move(*next);
-            _pending.erase(next);
-            _now = p.dueMs;
-            if (!p.hadContext || p.context) p.work();
-        }
-        _now = until;
+        _clock.advance(ms);
+        // Delays whose context went first never run; their time has passed all the same.
+        _pending.removeIf([this](const Pending& p) { return p.dueMs <= _clock.nowMs(); });
     }
 
 private:
     struct Pending {
+        quint64 id;
         qint64 dueMs;
         int ms;
-        QPointer<QObject> context;
-        bool hadContext;
-        DelayScheduler::Work work;
+        QPointer<QObject> delay;
     };
+    ManualClock _clock;
+    const qint64 _start = _clock.nowMs();
     QList<Pending> _pending;
     QList<Asked> _asked;
-    qint64 _now = 0;
+    quint64 _lastId = 0;
 };
 
 }  // namespace testing_support

@@ -4,12 +4,12 @@
 #include "socket/file_download_link.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/hand_clock_drive.h"
 #include "transfer_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 using namespace testing_support;
@@ -44,7 +44,21 @@ protected:
         config.address = "127.0.0.1";
         config.downloadPort = server.port();
         config.downloadSilenceMs = 150;
-        config.downloadStallMs = 3000;
+        config.clock = clock;
+        server.setClock(clock);
+    }
+
+    // Runs until `done`. Whenever every server has handed its bytes to the system and
+    // what is queued has run, time jumps to the next timer: a script's gap or pause, the
+    // silence that completes a file, a stall.
+    bool drive(const std::function<bool()>& done, const std::vector<const FakeDownloadServer*>& servers = {},
+               int timeoutMs = 30000) {
+        return driveClock(*clock, done, [&] {
+            if (!server.flushed()) return false;
+            for (const FakeDownloadServer* other : servers)
+                if (!other->flushed()) return false;
+            return true;
+        }, timeoutMs);
     }
 
     std::shared_ptr<DownloadOutcome> start(const QList<int>& indexes) {
@@ -64,18 +78,23 @@ protected:
         return out;
     }
 
-    // Waits for `answers` finish calls and for the link to be gone, so extra ones would show.
-    std::shared_ptr<DownloadOutcome> run(const QList<int>& indexes, int answers) {
+    // Drives the link until `answers` finish calls and until it is gone, then runs every
+    // timer left, so extra answers would show. `local`: a server of the test's own.
+    std::shared_ptr<DownloadOutcome> run(const QList<int>& indexes, int answers,
+                                         const FakeDownloadServer* local = nullptr) {
         auto out = start(indexes);
-        EXPECT_TRUE(waitUntil([&] { return out->finishes.size() >= answers; }, 30000));
-        EXPECT_TRUE(waitUntil([&] { return out->link.isNull(); }));
-        turn();
+        std::vector<const FakeDownloadServer*> servers;
+        if (local) servers.push_back(local);
+        EXPECT_TRUE(drive([&] { return out->finishes.size() >= answers && out->link.isNull(); }, servers));
+        clock->runAll();
+        EXPECT_TRUE(drainQueued());
         EXPECT_FALSE(out->calledInsideDownload);
         return out;
     }
 
     QString saved(const QString& name) const { return folder + "/" + name; }
 
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     FakePlatform platform;
     FakeDownloadServer server;
     TransferConfig config;
@@ -98,7 +117,7 @@ TEST_F(DownloadLinkTest, TwoIndexesAskForTheSecondAfterASecondOfSilence) {
     const auto log = server.requestLog();
     ASSERT_EQ(log.size(), 4);
     ASSERT_EQ(server.finishedSendingAt().size(), 2);
-    EXPECT_GE(log[3].atMs - server.finishedSendingAt()[0], 1000 - 20);
+    EXPECT_EQ(log[3].atMs - server.finishedSendingAt()[0], 1000) << "asked for a second after the last byte";
     EXPECT_EQ(server.served(), (QList<int>{2, 5}));
     EXPECT_TRUE(server.protocolErrors().isEmpty()) << server.protocolErrors().join("; ").toStdString();
     // The link closes after the last file.
@@ -132,11 +151,11 @@ TEST_F(DownloadLinkTest, APauseLongerThanTheSilenceIsWaitedOut) {
     server.setItem(1, FakeDownloadServer::message("paused.mp4", data), script);
     auto out = start({1});
     // Halfway, after a silence, nothing carries the file's name yet.
-    ASSERT_TRUE(waitUntil([&] { return out->progressOf(1).count(29) >= 2; }, 30000));
+    ASSERT_TRUE(drive([&] { return out->progressOf(1).count(29) >= 2; }));
     EXPECT_FALSE(QFile::exists(saved("paused.mp4")));
-    ASSERT_TRUE(waitUntil([&] { return !out->finishes.isEmpty(); }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return out->link.isNull(); }));
-    turn();
+    ASSERT_TRUE(drive([&] { return !out->finishes.isEmpty() && out->link.isNull(); }));
+    clock->runAll();
+    ASSERT_TRUE(drainQueued());
     EXPECT_EQ(out->finishes, (QList<Finish>{{1, true}}));
     EXPECT_EQ(readFile(saved("paused.mp4")), data);
     // The progress at the pause (3000 of 10018 bytes) is reported again after each silence.
@@ -155,10 +174,19 @@ TEST_F(DownloadLinkTest, AStallFailsTheWaitingIndexesOnce) {
     server.setItem(3, FakeDownloadServer::message("three.mp4", "33"));
     config.downloadStallMs = 800;
 
-    QElapsedTimer clock;
-    clock.start();
-    const auto out = run({1, 2, 3}, 3);
-    EXPECT_GE(clock.elapsed(), 800 - 50);
+    auto out = start({1, 2, 3});
+    // The last byte comes at once; the stall counts from it, to the millisecond.
+    ASSERT_TRUE(waitUntil([&] { return out->progressOf(1).count(60) >= 1 && server.flushed(); }));
+    ASSERT_TRUE(drainQueued());
+    const qint64 lastByte = clock->nowMs();
+    // Silences report the same share again; nothing ends before the stall.
+    ASSERT_TRUE(drive([&] { return clock->nowMs() - lastByte >= 800 - config.downloadSilenceMs; }));
+    clock->advance(lastByte + 799 - clock->nowMs());
+    ASSERT_TRUE(drainQueued());
+    EXPECT_TRUE(out->finishes.isEmpty());
+    clock->advance(1);
+    EXPECT_EQ(out->finishes.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return out->link.isNull(); }));
     EXPECT_EQ(out->finishes, (QList<Finish>{{1, false}, {2, false}, {3, false}}));
     const QList<int> p = out->progressOf(1);
     EXPECT_GE(p.count(60), 2);
@@ -178,9 +206,10 @@ TEST_F(DownloadLinkTest, HostileNamesFailTheirIndexAndWriteNothingOutside) {
         FakeDownloadServer local;
         ASSERT_TRUE(local.listen());
         config.downloadPort = local.port();
+        local.setClock(clock);
         local.setItem(0, FakeDownloadServer::message(name, "evil bytes"));
         local.setItem(1, FakeDownloadServer::message("good.mp4", "good bytes"));
-        const auto out = run({0, 1}, 2);
+        const auto out = run({0, 1}, 2, &local);
         EXPECT_EQ(out->finishes, (QList<Finish>{{0, false}, {1, true}}));
         EXPECT_EQ(readFile(saved("good.mp4")), "good bytes");
         EXPECT_EQ(entries(folder), QStringList{"good.mp4"});
@@ -210,9 +239,10 @@ TEST_F(DownloadLinkTest, MalformedMessagesFailTheirIndexAndTheNextGoesOn) {
         FakeDownloadServer local;
         ASSERT_TRUE(local.listen());
         config.downloadPort = local.port();
+        local.setClock(clock);
         local.setItem(7, c.message);
         local.setItem(8, FakeDownloadServer::message("after.mp4", "after"));
-        const auto out = run({7, 8}, 2);
+        const auto out = run({7, 8}, 2, &local);
         EXPECT_EQ(out->finishes, (QList<Finish>{{7, false}, {8, true}}));
         EXPECT_EQ(local.requestBytes().toHex(' '), QByteArray("02 07 08 02"));
         EXPECT_EQ(entries(folder), QStringList{"after.mp4"});
@@ -280,10 +310,14 @@ TEST_F(DownloadLinkTest, ConnectionFailuresAnswerMinusOneOnce) {
     ASSERT_TRUE(hanging.ok());
     config.downloadPort = hanging.port();
     config.connectTimeoutMs = 300;
-    QElapsedTimer clock;
-    clock.start();
-    out = run({1, 2}, 1);
-    EXPECT_GE(clock.elapsed(), 250);
+    out = start({1, 2});
+    ASSERT_TRUE(drainQueued());
+    clock->advance(299);
+    ASSERT_TRUE(drainQueued());
+    EXPECT_TRUE(out->finishes.isEmpty()) << "not before the connect time-out";
+    clock->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return !out->finishes.isEmpty() && out->link.isNull(); }));
+    ASSERT_TRUE(drainQueued());
     EXPECT_EQ(out->finishes, (QList<Finish>{{-1, false}}));
     EXPECT_TRUE(out->progress.isEmpty());
 }

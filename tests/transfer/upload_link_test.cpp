@@ -3,11 +3,11 @@
 #include "socket/file_upload_link.h"
 #include "socket/transfer_frames.h"
 #include "support/event_loop.h"
+#include "support/hand_clock_drive.h"
 #include "transfer_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace testing_support;
@@ -70,10 +70,17 @@ protected:
         return out;
     }
 
+    // Runs until the upload has its result, moving the hand clock on to the next
+    // time-out whenever nothing is left queued on the event loop.
+    bool driveUntilResult(const UploadOutcome& out) {
+        return driveClock(*clock, [&] { return out.results > 0; }, [] { return true; });
+    }
+
     bool waitForUploads(int count) {
         return waitUntil([&] { return server.uploads().size() >= count; }, 30000);
     }
 
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir dir;
     FakeUploadServer server;
     TransferConfig config;
@@ -145,14 +152,19 @@ TEST_F(UploadLinkTest, ConnectTimesOut) {
     ASSERT_TRUE(hanging.ok());
     config.uploadPort = hanging.port();
     config.connectTimeoutMs = 300;
-    QElapsedTimer clock;
-    clock.start();
-    const auto out = run(file("a.mp4", "data"));
+    config.clock = clock;
+    QPointer<FileUploadLink> link;
+    const auto out = start(file("a.mp4", "data"), 241, &link);
+    ASSERT_TRUE(drainQueued());
+    clock->advance(299);
+    ASSERT_TRUE(drainQueued());
+    EXPECT_EQ(out->results, 0);
+    clock->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return out->results > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
     EXPECT_EQ(out->results, 1);
     EXPECT_FALSE(out->ok);
     EXPECT_TRUE(out->progress.isEmpty());
-    EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(UploadLinkTest, UnreadableFileFailsBeforeAnyConnection) {
@@ -207,7 +219,7 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
          }},
         {"killed at half while reading fast", 32LL << 20, [](FakeUploadServer& s) { s.dieAfter(16LL << 20); }},
     };
-    config.uploadStallMs = 300;
+    config.clock = clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeUploadServer peer;
@@ -217,7 +229,7 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
         c.fault(peer);
         QPointer<FileUploadLink> link;
         const auto out = start(file("clip.mp4", patternBytes(c.size, 3)), 241, &link);
-        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000)) << "the upload never ended";
+        ASSERT_TRUE(driveUntilResult(*out)) << "the upload never ended";
         EXPECT_FALSE(out->ok);
         ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
         turn();
@@ -225,6 +237,30 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
         ASSERT_FALSE(out->progress.isEmpty());
         EXPECT_EQ(out->progress.first(), 10);
     }
+}
+
+// The stall time-out ends an upload whose display takes nothing more at its time, not a
+// millisecond earlier (a coarse timer once ended a 3000 ms stall after 2853 ms).
+TEST_F(UploadLinkTest, StallEndsTheUploadAtItsTimeAndNotBefore) {
+    config.clock = clock;
+    ASSERT_EQ(config.uploadStallMs, 30000);
+    config.uploadStallMs = 3000;
+    // The display stops reading and keeps the link, and there is no send queue to look
+    // at: after the last byte has been handed over nothing moves the stall on.
+    config.useSendQueue = false;
+    server.stopReadingAfter(100);
+    QPointer<FileUploadLink> link;
+    const auto out = start(file("clip.mp4", patternBytes(16 * 1024, 4)), 243, &link);
+    ASSERT_TRUE(waitUntil([&] { return !out->progress.isEmpty() && out->progress.last() == 100; }));
+    ASSERT_TRUE(drainQueued());
+    clock->advance(2999);
+    ASSERT_TRUE(drainQueued());
+    EXPECT_EQ(out->results, 0);
+    clock->advance(1);
+    EXPECT_EQ(out->results, 1);
+    EXPECT_FALSE(out->ok);
+    EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+    EXPECT_FALSE(clock->nextDue()) << "no time-out is left";
 }
 
 // Success means the display's side has every byte: a reader that takes the file
@@ -253,7 +289,7 @@ TEST_F(UploadLinkTest, SuccessWaitsUntilTheDisplayHasEveryByte) {
 // the sign that it has the file; a display that never closes it gives a failure.
 TEST_F(UploadLinkTest, WithoutTheSendQueueTheDisplaysCloseEndsTheUpload) {
     config.useSendQueue = false;
-    config.uploadStallMs = 300;
+    config.clock = clock;
     struct Case {
         const char* what;
         bool displayCloses;
@@ -269,7 +305,7 @@ TEST_F(UploadLinkTest, WithoutTheSendQueueTheDisplaysCloseEndsTheUpload) {
         QPointer<FileUploadLink> link;
         const QByteArray bytes = patternBytes(100000, 9);
         const auto out = start(file("a.mp4", bytes), 242, &link);
-        ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000));
+        ASSERT_TRUE(driveUntilResult(*out));
         EXPECT_EQ(out->ok, c.ok);
         ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
         EXPECT_EQ(out->results, 1);

@@ -10,10 +10,7 @@
 #include <QWidget>
 
 NetDeviceSearch::NetDeviceSearch(DiscoveryConfig config, QObject* parent)
-    : QObject(parent), _config(std::move(config)) {
-    _ticker.setTimerType(Qt::PreciseTimer);
-    connect(&_ticker, &QTimer::timeout, this, &NetDeviceSearch::tick);
-}
+    : QObject(parent), _config(std::move(config)) {}
 
 NetDeviceSearch::~NetDeviceSearch() {
     _callers.clear();
@@ -30,7 +27,10 @@ void NetDeviceSearch::searchNetDevice(DoneCallback onDone, ProgressCallback onPr
     _contested.clear();
     _otherAddresses.clear();
     _ticks = 0;
-    _ticker.start(_config.ssdpSendIntervalMs);
+    _clock = Clock::orSystem(_config.clock);
+    _ticker = _clock->timer([this] { tick(); });
+    _startMs = _clock->nowMs();
+    armTick();
     _ssdp = new SsdpSearch(_config, this);
     _ssdp->start(SsdpReplyParser::searchRequest(), [this](const QStringList& replies) { ssdpReplies(replies); });
 }
@@ -38,13 +38,20 @@ void NetDeviceSearch::searchNetDevice(DoneCallback onDone, ProgressCallback onPr
 void NetDeviceSearch::tick() {
     ++_ticks;
     if (qint64(_ticks) * _config.ssdpSendIntervalMs < _config.ssdpWindowMs) {
+        armTick();
         progress(1);
         return;
     }
-    _ticker.stop();
+    _ticker->stop();
     // The window ends now: its replies go in before any probe result.
     if (_ssdp) _ssdp->finishNow();
     startScan();
+}
+
+// Ticks counted from the start, one send interval apart, so that they do not drift.
+void NetDeviceSearch::armTick() {
+    const qint64 due = _startMs + qint64(_ticks + 1) * _config.ssdpSendIntervalMs;
+    _ticker->start(int(std::max<qint64>(0, due - _clock->nowMs())));
 }
 
 void NetDeviceSearch::ssdpReplies(const QStringList& replies) {

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SsdpSearch;
@@ -55,6 +55,7 @@ private:
     };
 
     void tick();
+    void armTick();
     void ssdpReplies(const QStringList& replies);
     void startScan();
     void probeName(const QString& host, const QString& name);
@@ -72,7 +73,9 @@ private:
     QHash<QString, QStringList> _otherAddresses;
     AddressTrust _trust;
     std::vector<Caller> _callers;
-    QTimer _ticker;
+    std::shared_ptr<Clock> _clock;  // of the config the running search started with
+    std::unique_ptr<ClockTimer> _ticker;
+    qint64 _startMs = 0;
     int _ticks = 0;
     bool _searching = false;
     QPointer<SsdpSearch> _ssdp;

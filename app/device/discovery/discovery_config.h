@@ -1,7 +1,10 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Addresses, ports and waits of a display search. The defaults are the ones the
 // displays use; tests point everything at loopback.
@@ -28,6 +31,10 @@ struct DiscoveryConfig {
     int probeReplyWaitMs = 2000;
     // Probe connections open at once; 0 = all hosts at once unless the file limit forbids it.
     int maxOpenProbes = 0;
+
+    // Time and timers of the window, the sends, the probe connects and reply waits;
+    // unset: the system's.
+    std::shared_ptr<Clock> clock;
 
     // The computer's Wi-Fi IPv4 address ("" when it has none); the scanned /24 follows from it.
     std::function<QString()> wifiIPv4 = platformWifiIPv4;

@@ -4,9 +4,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QTimer>
 
-void ProbeConnector::connect(const QString& host, quint16 port, int timeoutMs, QObject* context, Callback done) {
+void ProbeConnector::connect(const QString& host, quint16 port, int timeoutMs, QObject* context, Callback done,
+                             const std::shared_ptr<Clock>& clock) {
     // Probes go to IPv4 hosts of the local network only.
     const QString address = QHostAddress(host).protocol() == QAbstractSocket::IPv4Protocol ? host : QString();
     SocketManager::connect(
@@ -15,5 +15,5 @@ void ProbeConnector::connect(const QString& host, quint16 port, int timeoutMs, Q
             QTcpSocket* open = state == ConnectState::success ? socket.release() : nullptr;
             if (done) done(open);
         },
-        timeoutMs, context);
+        timeoutMs, context, QIODevice::ReadWrite, clock);
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QObject;
 class QTcpSocket;
@@ -10,8 +13,10 @@ class QTcpSocket;
 namespace ProbeConnector {
 // Called once, never from inside connect(): the connected socket (the callee owns it,
 // no parent) or nullptr when the connect was refused, failed or took longer than
-// `timeoutMs`. When `context` is destroyed first, the attempt ends without a call.
+// `timeoutMs` on `clock` (unset: the system's). When `context` is destroyed first, the
+// attempt ends without a call.
 using Callback = std::function<void(QTcpSocket* socket)>;
 
-void connect(const QString& host, quint16 port, int timeoutMs, QObject* context, Callback done);
+void connect(const QString& host, quint16 port, int timeoutMs, QObject* context, Callback done,
+             const std::shared_ptr<Clock>& clock = nullptr);
 }

@@ -12,12 +12,10 @@ constexpr int requestCount = 3;
 constexpr int datagramsPerTurn = 64;
 }
 
-SsdpSearch::SsdpSearch(DiscoveryConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {
-    _window.setSingleShot(true);
-    _window.setTimerType(Qt::PreciseTimer);
-    connect(&_window, &QTimer::timeout, this, &SsdpSearch::finishNow);
-    _sendTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_sendTimer, &QTimer::timeout, this, &SsdpSearch::sendTick);
+SsdpSearch::SsdpSearch(DiscoveryConfig config, QObject* parent)
+    : QObject(parent), _config(std::move(config)), _clock(Clock::orSystem(_config.clock)) {
+    _window = _clock->timer([this] { finishNow(); });
+    _sendTimer = _clock->timer([this] { sendTick(); });
 }
 
 SsdpSearch::~SsdpSearch() { closeSocket(); }
@@ -38,13 +36,20 @@ void SsdpSearch::start(const QByteArray& payload, RepliesCallback callback) {
     _collector = SsdpReplyCollector(_config.ssdpMaxDisplays, _config.ssdpMaxDatagramBytes);
     _datagram.resize(qMax(0, _config.ssdpMaxDatagramBytes) + 1);
     _ticks = 0;
-    _window.start(_config.ssdpWindowMs);
+    _startMs = _clock->nowMs();
+    _window->start(_config.ssdpWindowMs);
     _socketOpened = openSocket();
     if (!_socketOpened) {
         closeSocket();
         return;
     }
-    _sendTimer.start(_config.ssdpSendIntervalMs);
+    armSend();
+}
+
+// The next send, counted from the start so that the intervals do not drift.
+void SsdpSearch::armSend() {
+    const qint64 due = _startMs + qint64(_ticks + 1) * _config.ssdpSendIntervalMs;
+    _sendTimer->start(int(std::max<qint64>(0, due - _clock->nowMs())));
 }
 
 bool SsdpSearch::openSocket() {
@@ -79,15 +84,13 @@ void SsdpSearch::readDatagrams() {
 
 void SsdpSearch::sendTick() {
     ++_ticks;
-    if (_ticks > requestCount || !_socket) {
-        _sendTimer.stop();
-        return;
-    }
+    if (!_socket) return;
     _socket->writeDatagram(_payload, _config.ssdpGroupAddress, _config.ssdpGroupPort);
+    if (_ticks < requestCount) armSend();
 }
 
 void SsdpSearch::closeSocket() {
-    _sendTimer.stop();
+    _sendTimer->stop();
     if (!_socket) return;
     _socket->disconnect(this);
     _socket->close();
@@ -99,7 +102,7 @@ void SsdpSearch::finishNow() {
     if (!_running) return;
     readDatagrams();
     _running = false;
-    _window.stop();
+    _window->stop();
     closeSocket();
     RepliesCallback callback = std::move(_callback);
     _callback = nullptr;

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
+#include <memory>
 
 class QUdpSocket;
 
@@ -38,6 +38,7 @@ private:
     bool openSocket();
     void readDatagrams();
     void sendTick();
+    void armSend();
     void closeSocket();
 
     DiscoveryConfig _config;
@@ -46,8 +47,10 @@ private:
     SsdpReplyCollector _collector{0, 0};
     QByteArray _datagram;  // read buffer, one byte over the largest datagram kept
     QUdpSocket* _socket = nullptr;
-    QTimer _window;
-    QTimer _sendTimer;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _window;
+    std::unique_ptr<ClockTimer> _sendTimer;
+    qint64 _startMs = 0;
     int _ticks = 0;
     bool _running = false;
     bool _socketOpened = false;

@@ -108,7 +108,12 @@ int prepareFileLimit(int hosts) {
 }  // namespace SubnetProbe
 
 SubnetProber::SubnetProber(DiscoveryConfig config, QObject* parent)
-    : QObject(parent), _config(std::move(config)), _connector(&ProbeConnector::connect) {}
+    : QObject(parent), _config(std::move(config)), _clock(Clock::orSystem(_config.clock)) {
+    _connector = [clock = _clock](const QString& host, quint16 port, int timeoutMs, QObject* context,
+                                  ProbeConnector::Callback done) {
+        ProbeConnector::connect(host, port, timeoutMs, context, std::move(done), clock);
+    };
+}
 
 SubnetProber::~SubnetProber() {
     _callbacks = {};
@@ -174,10 +179,7 @@ void SubnetProber::connected(Probe* probe, QTcpSocket* socket) {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, probe] { judge(probe, false); });
     connect(socket, &QTcpSocket::disconnected, this, [this, probe] { judge(probe, true); });
-    probe->wait = new QTimer(this);
-    probe->wait->setSingleShot(true);
-    probe->wait->setTimerType(Qt::PreciseTimer);
-    connect(probe->wait, &QTimer::timeout, this, [this, probe] { waitOver(probe); });
+    probe->wait = _clock->timer([this, probe] { waitOver(probe); });
     // Out now rather than on the next turn of the event loop.
     socket->write(SubnetProbe::probeFrame());
     socket->flush();
@@ -204,10 +206,7 @@ void SubnetProber::judge(Probe* probe, bool connectionEnded) {
 }
 
 void SubnetProber::waitOver(Probe* probe) {
-    if (probe->wait) {
-        probe->wait->deleteLater();
-        probe->wait = nullptr;
-    }
+    probe->wait.reset();  // inside its own callback, which the timer allows
     const QPointer<SubnetProber> self(this);
     finishHost(probe);
     if (!self) return;
@@ -218,11 +217,7 @@ void SubnetProber::waitOver(Probe* probe) {
 void SubnetProber::closeProbe(Probe* probe) {
     const State was = probe->state;
     probe->state = State::closed;
-    if (probe->wait) {
-        probe->wait->stop();
-        probe->wait->deleteLater();
-        probe->wait = nullptr;
-    }
+    probe->wait.reset();
     if (probe->socket) {
         probe->socket->disconnect(this);
         probe->socket->abort();

@@ -10,7 +10,6 @@
 #include <vector>
 
 class QTcpSocket;
-class QTimer;
 
 // The scan of the computer's /24 network: pure parts first.
 namespace SubnetProbe {
@@ -78,7 +77,7 @@ private:
         QString host;
         State state = State::queued;
         QTcpSocket* socket = nullptr;
-        QTimer* wait = nullptr;
+        std::unique_ptr<ClockTimer> wait;
         QByteArray received;
         bool finished = false;
     };
@@ -92,6 +91,7 @@ private:
     void finishHost(Probe* probe);
 
     DiscoveryConfig _config;
+    std::shared_ptr<Clock> _clock;
     Connector _connector;
     Callbacks _callbacks;
     std::vector<std::unique_ptr<Probe>> _probes;

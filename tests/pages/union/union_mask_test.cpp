@@ -30,7 +30,7 @@ protected:
         // A display's own times: a mask reply ends only after 3 s of silence.
         link.replyTimeoutMs = 5000;
         link.passwordReplyTimeoutMs = 10000;
-        link.engineClock = hand.clock;
+        link.steadyClock = hand.clock;
         DeviceLinkConfig::setCurrent(link);
     }
     void TearDown() override {

@@ -1,11 +1,11 @@
-#include "device/engine_clock.h"
+#include "common/utils/clock.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
 
-class SystemTimer : public EngineTimer {
+class SystemTimer : public ClockTimer {
 public:
     explicit SystemTimer(std::function<void()> onTimeout) : _timer(new QTimer) {
         _timer->setSingleShot(true);
@@ -26,11 +26,11 @@ private:
     QTimer* _timer;
 };
 
-class SystemClock : public EngineClock {
+class SystemClock : public Clock {
 public:
     SystemClock() { _clock.start(); }
     qint64 nowMs() const override { return _clock.elapsed(); }
-    std::unique_ptr<EngineTimer> timer(std::function<void()> onTimeout) override {
+    std::unique_ptr<ClockTimer> timer(std::function<void()> onTimeout) override {
         return std::make_unique<SystemTimer>(std::move(onTimeout));
     }
 
@@ -40,7 +40,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<EngineClock> EngineClock::system() {
-    static const std::shared_ptr<EngineClock> clock = std::make_shared<SystemClock>();
+std::shared_ptr<Clock> Clock::system() {
+    static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
 }
+
+std::shared_ptr<Clock> Clock::orSystem(const std::shared_ptr<Clock>& clock) { return clock ? clock : system(); }

@@ -2,6 +2,7 @@
 
 #include "common/view/theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,10 +77,11 @@ void Navigator::showDialog(QWidget* content, bool barrierDismissible, std::funct
             if (_routes[i].barrier == guard) { close(i, QVariant()); return; }
         }
     });
-    _routes.push_back({guard, std::move(onClosed)});
+    _routes.push_back({guard, std::move(onClosed), QApplication::focusWidget()});
     barrier->relayout();
     barrier->show();
     barrier->raise();
+    content->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::back(bool canPop, bool closeOverlays, const QVariant& result) {
@@ -104,13 +106,25 @@ bool Navigator::closeDialog(const QWidget* widget, const QVariant& result) {
 
 void Navigator::close(size_t index, const QVariant& result) {
     if (index >= _routes.size()) return;
+    const bool wasTop = index + 1 == _routes.size();
     Route route = std::move(_routes[index]);
     _routes.erase(_routes.begin() + long(index));
     if (route.barrier) {
         route.barrier->hide();
         route.barrier->deleteLater();  // never inside the click that closed it
     }
+    if (wasTop) focusTop(route.focusBefore);
     if (route.onClosed) route.onClosed(result);
+}
+
+void Navigator::focusTop(QWidget* before) {
+    QWidget* top = topDialog();
+    // Where the focus was, if that is still there and not under the dialog now on top.
+    if (before && before->isVisible() && (!top || top->isAncestorOf(before))) {
+        before->setFocus(Qt::OtherFocusReason);
+    } else if (top) {
+        top->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Navigator::layoutBarriers() {

@@ -95,6 +95,12 @@ DialogUtil::ButtonRow DialogUtil::buttonRow(const ButtonRowLook& look) {
     return made;
 }
 
+void DialogUtil::fitHeightToTexts(QWidget* content, double width) {
+    content->ensurePolished();
+    if (QLayout* layout = content->layout())
+        content->setMinimumHeight(layout->totalHeightForWidth(ScreenUtil::w(width)));
+}
+
 DialogUtil::ButtonRow DialogUtil::buttonRow() { return buttonRow(ButtonRowLook()); }
 
 void DialogUtil::showDialog(const QString& content, double height, std::function<void()> onSure,
@@ -144,9 +150,7 @@ void DialogUtil::showDialog(const QString& content, double height, std::function
         if (onSure) onSure();
     });
     column->addWidget(buttons.row, 0, Qt::AlignHCenter);
-    // A longer text (another language) makes the box taller rather than being cut.
-    body->ensurePolished();
-    body->setMinimumHeight(column->totalHeightForWidth(ScreenUtil::w(width)));
+    fitHeightToTexts(body, width);
     std::function<void(QVariant)> onClosed;
     if (onDismissed) {
         onClosed = [onDismissed, answered](const QVariant&) {

@@ -32,6 +32,11 @@ public:
     static ButtonRow buttonRow(const ButtonRowLook& look);
     static ButtonRow buttonRow();  // with the default look
 
+    // Makes `content` at least as tall as its wrapped texts need at `width` design
+    // units, so that a longer text (another language) makes its box taller rather
+    // than being cut.
+    static void fitHeightToTexts(QWidget* content, double width);
+
     // Confirmation box with "cancel" and "sure". "sure" runs onSure only (which
     // closes the box with back()); "cancel" runs cancelCallback, then closes it; a
     // click outside closes it and runs neither, only `onDismissed` when given.

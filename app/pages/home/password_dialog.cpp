@@ -61,9 +61,7 @@ QWidget* PasswordDialog::build(const PasswordRequest& request) {
     });
     // It takes the focus for its entry whenever it comes to the top.
     dialog->setFocusProxy(entry);
-    // A longer text (another language) makes the box taller rather than being cut.
-    dialog->ensurePolished();
-    dialog->setMinimumHeight(column->totalHeightForWidth(ScreenUtil::w(width)));
+    DialogUtil::fitHeightToTexts(dialog, width);
     return dialog;
 }
 

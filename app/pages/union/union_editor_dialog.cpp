@@ -241,6 +241,8 @@ void showHostDialog(const Editor& editor, QWidget* editorBox) {
         Navigator::instance().back();
     });
 
+    DialogUtil::fitHeightToTexts(content, hostWidth);
+
     QPointer<QWidget> guard(editorBox);
     DialogUtil::showCustomDialog(content, hostHeight, *editor, hostWidth, true, [guard](QVariant) {
         // However the host choice closed, the editor closes with it.

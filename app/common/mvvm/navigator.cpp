@@ -35,6 +35,22 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Theme::Color::barrier);
     }
+    // Tab and Backtab go round the dialog's own controls, never to what lies under it.
+    bool focusNextPrevChild(bool next) override {
+        if (!isVisible()) return QWidget::focusNextPrevChild(next);  // closing: the focus leaves it
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        QWidget* w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != start);
+        return true;  // nothing else to take it: the focus stays
+    }
     void mousePressEvent(QMouseEvent* e) override {
         if (_content && _content->geometry().contains(e->position().toPoint())) return;
         if (_dismissible && _onOutsideClick) _onOutsideClick();

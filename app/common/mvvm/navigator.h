@@ -9,7 +9,7 @@
 // widget (the application root). Each dialog sits on a dimming barrier. The dialog
 // on top has the keyboard focus: a new one takes it when it opens; when the top one
 // closes, the focus goes back to where it was before it opened, or else to the
-// dialog that is on top now.
+// dialog that is on top now. Tab goes round the top dialog's own controls.
 class Navigator : public QObject {
     Q_OBJECT
 public:

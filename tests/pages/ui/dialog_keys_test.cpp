@@ -139,6 +139,7 @@ TEST_F(DialogKeysTest, EscapeCancelsOrClosesAndEnterPressesTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
+        pageField->setFocus();
         ToastRecorder toasts;
         c.open();
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
@@ -154,6 +155,21 @@ TEST_F(DialogKeysTest, EscapeCancelsOrClosesAndEnterPressesTheDefault) {
             EXPECT_EQ(QApplication::focusWidget(), pageField) << "the focus goes back to the page";
         }
     }
+}
+
+// Tab goes round the dialog's own controls, never to the page under it.
+TEST_F(DialogKeysTest, TabStaysInsideTheTopDialog) {
+    DialogUtil::showDialog("message", 210, {}, "title", box, 400);
+    auto* cancel = top()->findChild<QPushButton*>("cancelButton");
+    auto* sure = top()->findChild<QPushButton*>("sureButton");
+    QList<QWidget*> seen;
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Tab);
+        seen << QApplication::focusWidget();
+    }
+    EXPECT_EQ(seen, (QList<QWidget*>{cancel, sure, cancel, sure}));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
 }
 
 // A held Escape repeats: only the first press counts, so it closes the top box alone.

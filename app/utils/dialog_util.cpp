@@ -11,10 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtMath>
 #include <memory>
 
 namespace {
@@ -42,7 +40,7 @@ protected:
         const bool escape = key->key() == Qt::Key_Escape;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!escape && !enter) return false;
-        // A held key answers once: it must not go on to the dialog below.
+        // A held key answers once, so a held Escape does not close the dialogs below too.
         if (key->isAutoRepeat()) return true;
         QPushButton* cancel = shownButton(_box, [](const QPushButton* b) { return b->property(kCancelRole).toBool(); });
         if (escape) {

@@ -2,6 +2,7 @@
 
 #include "common/view/theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +34,22 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Theme::Color::barrier);
+    }
+    // Tab and Backtab go round the dialog's own controls, never to what lies under it.
+    bool focusNextPrevChild(bool next) override {
+        if (!isVisible()) return QWidget::focusNextPrevChild(next);  // closing: the focus leaves it
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        QWidget* w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != start);
+        return true;  // nothing else to take it: the focus stays
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (_content && _content->geometry().contains(e->position().toPoint())) return;
@@ -76,10 +93,11 @@ void Navigator::showDialog(QWidget* content, bool barrierDismissible, std::funct
             if (_routes[i].barrier == guard) { close(i, QVariant()); return; }
         }
     });
-    _routes.push_back({guard, std::move(onClosed)});
+    _routes.push_back({guard, std::move(onClosed), QApplication::focusWidget()});
     barrier->relayout();
     barrier->show();
     barrier->raise();
+    content->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::back(bool canPop, bool closeOverlays, const QVariant& result) {
@@ -104,13 +122,25 @@ bool Navigator::closeDialog(const QWidget* widget, const QVariant& result) {
 
 void Navigator::close(size_t index, const QVariant& result) {
     if (index >= _routes.size()) return;
+    const bool wasTop = index + 1 == _routes.size();
     Route route = std::move(_routes[index]);
     _routes.erase(_routes.begin() + long(index));
     if (route.barrier) {
         route.barrier->hide();
         route.barrier->deleteLater();  // never inside the click that closed it
     }
+    if (wasTop) focusTop(route.focusBefore);
     if (route.onClosed) route.onClosed(result);
+}
+
+void Navigator::focusTop(QWidget* before) {
+    QWidget* top = topDialog();
+    // Where the focus was, if that is still there and not under the dialog now on top.
+    if (before && before->isVisible() && (!top || top->isAncestorOf(before))) {
+        before->setFocus(Qt::OtherFocusReason);
+    } else if (top) {
+        top->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Navigator::layoutBarriers() {

@@ -6,7 +6,10 @@
 #include <vector>
 
 // The global navigator: a stack of modal dialogs drawn as overlays over the host
-// widget (the application root). Each dialog sits on a dimming barrier.
+// widget (the application root). Each dialog sits on a dimming barrier. The dialog
+// on top has the keyboard focus: a new one takes it when it opens; when the top one
+// closes, the focus goes back to where it was before it opened, or else to the
+// dialog that is on top now. Tab goes round the top dialog's own controls.
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +34,10 @@ private:
     struct Route {
         QPointer<QWidget> barrier;
         std::function<void(QVariant)> onClosed;
+        QPointer<QWidget> focusBefore;  // what had the focus when it opened
     };
     void close(size_t index, const QVariant& result);
+    void focusTop(QWidget* before);
     void layoutBarriers();
 
     QPointer<QWidget> _host;

@@ -1,14 +1,12 @@
 #include "pages/home/password_dialog.h"
 
+#include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "pages/home/home_view_model.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
-#include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,32 +14,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// Escape anywhere in the dialog presses its "cancel".
-class EscapePressesCancel : public QObject {
-public:
-    EscapePressesCancel(QPushButton* cancel, QObject* parent) : QObject(parent), _cancel(cancel) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && _cancel) {
-            _cancel->click();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QPushButton> _cancel;
-};
-
-}  // namespace
-
-QWidget* PasswordDialog::build(const PasswordRequest& request, const std::weak_ptr<HomeViewModel>& home) {
+QWidget* PasswordDialog::build(const PasswordRequest& request) {
     // Drawn like the program's other dialogs.
     using namespace Theme;
-    QFrame* dialog = dialogBox(460, 300, QStringLiteral("passwordDialog"));
+    auto* dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("passwordContent"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(ScreenUtil::w(Size::dialogButtonGap), ScreenUtil::w(Size::dialogGap),
                                ScreenUtil::w(Size::dialogButtonGap), ScreenUtil::w(Size::dialogGap));
@@ -70,38 +47,21 @@ QWidget* PasswordDialog::build(const PasswordRequest& request, const std::weak_p
     column->addWidget(entry);
     column->addStretch(1);
 
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("dialogButtons"));
-    row->setFixedHeight(ScreenUtil::w(Size::dialogButtonHeight));
-    auto* buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(ScreenUtil::w(Size::dialogButtonGap));
-    QPushButton* cancel = dialogButton(StringExtension::tr(QStringLiteral("cancel")), PillKind::neutral,
-                                       QStringLiteral("cancelButton"));
-    QPushButton* sure =
-        dialogButton(StringExtension::tr(QStringLiteral("sure")), PillKind::danger, QStringLiteral("sureButton"));
-    sure->setDefault(true);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(sure, 1);
-    column->addWidget(row);
+    const DialogUtil::ButtonRow buttons = DialogUtil::buttonRow();
+    column->addWidget(buttons.row);
 
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [request, home] {
+    // Each closes its own dialog, which need not be the top one.
+    QPointer<QWidget> self(dialog);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, [request, self] {
         request.cancel();
-        if (auto vm = home.lock()) vm->back();
+        Navigator::instance().closeDialog(self);
     });
-    QObject::connect(sure, &QPushButton::clicked, dialog, [request, home, entry] {
-        if (request.submit(entry->text())) {
-            if (auto vm = home.lock()) vm->back();
-        }
+    QObject::connect(buttons.sure, &QPushButton::clicked, dialog, [request, self, entry] {
+        if (request.submit(entry->text())) Navigator::instance().closeDialog(self);
     });
-    QObject::connect(entry, &QLineEdit::returnPressed, sure, &QPushButton::click);
-    auto* escape = new EscapePressesCancel(cancel, dialog);
-    dialog->installEventFilter(escape);
-    entry->installEventFilter(escape);
+    // It takes the focus for its entry whenever it comes to the top.
     dialog->setFocusProxy(entry);
-    // A longer text (another language) makes the box taller rather than being cut.
-    dialog->ensurePolished();
-    dialog->setFixedHeight(qMax(dialog->height(), column->totalHeightForWidth(dialog->width())));
+    DialogUtil::fitHeightToTexts(dialog, width);
     return dialog;
 }
 
@@ -111,10 +71,9 @@ void PasswordDialog::show(const PasswordRequest& request, const std::weak_ptr<Ho
         QTimer::singleShot(0, [request] { request.cancel(); });
         return;
     }
-    QWidget* dialog = build(request, home);
     // Closing it any other way than with its buttons cancels the attempt.
-    vm->showCustomDialog(dialog, true, [request](const QVariant&) { request.cancel(); });
-    dialog->setFocus(Qt::PopupFocusReason);
+    DialogUtil::showCustomDialog(build(request), height, *vm, width, true,
+                                 [request](const QVariant&) { request.cancel(); }, QStringLiteral("passwordDialog"));
 }
 
 PasswordPrompt PasswordDialog::prompt(std::weak_ptr<HomeViewModel> home) {

@@ -2,21 +2,14 @@
 
 #include "common/translation/string_extension.h"
 #include "common/utils/secret_text.h"
-#include "common/view/theme/theme.h"
-#include "common/view/widget/time_of_day_picker.h"
 #include "config/cloud_server_config.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
 #include "pages/paramsConfig/params_encoding.h"
+#include "pages/paramsConfig/params_time_picker_dialog.h"
 #include "utils/dialog_util.h"
 #include "utils/pc_sp_util.h"
-#include "utils/screen_util.h"
 #include "utils/toast_util.h"
-
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace {
 using S = StringExtension;
@@ -478,33 +471,7 @@ void ParamsConfigViewModel::pickTime(bool start) {
 }
 
 void ParamsConfigViewModel::showTimePickerDialog(const QTime& initial, std::function<void(QDateTime)> onPicked) {
-    auto* content = new QWidget;
-    content->setObjectName("timePickerDialog");
-    auto* column = new QVBoxLayout(content);
-    const int margin = ScreenUtil::w(Theme::Size::dialogButtonGap);
-    column->setContentsMargins(margin, ScreenUtil::w(Theme::Size::dialogGap), margin, margin);
-    column->setSpacing(ScreenUtil::w(Theme::Size::dialogGap));
-
-    auto* picker = new TimeOfDayPicker(initial);
-    column->addWidget(picker, 1);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
-    auto* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "cancelButton");
-    auto* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "sureButton");
-    row->addWidget(cancel, 1);
-    row->addWidget(sure, 1);
-    column->addLayout(row);
-
-    auto vm = self();
-    QObject::connect(cancel, &QPushButton::clicked, cancel, [vm] { vm->back(); });
-    QObject::connect(sure, &QPushButton::clicked, sure, [vm, picker, onPicked] {
-        const QTime chosen = picker->time();
-        const QDateTime at(vm->_today(), QTime(chosen.hour(), chosen.minute(), 0));
-        if (onPicked) onPicked(at);
-        vm->back();
-    });
-    DialogUtil::showCustomDialog(content, timePickerHeight, *this, timePickerWidth, true);
+    ParamsTimePickerDialog::show(*this, initial, _today, std::move(onPicked));
 }
 
 // ---- actions ----

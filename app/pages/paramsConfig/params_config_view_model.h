@@ -69,8 +69,6 @@ public:
 
     // Dialog sizes in design units.
     static constexpr double tipDialogWidth = 320;
-    static constexpr double timePickerWidth = 360;
-    static constexpr double timePickerHeight = 250;
 
     ParamsConfigViewModel();
     ~ParamsConfigViewModel() override;

@@ -10,6 +10,7 @@
 #include "common/view/widget/tap_area.h"
 #include "model/play_gap_table.h"
 #include "pages/tool/port_control_view_model.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 #include "widget/video/video_play.h"
 
@@ -171,12 +172,8 @@ PortControlDialog::~PortControlDialog() {
 }
 
 void PortControlDialog::show(const Control& control) {
-    auto* content = new PortControlDialog(control);
-    QFrame* box = Theme::dialogBox(width, height, QStringLiteral("portControlBox"));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    control->showCustomDialog(box, true);
+    DialogUtil::showCustomDialog(new PortControlDialog(control), height, *control, width, true, {},
+                                 QStringLiteral("portControlBox"));
 }
 
 QWidget* PortControlDialog::buildHeader() {

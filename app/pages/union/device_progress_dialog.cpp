@@ -8,6 +8,7 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/union_widgets.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>
@@ -105,13 +106,9 @@ QWidget* build(const Run& run) {
 }
 
 QWidget* show(const Run& run) {
-    QFrame* box = Theme::dialogBox(width, heightFor(int(run->cells().size())), "deviceProgressBox");
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(build(run));
     // A tap outside does nothing: the rows are read at leisure and closed by the icon.
-    run->showCustomDialog(box, false);
-    return box;
+    return DialogUtil::showCustomDialog(build(run), heightFor(int(run->cells().size())), *run, width, false, {},
+                                        "deviceProgressBox");
 }
 
 }  // namespace DeviceProgressDialog

@@ -7,9 +7,9 @@
 #include "common/view/widget/tap_area.h"
 #include "pages/union/union_view_model.h"
 #include "pages/union/union_widgets.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,13 +22,13 @@ namespace UnionDeleteIndexDialog {
 void show(const std::shared_ptr<UnionViewModel>& vm) {
     using S = StringExtension;
     namespace C = Theme::Color;
-    QFrame* box = Theme::dialogBox(width, height, "unionDeleteIndexBox");
-    QPointer<QFrame> guard(box);
+    auto* content = new QWidget;
+    QPointer<QWidget> guard(content);
     auto close = [guard] {
         if (guard) Navigator::instance().closeDialog(guard);
     };
 
-    auto* column = new QVBoxLayout(box);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(ScreenUtil::w(12), ScreenUtil::w(Theme::Size::dialogGap), ScreenUtil::w(12),
                                ScreenUtil::w(Theme::Size::dialogGap));
     column->setSpacing(ScreenUtil::w(10));
@@ -53,26 +53,22 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
     column->addWidget(field, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
-    buttons->setContentsMargins(ScreenUtil::w(30), 0, ScreenUtil::w(30), 0);
-    QPushButton* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "unionDeleteIndexCancel");
-    QPushButton* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "unionDeleteIndexSure");
-    buttons->addWidget(cancel);
-    buttons->addWidget(sure);
-    column->addLayout(buttons);
+    DialogUtil::ButtonRowLook look;
+    look.cancelName = "unionDeleteIndexCancel";
+    look.sureName = "unionDeleteIndexSure";
+    look.sideGap = 30;
+    const DialogUtil::ButtonRow buttons = DialogUtil::buttonRow(look);
+    column->addWidget(buttons.row);
 
-    QObject::connect(cancel, &QPushButton::clicked, cancel, close);
-    auto confirm = [vm, close, field] {
+    QObject::connect(buttons.cancel, &QPushButton::clicked, buttons.cancel, close);
+    QObject::connect(buttons.sure, &QPushButton::clicked, buttons.sure, [vm, close, field] {
         const QString typed = field->text();
         close();  // the question goes first; a wrong index then shows its toast over the page
         vm->deleteVideoAt(typed);
-    };
-    QObject::connect(sure, &QPushButton::clicked, sure, confirm);
-    QObject::connect(field, &QLineEdit::returnPressed, sure, confirm);
+    });
 
-    // No focus at first: a centred field hides its hint while it has the focus.
-    vm->showCustomDialog(box, true);
+    // The box, not the field, takes the focus: a centred field hides its hint while it has it.
+    DialogUtil::showCustomDialog(content, height, *vm, width, true, {}, "unionDeleteIndexBox");
 }
 
 }  // namespace UnionDeleteIndexDialog

@@ -11,10 +11,10 @@
 #include "pages/union/union_editor_grid.h"
 #include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_widgets.h"
+#include "utils/dialog_util.h"
 #include "utils/screen_util.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,16 +76,6 @@ protected:
         setBorder(Qt::transparent, 0);
     }
 };
-
-// Shows `content` in a dialog box of the theme (widths and heights in design units).
-void showInBox(QWidget* content, double boxWidth, double boxHeight, ViewModelBase& owner,
-               std::function<void(QVariant)> onClosed) {
-    QFrame* box = Theme::dialogBox(boxWidth, boxHeight);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    owner.showCustomDialog(box, true, std::move(onClosed));
-}
 
 QString sideText(qint64 value, bool isEdit) { return isEdit ? QString::number(value) : QString(); }
 
@@ -222,8 +212,7 @@ QWidget* build(const Editor& editor) {
 
 void show(const Editor& editor, ViewModelBase& owner) {
     // The dialog keeps the editor alive while it is open.
-    QWidget* content = build(editor);
-    showInBox(content, width, height, owner, [editor](QVariant) {});
+    DialogUtil::showCustomDialog(build(editor), height, owner, width, true, [editor](QVariant) {});
 }
 
 void showHostDialog(const Editor& editor, QWidget* editorBox) {
@@ -241,22 +230,21 @@ void showHostDialog(const Editor& editor, QWidget* editorBox) {
         picker->setOnChosen([editor](int, const QString& name) { editor->chooseHost(name); });
         return picker;
     }));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(ScreenUtil::w(Theme::Size::dialogButtonGap));
-    QPushButton* cancel = Theme::dialogButton(S::tr("cancel"), Theme::PillKind::neutral, "hostCancel");
-    QPushButton* sure = Theme::dialogButton(S::tr("sure"), Theme::PillKind::danger, "hostSure");
-    sure->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(sure);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, cancel, [] { Navigator::instance().back(); });
-    QObject::connect(sure, &QPushButton::clicked, sure, [editor] {
+    DialogUtil::ButtonRowLook look;
+    look.cancelName = "hostCancel";
+    look.sureName = "hostSure";
+    const DialogUtil::ButtonRow buttons = DialogUtil::buttonRow(look);
+    column->addWidget(buttons.row);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, buttons.cancel, [] { Navigator::instance().back(); });
+    QObject::connect(buttons.sure, &QPushButton::clicked, buttons.sure, [editor] {
         editor->save();
         Navigator::instance().back();
     });
 
+    DialogUtil::fitHeightToTexts(content, hostWidth);
+
     QPointer<QWidget> guard(editorBox);
-    showInBox(content, hostWidth, hostHeight, *editor, [guard](QVariant) {
+    DialogUtil::showCustomDialog(content, hostHeight, *editor, hostWidth, true, [guard](QVariant) {
         // However the host choice closed, the editor closes with it.
         if (guard && Navigator::instance().topDialog() == guard) Navigator::instance().back();
     });

@@ -7,6 +7,7 @@
 #include "widget/slider/round_slider/math.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 using namespace params_test;
 
@@ -490,6 +491,22 @@ TEST(ParamsPage, TimeRowsPickATimeWhileTimingIsOn) {
     b.bench.press("cancelButton");
     ASSERT_TRUE(b.bench.settle());
     EXPECT_TRUE(b.bench.codesFrom(mark).isEmpty());
+
+    // Enter answers like "sure": the stop time goes out with the stored start time.
+    mark = b.bench.mark();
+    b.find<TapArea>("timedShutdownRow")->tap();
+    turn();
+    ASSERT_NE(b.bench.dialog(), nullptr);
+    auto* stop = b.bench.dialog()->findChild<TimeOfDayPicker*>("timePicker");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->time(), QTime(21, 0));
+    stop->stepMinute(-1);
+    QTest::keyClick(b.bench.dialog(), Qt::Key_Return);
+    ASSERT_TRUE(b.loaded());
+    EXPECT_EQ(b.bench.dialog(), nullptr);
+    EXPECT_EQ(b.bench.codesFrom(mark).first(), 0x0D);
+    EXPECT_EQ(b.bench.display->state().openTime, "08:15:00");
+    EXPECT_EQ(b.bench.display->state().closeTime, "21:59:00");  // the minutes wrap alone
 }
 
 // A report that arrives while a slider is held does not take the gesture away: the

@@ -13,6 +13,7 @@
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
 #include "pages/home/password_dialog.h"
+#include "pages/paramsConfig/params_config_view_model.h"
 #include "pages/multiPlayList/multi_play_list_support.h"
 #include "pages/tool/tool_support.h"
 #include "pages/tool/tool_ui_support.h"
@@ -108,6 +109,13 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
 
         ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
         check("parameters");
+        auto params = findViewModel<ParamsConfigViewModel>();
+        ASSERT_NE(params, nullptr);
+        params->showTimePickerDialog(QTime(7, 15), {});
+        turn();
+        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
+        check("time picker");
+        Navigator::instance().back();
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));

@@ -6,6 +6,7 @@
 #include "union_ui_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,6 +95,7 @@ TEST_F(UnionEditorDialogTest, ClosingTheHostChoiceClosesTheEditorWithoutSaving) 
     const std::pair<const char*, std::function<void(QWidget*)>> ways[] = {
         {"cancel", [](QWidget* host) { host->findChild<QPushButton*>("hostCancel")->click(); }},
         {"a tap outside", [](QWidget* host) { QTest::mouseClick(host->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3)); }},
+        {"Escape", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
     };
     for (const auto& [what, close] : ways) {
         SCOPED_TRACE(what);

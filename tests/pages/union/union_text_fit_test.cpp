@@ -1,8 +1,10 @@
-// Lays out every view of the union page, its menus, its questions and the progress
-// dialog in each of the 13 languages of the translation table, at the smallest and
+// Lays out every view of the union page, its menus, its questions, the host choice and
+// the progress dialog in each of the 13 languages of the translation table, at the smallest and
 // the default window size, and fails on any text that is cut, lies over another or
 // has characters no installed font can draw.
 #include "common/translation/translation_manager.h"
+#include "pages/union/union_editor_dialog.h"
+#include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_menus.h"
 #include "pages/union/union_page.h"
 #include "pages/ui/text_fit_run.h"
@@ -75,6 +77,12 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         vm->clearAllVideo();
         check("clear question");
         Navigator::instance().back();
+        auto editor = std::make_shared<UnionEditorViewModel>(vm, false);
+        UnionEditorDialog::show(editor, *vm);
+        UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
+        check("host choice");
+        Navigator::instance().back();  // the editor closes with it
+        ASSERT_EQ(Navigator::instance().dialogCount(), 0);
 
         // Rows in each state: done, failed, running.
         DeviceProgressRun::Options options;

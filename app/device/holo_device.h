@@ -152,6 +152,9 @@ public:
 
     // State, for the screens and tests.
     bool isConnecting() const { return _connecting; }
+    // Why the last connect attempt failed (refused, noLink, cancelled, timeout, ...);
+    // none after one that connected. A request that had to connect fails with it.
+    FailReason connectFailure() const { return _connectFailure; }
     bool hasSocket() const { return bool(_socket); }
     int receiveGap() const { return _engine->gap().gap(); }
     int minReceiveGap() const { return _engine->gap().minimum(); }
@@ -172,7 +175,7 @@ private:
     void _askPassword(quint64 attempt);
     void _authPassword(const QString& password, quint64 attempt, bool stored);
     void _onLoginReply(const DeviceResponse& response, quint64 attempt, bool stored);
-    void _finishAttempt(int code);
+    void _finishAttempt(int code, FailReason reason);
     bool _isCurrentAttempt(quint64 attempt) const { return _connecting && attempt == _attemptId; }
 
     // link
@@ -197,6 +200,7 @@ private:
     SocketHandle _socket;
     int _framesBeforeLink = 0;
     bool _connecting = false;
+    FailReason _connectFailure = FailReason::none;
     quint64 _attemptId = 0;
     std::vector<ConnectCallback> _connectCallbacks;
 

@@ -1,17 +1,14 @@
 #include "device/holo_device.h"
 
-#include "common/translation/string_extension.h"
 #include "common/utils/guarded_call.h"
 #include "common/utils/program_end.h"
-#include "config/global_config.h"
+#include "common/utils/user_messages.h"
 #include "device/device_log.h"
 #include "utils/pc_sp_util.h"
-#include "utils/toast_util.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWidget>
 #include <utility>
 #include <vector>
 
@@ -118,7 +115,7 @@ void HoloDevice::_askPassword(quint64 attempt) {
             if (self.expired() || !_isCurrentAttempt(attempt)) return true;
             password = text;
             if (text.size() != _config.passwordLength) {
-                ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(QStringLiteral("plzInput8Password")));
+                UserMessages::error(QStringLiteral("plzInput8Password"));
                 return false;
             }
             _openLink(ip, attempt, [this, attempt, text](bool ok) {

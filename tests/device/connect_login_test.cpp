@@ -1,11 +1,10 @@
-#include "common/translation/string_extension.h"
 #include "support/fake_devices.h"
 #include "support/fake_platform.h"
 #include "utils/pc_sp_util.h"
-#include "utils/toast_util.h"
 
 #include "support/fail_reasons.h"
 #include "support/manual_clock.h"
+#include "support/user_message_recorder.h"
 
 #include <QMutex>
 
@@ -235,8 +234,7 @@ protected:
 };
 
 TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
-    QStringList toasts;
-    ToastUtil::setObserver([&](const QString& message, bool) { toasts.append(message); });
+    UserMessageRecorder told;
     std::optional<PasswordRequest> open;
     device->setPasswordPrompt([&](PasswordRequest request) { open = request; });
     std::vector<int> codes;
@@ -244,7 +242,7 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     ASSERT_TRUE(waitUntil([&] { return open.has_value(); }));
 
     EXPECT_FALSE(open->submit(kSecret.left(7)));
-    EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
+    EXPECT_EQ(told.list, (QList<UserMessage>{{QStringLiteral("plzInput8Password"), QString(), false}}));
     EXPECT_EQ(device->password.size(), 7);  // taken, whatever its length
     EXPECT_TRUE(device->isConnecting());
     EXPECT_TRUE(codes.empty());
@@ -261,7 +259,6 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     // Only the eight characters opened a connection: the seven never did.
     EXPECT_EQ(display->connectionCount(), 1);
     EXPECT_EQ(display->framesWithCode(0xFF).size(), 1);
-    ToastUtil::setObserver({});
 }
 
 TEST_F(Login, CallersOfOneAttemptShareItsResultInOrder) {

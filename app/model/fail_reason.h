@@ -13,6 +13,7 @@ enum class FailReason {
     refused,       // the display refused the password
     unreadable,    // a reply came that could not be read
     cancelled,     // the request was dropped: the link was released or the password prompt cancelled
+    fileError,     // a local file could not be read or written
 };
 
 inline QString toString(FailReason reason) {
@@ -27,6 +28,7 @@ inline QString toString(FailReason reason) {
     case FailReason::refused: return QStringLiteral("refused");
     case FailReason::unreadable: return QStringLiteral("unreadable");
     case FailReason::cancelled: return QStringLiteral("cancelled");
+    case FailReason::fileError: return QStringLiteral("fileError");
     }
     return QStringLiteral("none");
 }

@@ -149,7 +149,7 @@ void RequestEngine::onBytes(const QByteArray& bytes) {
     }
     if (_buffer.size() + bytes.size() > _config.maxReplyBytes) {
         logRequestFailure(_pending->request.code, FailReason::replyTooLong,
-                   QStringLiteral("its reply grew past %1 bytes").arg(_config.maxReplyBytes));
+                          QStringLiteral("its reply grew past %1 bytes").arg(_config.maxReplyBytes));
         _dropped += _buffer.size() + bytes.size();
         _silenceTimer->stop();
         _buffer.clear();
@@ -214,7 +214,8 @@ void RequestEngine::_onTimeout(const PendingPtr& pending) {
     // A reply came and could not be read: that is why, not the silence after it.
     const FailReason reason = pending->unread ? FailReason::unreadable : FailReason::timeout;
     logRequestFailure(pending->request.code, reason,
-               pending->unread ? QStringLiteral("its reply could not be read in time") : QStringLiteral("it timed out"));
+                      pending->unread ? QStringLiteral("its reply could not be read in time")
+                                      : QStringLiteral("it timed out"));
     pending->answered = true;
     callReply(pending->request.onReply, DeviceResponse::failure(reason));
     widenGap();
@@ -238,7 +239,8 @@ void RequestEngine::failAll(FailReason reason) {
     _pending.reset();
     std::deque<DeviceRequest> waiting;
     waiting.swap(_queue);
-    const QString what = reason == FailReason::noLink ? QStringLiteral("the link ended") : QStringLiteral("it was dropped");
+    const QString what =
+        reason == FailReason::noLink ? QStringLiteral("the link ended") : QStringLiteral("it was dropped");
     if (p) {
         p->timeout.reset();
         p->endedFor = reason;

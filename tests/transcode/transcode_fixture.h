@@ -60,7 +60,9 @@ protected:
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
         GlobalConfig::ffmpegPath = ffmpeg;
         // What the transcoder tells the user, by its fixed text or key.
-        messages.also = [this](const UserMessage& m) { toasts.push_back({m.key.isEmpty() ? m.text : m.key, m.success}); };
+        messages.also = [this](const UserMessage& m) {
+            toasts.push_back({m.key.isEmpty() ? m.text : m.key, m.success});
+        };
         ASSERT_TRUE(inputs.isValid());
     }
     void TearDown() override {

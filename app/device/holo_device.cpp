@@ -1,18 +1,16 @@
 #include "device/holo_device.h"
 
-#include "common/translation/string_extension.h"
 #include "common/utils/guarded_call.h"
 #include "common/utils/program_end.h"
 #include "common/utils/secret_text.h"
 #include "config/global_config.h"
+#include "common/utils/user_messages.h"
 #include "device/device_log.h"
 #include "utils/pc_sp_util.h"
-#include "utils/toast_util.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWidget>
 #include <utility>
 #include <vector>
 
@@ -21,14 +19,15 @@ void callConnect(const HoloDevice::ConnectCallback& callback, int code) { guarde
 }  // namespace
 
 void HoloDevice::_refuse(const DeviceRequest& request, const char* why) {
-    qCInfo(lcDevice).noquote() << "request" << codeText(request.code) << "refused:" << why;
-    RequestEngine::callReply(request.onReply, DeviceResponse::failure());
+    logRequestFailure(request.code, FailReason::badArgument, QString::fromUtf8(why));
+    RequestEngine::callReply(request.onReply, DeviceResponse::failure(FailReason::badArgument));
 }
 
 HoloDevice::HoloDevice(QString ip_, bool isNet_, QString name_, bool isTop_, DeviceLinkConfig config)
     : BaseDevice(std::move(ip_), isNet_, std::move(name_), isTop_), _config(std::move(config)) {
     RequestEngine::Link link;
     link.write = [this](const QByteArray& frame) { return _socket && _socket->write(frame) == frame.size(); };
+    link.hasLink = [this] { return bool(_socket); };
     link.hasPassword = [this] { return passwordLogin; };
     link.settingMask = [this] { return isSettingMask; };
     link.busyChanged = [this] { _updateHold(); };
@@ -63,7 +62,7 @@ void HoloDevice::connectDevice(ConnectCallback callback) {
     if (!isNet) {
         _openLink(linkHost(), attempt, [this, attempt](bool ok) {
             isConnected = ok;
-            _finishAttempt(ok ? connected : noConnection);
+            _finishAttempt(ok ? connected : noConnection, ok ? FailReason::none : FailReason::noLink);
         });
         return;
     }
@@ -104,7 +103,7 @@ void HoloDevice::_afterStoredPassword(quint64 attempt, Secret stored) {
     passwordLogin = true;
     _openLink(ip, attempt, [this, attempt, stored](bool ok) {
         if (!ok) {
-            _finishAttempt(noConnection);
+            _finishAttempt(noConnection, FailReason::noLink);
             return;
         }
         _authPassword(stored, attempt, true);
@@ -118,14 +117,14 @@ void HoloDevice::_askPassword(quint64 attempt) {
         [this, self, attempt](const QString& text) -> bool {
             if (self.expired() || !_isCurrentAttempt(attempt)) return true;
             if (text.size() != _config.passwordLength) {
-                ToastUtil::showPcToast(GlobalConfig::rootContext, StringExtension::tr(QStringLiteral("plzInput8Password")));
+                UserMessages::error(QStringLiteral("plzInput8Password"));
                 return false;
             }
             passwordLogin = true;
             Secret typed = std::make_shared<const SecretText>(text);
             _openLink(ip, attempt, [this, attempt, typed](bool ok) {
                 if (!ok) {
-                    _finishAttempt(noConnection);
+                    _finishAttempt(noConnection, FailReason::noLink);
                     return;
                 }
                 _authPassword(typed, attempt, false);
@@ -134,7 +133,7 @@ void HoloDevice::_askPassword(quint64 attempt) {
         },
         [this, self, attempt] {
             if (self.expired() || !_isCurrentAttempt(attempt)) return;
-            _finishAttempt(noConnection);
+            _finishAttempt(noConnection, FailReason::cancelled);
         });
     PasswordPrompt prompt = _prompt ? _prompt : PasswordPrompts::current();
     // Asked on the next turn; with nobody to ask, the attempt ends as if cancelled.
@@ -172,7 +171,7 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
         // Answered, and the link closed right after: there is nothing to be connected on.
         qCInfo(lcDevice).noquote() << "qemor:login answered on a closed link" << name;
         isConnected = false;
-        _finishAttempt(noConnection);
+        _finishAttempt(noConnection, FailReason::noLink);
         return;
     }
     if (response.ok && !response.bytes.isEmpty() && response.bytes.at(0) == '1') {
@@ -180,7 +179,7 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
         _engine->afterPasswordLogin();
         isConnected = true;
         qCInfo(lcDevice).noquote() << "qemor:login accepted" << name;
-        _finishAttempt(connected);
+        _finishAttempt(connected, FailReason::none);
         return;
     }
     isConnected = false;
@@ -188,11 +187,12 @@ void HoloDevice::_onLoginReply(const DeviceResponse& response, quint64 attempt, 
     if (response.ok && stored) PcSpUtil::saveDevicePassword(name, ip, QString());
     qCInfo(lcDevice).noquote() << (response.ok ? "qemor:login refused" : "qemor:login unanswered") << name;
     _closeLink();
-    _finishAttempt(response.ok ? loginRefused : noConnection);
+    _finishAttempt(response.ok ? loginRefused : noConnection, response.ok ? FailReason::refused : response.reason);
 }
 
-void HoloDevice::_finishAttempt(int code) {
+void HoloDevice::_finishAttempt(int code, FailReason reason) {
     _connecting = false;
+    _connectFailure = reason;
     std::vector<ConnectCallback> callbacks;
     callbacks.swap(_connectCallbacks);
     for (const ConnectCallback& callback : callbacks) callConnect(callback, code);
@@ -203,7 +203,7 @@ void HoloDevice::release() {
     if (_connecting) {
         ++_attemptId;  // its later results are ignored
         _closeLink();
-        _finishAttempt(noConnection);
+        _finishAttempt(noConnection, FailReason::cancelled);
         return;
     }
     _closeLink();
@@ -271,7 +271,9 @@ void HoloDevice::request(DeviceRequest request) {
     connectDevice([self = weak_from_this(), shared](int code) {
         const auto device = self.lock();
         if (!device || code != connected) {
-            RequestEngine::callReply(shared->onReply, DeviceResponse::failure());
+            const FailReason why = device ? device->connectFailure() : FailReason::noLink;
+            logRequestFailure(shared->code, why, QStringLiteral("the display could not be connected"));
+            RequestEngine::callReply(shared->onReply, DeviceResponse::failure(why));
             return;
         }
         device->sendRequest(std::move(*shared));

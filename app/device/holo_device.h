@@ -154,6 +154,9 @@ public:
 
     // State, for the screens and tests.
     bool isConnecting() const { return _connecting; }
+    // Why the last connect attempt failed (refused, noLink, cancelled, timeout, ...);
+    // none after one that connected. A request that had to connect fails with it.
+    FailReason connectFailure() const { return _connectFailure; }
     bool hasSocket() const { return bool(_socket); }
     int receiveGap() const { return _engine->gap().gap(); }
     int minReceiveGap() const { return _engine->gap().minimum(); }
@@ -178,7 +181,7 @@ private:
     // `typed`: the password the prompt gave, kept in the store once accepted; null: a
     // stored password, erased from the store when refused.
     void _onLoginReply(const DeviceResponse& response, quint64 attempt, const SecretText* typed);
-    void _finishAttempt(int code);
+    void _finishAttempt(int code, FailReason reason);
     bool _isCurrentAttempt(quint64 attempt) const { return _connecting && attempt == _attemptId; }
 
     // link
@@ -203,6 +206,7 @@ private:
     SocketHandle _socket;
     int _framesBeforeLink = 0;
     bool _connecting = false;
+    FailReason _connectFailure = FailReason::none;
     quint64 _attemptId = 0;
     std::vector<ConnectCallback> _connectCallbacks;
 

@@ -155,8 +155,10 @@ void HoloDevice::readBluetoothList(ReplyHandler h) {
     // Other models have no Bluetooth list: the link is still opened, nothing is sent,
     // and only a failed connect answers.
     if (isConnected && hasSocket()) return;
-    ensureConnected([h = std::move(h)](int code) {
-        if (code != connected) RequestEngine::callReply(h, DeviceResponse::failure());
+    ensureConnected([h = std::move(h), self = weak_from_this()](int code) {
+        if (code == connected) return;
+        const auto device = self.lock();
+        RequestEngine::callReply(h, DeviceResponse::failure(device ? device->connectFailure() : FailReason::noLink));
     });
 }
 

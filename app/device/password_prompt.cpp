@@ -1,6 +1,6 @@
 #include "device/password_prompt.h"
 
-#include <vector>
+#include "common/utils/installed_handler.h"
 
 PasswordRequest::PasswordRequest(QString deviceName, int length, std::function<bool(const QString&)> onSubmit,
                                  std::function<void()> onCancel)
@@ -27,26 +27,14 @@ void PasswordRequest::cancel() const {
 namespace PasswordPrompts {
 
 namespace {
-std::vector<std::weak_ptr<PasswordPrompt>>& installed() {
-    static std::vector<std::weak_ptr<PasswordPrompt>> prompts;
+InstalledHandler<PasswordPrompt>& installed() {
+    static InstalledHandler<PasswordPrompt> prompts;
     return prompts;
 }
 }  // namespace
 
-std::shared_ptr<void> install(PasswordPrompt prompt) {
-    auto held = std::make_shared<PasswordPrompt>(std::move(prompt));
-    auto& prompts = installed();
-    std::erase_if(prompts, [](const std::weak_ptr<PasswordPrompt>& p) { return p.expired(); });
-    prompts.push_back(held);
-    return held;
-}
+std::shared_ptr<void> install(PasswordPrompt prompt) { return installed().install(std::move(prompt)); }
 
-PasswordPrompt current() {
-    auto& prompts = installed();
-    for (auto it = prompts.rbegin(); it != prompts.rend(); ++it) {
-        if (const auto prompt = it->lock()) return *prompt;
-    }
-    return {};
-}
+PasswordPrompt current() { return installed().current(); }
 
 }  // namespace PasswordPrompts

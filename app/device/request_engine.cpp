@@ -33,6 +33,8 @@ struct RequestEngine::Pending {
     bool answered = false;   // its one answer has been given
     bool inHandler = false;  // its handler is reading a reply right now
     bool timedOut = false;   // the time-out came while the handler was reading
+    bool unread = false;     // a complete reply came that its handler could not read
+    FailReason endedFor = FailReason::none;  // the link's end or a cancel came while the handler was reading
 };
 
 RequestEngine::RequestEngine(const DeviceLinkConfig& config, Link link)
@@ -46,8 +48,8 @@ RequestEngine::~RequestEngine() = default;
 void RequestEngine::submit(DeviceRequest request) {
     if (_pending || _gapTimer->isActive() || !_queue.empty()) {
         if (int(_queue.size()) >= _config.maxWaitingRequests) {
-            qCInfo(lcDevice).noquote() << "request" << codeText(request.code) << "refused: the queue is full";
-            callReply(request.onReply, DeviceResponse::failure());
+            logRequestFailure(request.code, FailReason::queueFull, QStringLiteral("the queue is full"));
+            callReply(request.onReply, DeviceResponse::failure(FailReason::queueFull));
             return;
         }
         _queue.push_back(std::move(request));
@@ -81,9 +83,8 @@ void RequestEngine::_start(DeviceRequest request) {
     }
     const QString code = codeText(p->request.code);
     if (!frame || frame->isEmpty()) {
-        qCInfo(lcDevice).noquote() << "request" << code << "has no frame";
-        _answerFailure(p);
-        _endPending(p);
+        logRequestFailure(p->request.code, FailReason::badArgument, QStringLiteral("it has no frame"));
+        _fail(p, FailReason::badArgument);
         return;
     }
 
@@ -91,13 +92,18 @@ void RequestEngine::_start(DeviceRequest request) {
     _silenceTimer->stop();
     _buffer.clear();
     _chunkCount = 0;
-    const bool written = _link.write && _link.write(*frame);
+    if (!_link.write || (_link.hasLink && !_link.hasLink())) {
+        if (p->request.carriesSecret) wipeSecret(*frame);
+        logRequestFailure(p->request.code, FailReason::noLink, QStringLiteral("there is no link"));
+        _fail(p, FailReason::noLink);
+        return;
+    }
+    const bool written = _link.write(*frame);
     // The socket holds its own copy now; a password's frame is overwritten at once.
     if (p->request.carriesSecret) wipeSecret(*frame);
     if (!written) {
-        qCInfo(lcDevice).noquote() << "request" << code << "could not be written";
-        _answerFailure(p);
-        _endPending(p);
+        logRequestFailure(p->request.code, FailReason::writeFailed, QStringLiteral("its frame could not be written"));
+        _fail(p, FailReason::writeFailed);
         return;
     }
     ++_framesSent;
@@ -119,10 +125,15 @@ void RequestEngine::_startNext() {
     _start(std::move(next));
 }
 
-void RequestEngine::_answerFailure(const PendingPtr& pending) {
+void RequestEngine::_answerFailure(const PendingPtr& pending, FailReason reason) {
     if (pending->answered) return;
     pending->answered = true;
-    callReply(pending->request.onReply, DeviceResponse::failure());
+    callReply(pending->request.onReply, DeviceResponse::failure(reason));
+}
+
+void RequestEngine::_fail(const PendingPtr& pending, FailReason reason) {
+    _answerFailure(pending, reason);
+    _endPending(pending);
 }
 
 void RequestEngine::_endPending(const PendingPtr& pending) {
@@ -142,17 +153,14 @@ void RequestEngine::onBytes(const QByteArray& bytes) {
         return;
     }
     if (_buffer.size() + bytes.size() > _config.maxReplyBytes) {
-        qCInfo(lcDevice).noquote() << "reply to" << codeText(_pending->request.code) << "grew past"
-                                   << _config.maxReplyBytes << "bytes: the request fails";
+        logRequestFailure(_pending->request.code, FailReason::replyTooLong,
+                          QStringLiteral("its reply grew past %1 bytes").arg(_config.maxReplyBytes));
         _dropped += _buffer.size() + bytes.size();
         _silenceTimer->stop();
         _buffer.clear();
         _chunkCount = 0;
         PendingPtr p = _pending;
-        if (!p->inHandler) {
-            _answerFailure(p);
-            _endPending(p);
-        }
+        if (!p->inHandler) _fail(p, FailReason::replyTooLong);
         return;
     }
     _addData(bytes);
@@ -192,8 +200,10 @@ bool RequestEngine::_complete(bool atSilence) {
     }
     // Not readable: the request waits for more bytes or its time-out, unless the link
     // went or the time-out came while the reply was being read.
+    p->unread = true;
     if (_pending != p) {
-        _answerFailure(p);
+        logRequestFailure(code, p->endedFor, QStringLiteral("it ended while its reply was being read"));
+        _answerFailure(p, p->endedFor);
     } else if (p->timedOut) {
         _onTimeout(p);
     }
@@ -206,9 +216,13 @@ void RequestEngine::_onTimeout(const PendingPtr& pending) {
         pending->timedOut = true;
         return;
     }
-    qCInfo(lcDevice).noquote() << "request" << codeText(pending->request.code) << "timed out";
+    // A reply came and could not be read: that is why, not the silence after it.
+    const FailReason reason = pending->unread ? FailReason::unreadable : FailReason::timeout;
+    logRequestFailure(pending->request.code, reason,
+                      pending->unread ? QStringLiteral("its reply could not be read in time")
+                                      : QStringLiteral("it timed out"));
     pending->answered = true;
-    callReply(pending->request.onReply, DeviceResponse::failure());
+    callReply(pending->request.onReply, DeviceResponse::failure(reason));
     widenGap();
     _silenceTimer->stop();
     _endPending(pending);
@@ -219,10 +233,10 @@ void RequestEngine::onLinkLost() {
     // lost with the link; it is answered before what is left fails.
     _silenceTimer->stop();
     _complete(false);
-    failAll();
+    failAll(FailReason::noLink);
 }
 
-void RequestEngine::failAll() {
+void RequestEngine::failAll(FailReason reason) {
     _silenceTimer->stop();
     _buffer.clear();
     _chunkCount = 0;
@@ -230,11 +244,20 @@ void RequestEngine::failAll() {
     _pending.reset();
     std::deque<DeviceRequest> waiting;
     waiting.swap(_queue);
+    const QString what =
+        reason == FailReason::noLink ? QStringLiteral("the link ended") : QStringLiteral("it was dropped");
     if (p) {
         p->timeout.reset();
-        if (!p->inHandler) _answerFailure(p);
+        p->endedFor = reason;
+        if (!p->inHandler) {
+            if (!p->answered) logRequestFailure(p->request.code, reason, what);
+            _answerFailure(p, reason);
+        }
     }
-    for (const DeviceRequest& r : waiting) callReply(r.onReply, DeviceResponse::failure());
+    for (const DeviceRequest& r : waiting) {
+        logRequestFailure(r.code, reason, what + QStringLiteral(" while it waited"));
+        callReply(r.onReply, DeviceResponse::failure(reason));
+    }
     _notifyBusy();
 }
 

@@ -33,13 +33,16 @@ struct DeviceRequest {
 // each a gap after the previous one ended, collects what the display sends back, ends
 // a reply after a silence that adapts to the display, matches it to the request by the
 // code in byte 2, and answers every request exactly once: with the reply, or with the
-// failure (time-out, no link, full queue, link lost, reply past its bound).
+// failure and its reason (time-out, no link, full queue, write failed, reply past its
+// bound, a reply its handler could not read, cancelled).
 class RequestEngine {
 public:
     // What the engine needs of the link it runs on.
     struct Link {
         // Writes a frame; false: there is no link or the write failed.
         std::function<bool(const QByteArray& frame)> write;
+        // A link is open (a frame is written only then); unset: write alone decides.
+        std::function<bool()> hasLink;
         // The display has a password: longer time-outs and wider widening.
         std::function<bool()> hasPassword;
         // Masks are being programmed: the silence gap is held.
@@ -63,10 +66,10 @@ public:
     // reply); a reply that grows past `maxReplyBytes` fails its request and is dropped.
     void onBytes(const QByteArray& bytes);
     // The link ended: a reply already complete in the buffer is answered, then
-    // everything pending and waiting fails.
+    // everything pending and waiting fails (noLink).
     void onLinkLost();
-    // Everything pending and waiting fails, in order.
-    void failAll();
+    // Everything pending and waiting fails, in order, for `reason`.
+    void failAll(FailReason reason = FailReason::cancelled);
 
     // Widens the silence that ends a reply (after a failure or a reply too short to read).
     void widenGap();
@@ -97,7 +100,8 @@ private:
     void _start(DeviceRequest request);
     void _startNext();
     void _endPending(const PendingPtr& pending);
-    void _answerFailure(const PendingPtr& pending);
+    void _answerFailure(const PendingPtr& pending, FailReason reason);
+    void _fail(const PendingPtr& pending, FailReason reason);
     void _addData(const QByteArray& bytes);
     bool _complete(bool atSilence);
     void _onTimeout(const PendingPtr& pending);

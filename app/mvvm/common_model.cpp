@@ -42,11 +42,11 @@ void confirm(const Device& device, CommonModel::BoolCallback cb, const Confirmin
     auto answer = answerOnce<bool>(std::move(cb));
     const std::shared_ptr<HoloDevice> d = live(device);
     if (!d) {
-        answer(ResponseModel<bool>::fail(false));
+        answer(ResponseModel<bool>::fail(false, FailReason::noLink));
         return;
     }
     start(*d, [answer](const DeviceResponse& r) {
-        answer(r.ok ? ResponseModel<bool>::success(true) : ResponseModel<bool>::fail(false));
+        answer(r.ok ? ResponseModel<bool>::success(true) : ResponseModel<bool>::fail(false, r.reason));
     });
 }
 
@@ -76,18 +76,18 @@ struct ReadSpec {
 template <class T>
 void read(const Device& device, CommonModel::Callback<T> cb, const Reading& start, ReadSpec<T> spec) {
     auto answer = answerOnce<T>(std::move(cb));
-    const auto failure = [failValue = spec.failValue] {
-        return failValue ? ResponseModel<T>::fail(*failValue) : ResponseModel<T>::fail();
+    const auto failure = [failValue = spec.failValue](FailReason why) {
+        return failValue ? ResponseModel<T>::fail(*failValue, why) : ResponseModel<T>::fail(why);
     };
     const std::shared_ptr<HoloDevice> d = live(device);
     if (!d) {
-        answer(failure());
+        answer(failure(FailReason::noLink));
         return;
     }
     std::weak_ptr<HoloDevice> weak = d;
     start(*d, [answer, failure, weak, spec](const DeviceResponse& r) -> bool {
         if (!r.ok) {
-            answer(failure());
+            answer(failure(r.reason));
             return true;
         }
         ReadResult<T> result = spec.reader(r.bytes);
@@ -100,11 +100,11 @@ void read(const Device& device, CommonModel::Callback<T> cb, const Reading& star
             if (spec.widenOnShort) {
                 if (const auto device = weak.lock()) device->addResponseDataReceiveTimeout();
             }
-            answer(failure());
+            answer(failure(FailReason::unreadable));
             return true;
         case ReadStatus::unreadable:
             if (spec.unreadableFailsAtOnce) {
-                answer(failure());
+                answer(failure(FailReason::unreadable));
                 return true;
             }
             break;

@@ -113,7 +113,10 @@ void MaskSequence::start(const Device& device, MaskGeometry::Plan plan, CommonMo
     run->_connection = DeviceManager::instance().getDevice(device);
     if (!run->_connection || run->_expected == 0) {
         // Nothing to send: the answer still comes later, as every answer does.
-        if (!run->_connection) run->_anyFailed = true;
+        if (!run->_connection) {
+            run->_anyFailed = true;
+            run->_firstFailure = FailReason::noLink;
+        }
         QTimer::singleShot(0, QCoreApplication::instance(), [run] { run->_finish(); });
         return;
     }
@@ -130,17 +133,18 @@ void MaskSequence::_send(const QList<MaskGeometry::Command>& commands) {
         const int code = command.code;
         const Setter setter = setterOf(code);
         if (!setter) {
-            _answered(code, false);
+            _answered(code, false, FailReason::badArgument);
             continue;
         }
         (_model.*setter)(
-            command.value, [self, code](const ResponseModel<bool>& r) { self->_answered(code, r.isSuccess()); },
+            command.value, [self, code](const ResponseModel<bool>& r) { self->_answered(code, r.isSuccess(), r.reason); },
             _device);
     }
 }
 
-void MaskSequence::_answered(int code, bool ok) {
+void MaskSequence::_answered(int code, bool ok, FailReason why) {
     if (!ok) {
+        if (!_anyFailed) _firstFailure = why;
         _anyFailed = true;
         _failed.append(code);
     }
@@ -156,6 +160,6 @@ void MaskSequence::_finish() {
     if (_holding) release(_connection);
     _holding = false;
     const ResponseModel<QList<int>> result =
-        _anyFailed ? ResponseModel<QList<int>>::fail(_failed) : ResponseModel<QList<int>>::success(_failed);
+        _anyFailed ? ResponseModel<QList<int>>::fail(_failed, _firstFailure) : ResponseModel<QList<int>>::success(_failed);
     guardedCall("mask result", _onResult, result);
 }

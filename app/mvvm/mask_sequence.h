@@ -30,7 +30,7 @@ public:
 
 private:
     void _send(const QList<MaskGeometry::Command>& commands);
-    void _answered(int code, bool ok);
+    void _answered(int code, bool ok, FailReason why);
     void _finish();
 
     CommonModel _model;
@@ -43,5 +43,6 @@ private:
     qsizetype _expected = 0;
     qsizetype _done = 0;
     bool _anyFailed = false;
+    FailReason _firstFailure = FailReason::none;  // the result's reason
     QList<int> _failed;
 };

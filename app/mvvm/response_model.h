@@ -1,4 +1,6 @@
 #pragma once
+#include "model/fail_reason.h"
+
 #include <QString>
 #include <optional>
 #include <utility>
@@ -12,15 +14,19 @@ inline QString toString(ResponseType type) {
 }
 
 // The one answer of a device operation: its outcome and, where the operation names
-// one, a value (the parsed record, or the failure value such as -1 or "").
+// one, a value (the parsed record, or the failure value such as -1 or ""); a failure
+// also says why.
 template <class T>
 struct ResponseModel {
     ResponseType type = ResponseType::fail;
     std::optional<T> data;
+    FailReason reason = FailReason::none;  // none on success
 
     bool isSuccess() const { return type == ResponseType::success; }
 
     static ResponseModel success(T value) { return {ResponseType::success, std::move(value)}; }
-    static ResponseModel fail() { return {ResponseType::fail, std::nullopt}; }
-    static ResponseModel fail(T value) { return {ResponseType::fail, std::move(value)}; }
+    static ResponseModel fail(FailReason why = FailReason::none) { return {ResponseType::fail, std::nullopt, why}; }
+    static ResponseModel fail(T value, FailReason why = FailReason::none) {
+        return {ResponseType::fail, std::move(value), why};
+    }
 };

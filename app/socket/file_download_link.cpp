@@ -32,7 +32,7 @@ FileDownloadLink::FileDownloadLink(const TransferConfig& config, FinishCallback 
     // Precise timers: the silence decides when a file is complete, never end it early.
     _silenceTimer = _clock->timer([this] { _onSilence(); });
     _stallTimer =
-        _clock->timer([this] { _abandon(QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
+        _clock->timer([this] { _abandon(FailReason::timeout, QStringLiteral("no data for %1 ms").arg(_config.downloadStallMs)); });
 }
 
 FileDownloadLink::~FileDownloadLink() = default;
@@ -68,8 +68,9 @@ void FileDownloadLink::_connect() {
         _config.address, _config.downloadPort,
         [this](ConnectState state, SocketHandle socket) {
             if (state != ConnectState::success || !socket || socket->state() != QAbstractSocket::ConnectedState) {
-                qWarning() << "download link: cannot connect";
+                qWarning() << "download link failed (noLink): cannot connect";
                 _failure = QStringLiteral("cannot connect");
+                _reason = FailReason::noLink;
                 _finish(-1, false);
                 _end();
                 return;
@@ -85,9 +86,11 @@ void FileDownloadLink::_adopt(SocketHandle socket) {
     s->setReadBufferSize(readChunk);
     connect(s, &QTcpSocket::readyRead, this, &FileDownloadLink::_onReadyRead);
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
-        _abandon(QStringLiteral("link error: %1").arg(s->errorString()));
+        _abandon(FailReason::noLink, QStringLiteral("link error: %1").arg(s->errorString()));
     });
-    connect(s, &QTcpSocket::disconnected, this, [this] { _abandon(QStringLiteral("link closed by the display")); });
+    connect(s, &QTcpSocket::disconnected, this, [this] {
+        _abandon(FailReason::noLink, QStringLiteral("link closed by the display"));
+    });
     _onConnected();
 }
 
@@ -98,7 +101,7 @@ void FileDownloadLink::_onConnected() {
     if (_stage != Stage::receiving) return;
     const auto request = TransferFrames::downloadRequest(_indexes);
     if (!request || _socket->write(*request) != request->size()) {
-        _abandon(QStringLiteral("request could not be written"));
+        _abandon(FailReason::writeFailed, QStringLiteral("request could not be written"));
         return;
     }
     _stallTimer->start(_config.downloadStallMs);
@@ -143,7 +146,7 @@ void FileDownloadLink::_onSilence() {
         return;
     }
     if (_socket->write(TransferFrames::downloadNextRequest(int(_indexes.size()))) != 1) {
-        _abandon(QStringLiteral("next request could not be written"));
+        _abandon(FailReason::writeFailed, QStringLiteral("next request could not be written"));
         return;
     }
     _stallTimer->start(_config.downloadStallMs);
@@ -171,7 +174,7 @@ void FileDownloadLink::_completeCurrent() {
     _finish(index, ok);
 }
 
-void FileDownloadLink::_abandon(const QString& why) {
+void FileDownloadLink::_abandon(FailReason reason, const QString& why) {
     if (_stage != Stage::receiving) return;
     _silenceTimer->stop();
     _stallTimer->stop();
@@ -180,7 +183,9 @@ void FileDownloadLink::_abandon(const QString& why) {
     if (_cursor < _indexes.size() && _reader.whole()) _completeCurrent();
     if (_cursor < _indexes.size()) {
         _failure = why;
-        qWarning().noquote() << "download link:" << why << "-" << (_indexes.size() - _cursor) << "file(s) not received";
+        _reason = reason;
+        qWarning().noquote() << "download link failed (" + toString(reason) + "):" << why << "-"
+                             << (_indexes.size() - _cursor) << "file(s) not received";
     }
     _saver.discard();
     while (_cursor < _indexes.size()) _finish(_indexes[_cursor++], false);

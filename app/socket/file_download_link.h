@@ -1,5 +1,6 @@
 #pragma once
 #include "config/global_config.h"
+#include "model/fail_reason.h"
 #include "socket/download_message_saver.h"
 #include "socket/socket_manager.h"
 #include "socket/transfer_config.h"
@@ -47,8 +48,10 @@ public:
 
     ~FileDownloadLink() override;
 
-    // Why the link gave up ("" while it runs or after a full download).
+    // Why the link gave up ("" while it runs or after a full download), and its
+    // reason (none then).
     QString failure() const { return _failure; }
+    FailReason reason() const { return _reason; }
 
 private:
     enum class Stage { connecting, receiving, done };
@@ -63,7 +66,7 @@ private:
     void _feed(QByteArrayView bytes);
     void _onSilence();
     void _completeCurrent();
-    void _abandon(const QString& why);
+    void _abandon(FailReason reason, const QString& why);
     void _finish(int index, bool ok);
     void _progress(int index, int percent);
     void _end();
@@ -83,4 +86,5 @@ private:
     TransferFrames::DownloadMessageReader _reader;
     DownloadMessageSaver _saver;
     QString _failure;
+    FailReason _reason = FailReason::none;
 };

@@ -44,7 +44,8 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
       _clock(Clock::orSystem(config.clock)) {
     // A precise timer: the stall never ends early.
     _stallTimer = _clock->timer([this] {
-        _fail(_stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
+        _fail(FailReason::timeout,
+              _stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
                                         : QStringLiteral("no byte left for %1 ms").arg(_config.uploadStallMs));
     });
     _drainTimer.setInterval(drainLookMs);
@@ -58,11 +59,11 @@ void FileUploadLink::_start() {
     _file.setFileName(_fileModel.path);
     if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QString why = QStringLiteral("cannot open %1: %2").arg(_fileModel.path, _file.errorString());
-        QTimer::singleShot(0, this, [this, why] { _fail(why); });
+        QTimer::singleShot(0, this, [this, why] { _fail(FailReason::fileError, why); });
         return;
     }
     if (_file.isSequential()) {
-        QTimer::singleShot(0, this, [this] { _fail(QStringLiteral("not a regular file")); });
+        QTimer::singleShot(0, this, [this] { _fail(FailReason::fileError, QStringLiteral("not a regular file")); });
         return;
     }
     _total = _file.size();
@@ -73,7 +74,7 @@ void FileUploadLink::_start() {
         _config.address, _config.uploadPort,
         [this](ConnectState state, SocketHandle socket) {
             if (state != ConnectState::success || !socket) {
-                _fail(QStringLiteral("cannot connect"));
+                _fail(FailReason::noLink, QStringLiteral("cannot connect"));
                 return;
             }
             _adopt(std::move(socket));
@@ -91,12 +92,12 @@ void FileUploadLink::_adopt(SocketHandle socket) {
             _onLinkEnded();  // the display closing is the end we wait for
             return;
         }
-        _fail(QStringLiteral("link error: %1").arg(s->errorString()));
+        _fail(FailReason::noLink, QStringLiteral("link error: %1").arg(s->errorString()));
     });
     connect(s, &QTcpSocket::readyRead, this, &FileUploadLink::_onReadable);
     // The link may have ended between the connect and this turn.
     if (s->state() != QAbstractSocket::ConnectedState) {
-        _fail(QStringLiteral("link closed before the file was sent"));
+        _fail(FailReason::noLink, QStringLiteral("link closed before the file was sent"));
         return;
     }
     _onConnected();
@@ -129,8 +130,8 @@ void FileUploadLink::_onLinkEnded() {
         _end(true);
         return;
     }
-    _fail(_stage == Stage::draining ? QStringLiteral("link closed before the display took the file")
-                                    : QStringLiteral("link closed before the file was sent"));
+    _fail(FailReason::noLink, _stage == Stage::draining ? QStringLiteral("link closed before the display took the file")
+                                                        : QStringLiteral("link closed before the file was sent"));
 }
 
 void FileUploadLink::_pump() {
@@ -174,14 +175,14 @@ bool FileUploadLink::_handOver() {
     for (qint64 got = 0; got < length;) {
         const qint64 n = _file.read(data + got, length - got);
         if (n <= 0) {
-            _fail(QStringLiteral("reading %1 failed: %2")
+            _fail(FailReason::fileError, QStringLiteral("reading %1 failed: %2")
                       .arg(_fileModel.path, n < 0 ? _file.errorString() : QStringLiteral("the file got shorter")));
             return false;
         }
         got += n;
     }
     if (_socket->write(_out.constData(), _out.size()) != _out.size()) {
-        _fail(QStringLiteral("write failed: %1").arg(_socket->errorString()));
+        _fail(FailReason::writeFailed, QStringLiteral("write failed: %1").arg(_socket->errorString()));
         return false;
     }
     _headerSent = true;
@@ -194,7 +195,7 @@ bool FileUploadLink::_handOver() {
 
 bool FileUploadLink::_report(int percent) {
     if (!guardedCall("upload progress callback", _onProgress, percent, _tag)) {
-        _fail(QStringLiteral("progress callback threw"));
+        _fail(FailReason::cancelled, QStringLiteral("progress callback threw"));
         return false;
     }
     return _stage != Stage::done;
@@ -206,7 +207,8 @@ void FileUploadLink::_drain() {
     int pending = 0;
     socklen_t size = sizeof pending;
     if (::getsockopt(int(_socket->socketDescriptor()), SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) {
-        _fail(QStringLiteral("link error: %1").arg(QString::fromLocal8Bit(std::strerror(pending))));
+        _fail(FailReason::noLink,
+              QStringLiteral("link error: %1").arg(QString::fromLocal8Bit(std::strerror(pending))));
         return;
     }
 #endif
@@ -243,7 +245,7 @@ void FileUploadLink::_checkDrain() {
     }
     const qint64 queued = _sendQueue();
     if (queued < 0) {
-        _fail(QStringLiteral("the send queue cannot be read"));
+        _fail(FailReason::writeFailed, QStringLiteral("the send queue cannot be read"));
         return;
     }
     if (queued == 0) {
@@ -257,10 +259,11 @@ void FileUploadLink::_checkDrain() {
     }
 }
 
-void FileUploadLink::_fail(const QString& why) {
+void FileUploadLink::_fail(FailReason reason, const QString& why) {
     if (_stage == Stage::done) return;
     _failure = why;
-    qWarning().noquote() << "upload of" << _fileModel.name << "failed:" << why;
+    _reason = reason;
+    qWarning().noquote() << "upload of" << _fileModel.name << "failed (" + toString(reason) + "):" << why;
     _end(false);
 }
 

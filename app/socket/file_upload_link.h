@@ -1,4 +1,5 @@
 #pragma once
+#include "model/fail_reason.h"
 #include "model/file_model.h"
 #include "socket/socket_manager.h"
 #include "socket/transfer_config.h"
@@ -45,8 +46,10 @@ public:
 
     // Most bytes that waited in the socket at one time (one hand-over at most).
     qint64 largestPendingWrite() const { return _largestPending; }
-    // Why the upload failed ("" while it runs or after success).
+    // Why the upload failed ("" while it runs or after success), and its reason
+    // (none while it runs or after success).
     QString failure() const { return _failure; }
+    FailReason reason() const { return _reason; }
 
 private:
     enum class Stage { connecting, sending, draining, done };
@@ -64,7 +67,7 @@ private:
     void _drain();
     void _checkDrain();
     qint64 _sendQueue() const;
-    void _fail(const QString& why);
+    void _fail(FailReason reason, const QString& why);
     void _end(bool ok);
 
     TransferConfig _config;
@@ -89,4 +92,5 @@ private:
     QByteArray _out;          // the hand-over being written
     qint64 _largestPending = 0;
     QString _failure;
+    FailReason _reason = FailReason::none;
 };

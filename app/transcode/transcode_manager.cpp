@@ -1,18 +1,17 @@
 #include "transcode/transcode_manager.h"
 
 #include "common/utils/safe_path.h"
+#include "common/utils/user_messages.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
 #include "transcode/ffmpeg_input.h"
 #include "transcode/ffmpeg_process.h"
 #include "transcode/video_size_parser.h"
-#include "utils/toast_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
@@ -27,14 +26,12 @@ const QString kTwiceSideBySide =
     QStringLiteral("[0:v]scale=512:512,pad=1300:512:69:0[a];[1:v]scale=512:512[b];[a][b]overlay=719");
 const QString kPadToWide = QStringLiteral("scale=-1:512,pad=1300:512:0:0");
 
-void showError(const QString& message) { ToastUtil::showPcToast(GlobalConfig::rootContext, message, false); }
-
 // Answers on a later turn of the event loop: the callback first, then the toast.
 void answer(const TranscodeManager::Callback& callback, bool ok, std::optional<FileModel> file,
             const QString& toast = QString()) {
     QTimer::singleShot(0, QCoreApplication::instance(), [callback, ok, file, toast] {
         if (callback) callback(ok, file);
-        if (!toast.isEmpty()) showError(toast);
+        if (!toast.isEmpty()) UserMessages::text(toast);
     });
 }
 
@@ -173,7 +170,7 @@ void TranscodeManager::getJYFfmpegCommandList(const QString& input, const QStrin
                                               const QString& bitRate, std::function<void(QStringList)> done) {
     getVideoWidthHeight(input, [input, output, kind, bitRate, done](QSize source) {
         if (source.width() < 1 || source.height() < 1) {
-            showError(kResolutionFailed);
+            UserMessages::text(kResolutionFailed);
             if (done) done({});
             return;
         }

@@ -1,19 +1,19 @@
 // TranscodeManager::unionCutTransCode: one picture cut into a tile per display of a
 // union wall, each tile converted for the host display.
+#include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
+#include "common/utils/user_messages.h"
 #include "config/global_config.h"
 #include "transcode/ffmpeg_input.h"
 #include "transcode/ffmpeg_process.h"
 #include "transcode/transcode_manager.h"
 #include "transcode/union_cut_geometry.h"
-#include "utils/toast_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWidget>
 #include <memory>
 
 namespace {
@@ -24,7 +24,8 @@ const QString kProbeFailed = QStringLiteral("获取视频数据失败");
 const QString kNoArguments = QStringLiteral("参数错误");
 const QString kCutDone = QStringLiteral("剪切转码完成");
 
-void showError(const QString& message) { ToastUtil::showPcToast(GlobalConfig::rootContext, message, false); }
+// The cut's own failures, in the user's language.
+QString tr(const char* key) { return StringExtension::tr(QString::fromLatin1(key)); }
 
 // Work files are named by position only, so nothing of the user's file name reaches
 // an ffmpeg output path.
@@ -72,23 +73,23 @@ private:
     void afterProbe(QSize size, const FfmpegOutcome& outcome) {
         // A program that cannot run is told as such, not as a source without a size.
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
-        if (size.width() < 1 || size.height() < 1) return showError(kProbeFailed);
+        if (size.width() < 1 || size.height() < 1) return UserMessages::text(kProbeFailed);
 
         const QString fileName = TranscodeManager::fileNameOf(_in.path);
         _baseName = TranscodeManager::baseNameOf(fileName).value_or(fileName);
         _kind = TranscodeManager::getFileType(fileName);
 
-        if (GlobalConfig::transcodePath.isEmpty()) return answer(false, QStringLiteral("The transcode folder is not set"));
+        if (GlobalConfig::transcodePath.isEmpty()) return answer(false, tr("cutNoTranscodeFolder"));
         _folder = TranscodeManager::unionWorkFolder(_in.layoutName, _in.rows, _in.columns);
         if (_folder.isEmpty())
-            return answer(false, QStringLiteral("The union name cannot be used for a folder: %1").arg(_in.layoutName));
+            return answer(false, tr("cutBadUnionName").arg(_in.layoutName));
         if (QFileInfo(_folder).isDir() ? !emptyFolder(_folder) : !QDir().mkpath(_folder))
-            return answer(false, QStringLiteral("Cannot prepare the folder %1").arg(_folder));
+            return answer(false, tr("cutFolderFailed").arg(_folder));
         report(UnionCutProgress::prepared);
 
         const std::optional<UnionCutGeometry> geometry =
             UnionCutGeometry::compute(_in.side, _in.rows, _in.columns, size.width(), size.height());
-        if (!geometry) return answer(false, QStringLiteral("The host display's picture size is unknown"));
+        if (!geometry) return answer(false, tr("cutNoPictureSize"));
         _geometry = *geometry;
         // The pad goes into each tile's own run, in front of its crop.
         report(UnionCutProgress::padded);
@@ -128,14 +129,11 @@ private:
     void afterTile(int index, const QString& output, int row, int column, const FfmpegOutcome& outcome) {
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         if (outcome.exitCode != 0) {
-            return answer(false, QStringLiteral("ffmpeg failed on the tile of row %1, column %2 (exit code %3)")
-                                     .arg(row)
-                                     .arg(column)
-                                     .arg(outcome.exitCode));
+            return answer(false, tr("cutTileFailed").arg(row).arg(column).arg(outcome.exitCode));
         }
         const QFileInfo written(output);
         if (!written.isFile() || written.size() <= 0)
-            return answer(false, QStringLiteral("ffmpeg wrote no tile for row %1, column %2").arg(row).arg(column));
+            return answer(false, tr("cutTileMissing").arg(row).arg(column));
 
         const int total = _in.rows * _in.columns;
         const int finished = index + 1;
@@ -196,7 +194,7 @@ void TranscodeManager::unionCutTransCode(const QString& path, const QString& bit
                                          std::function<void(int percent)> progress, const QString& resolution,
                                          UnionCutResult result, int rows, const QString& layoutName) {
     // A single display is not a wall; nor is a grid without rows or columns.
-    if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return showError(kGridTooSmall);
+    if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return UserMessages::text(kGridTooSmall);
     auto job = std::make_shared<UnionCutJob>(UnionCutJob::Inputs{path, bitRate, resolution, rows, columns, side,
                                                                  layoutName, std::move(progress), std::move(result)});
     job->start();

@@ -135,3 +135,8 @@ void ToastUtil::errorToast(const QString& key) { showPcToast(GlobalConfig::rootC
 void ToastUtil::successToast(const QString& key) {
     showPcToast(GlobalConfig::rootContext, StringExtension::tr(key), true);
 }
+
+void ToastUtil::show(const UserMessage& message) {
+    showPcToast(GlobalConfig::rootContext, message.key.isEmpty() ? message.text : StringExtension::tr(message.key),
+                message.success);
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/utils/user_messages.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -23,6 +25,8 @@ public:
     // The message of a translation key, over the program's window.
     static void errorToast(const QString& key);
     static void successToast(const QString& key);
+    // A lower layer's message (UserMessages) as a toast: a key translated, a text as it stands.
+    static void show(const UserMessage& message);
 
     // Sees every toast as it is asked for (tests, logs).
     using Observer = std::function<void(const QString& message, bool success)>;

@@ -3,6 +3,7 @@
 #include "commands_test_support.h"
 
 #include "device/command_frames.h"
+#include "support/fail_reasons.h"
 #include "utils/pc_sp_util.h"
 
 #include <QLoggingCategory>
@@ -20,9 +21,18 @@ namespace {
 using Done = std::function<void(bool ok)>;
 using Operation = std::function<void(CommonModel&, const Device&, Done)>;
 
+// The reasons of the failures that ok() has seen.
+std::vector<FailReason>& failReasons() {
+    static std::vector<FailReason> reasons;
+    return reasons;
+}
+
 // Any operation's answer as success or failure.
 auto ok(Done done) {
-    return [done](const auto& response) { done(response.isSuccess()); };
+    return [done](const auto& response) {
+        if (!response.isSuccess()) failReasons().push_back(response.reason);
+        done(response.isSuccess());
+    };
 }
 
 using frames::timer;
@@ -234,8 +244,10 @@ TEST_F(CommandSet, ArgumentsTheFrameCannotCarryFailAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<bool> answers;
+        failReasons().clear();
         c.run(model, device, [&](bool good) { answers.push_back(good); });
         EXPECT_EQ(answers, std::vector<bool>{false}) << "answered before the call returned";
+        EXPECT_EQ(failReasons(), std::vector<FailReason>{FailReason::badArgument});
     }
     clock->runAll();
     turn();
@@ -274,9 +286,11 @@ TEST_F(CommandSet, QueueFullFailsAtOnceAndTheEightStillGoOutInOrder) {
     EXPECT_TRUE(refused.list[0].beforeReturn);
     EXPECT_FALSE(refused.first().isSuccess());
     EXPECT_EQ(refused.first().data, false);
+    EXPECT_EQ(refused.first().reason, FailReason::queueFull);
     ASSERT_EQ(askedAgain.list.size(), 1u);
     EXPECT_TRUE(askedAgain.list[0].beforeReturn);
     EXPECT_FALSE(askedAgain.first().isSuccess());
+    EXPECT_EQ(askedAgain.first().reason, FailReason::queueFull);
 
     for (auto& w : waiting) w.now = [c = clock] { return c->nowMs(); };
     ASSERT_TRUE(drive(device, [&] { return !waiting[7].list.empty(); }));
@@ -321,6 +335,7 @@ TEST_F(CommandSet, QueueFullFailureMayReleaseEveryDisplay) {
     for (const auto& w : waiting) {
         ASSERT_EQ(w.list.size(), 1u);
         EXPECT_FALSE(w.first().isSuccess());
+        EXPECT_EQ(w.first().reason, FailReason::cancelled);
     }
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty());
     clock->runAll();
@@ -350,10 +365,33 @@ TEST_F(CommandSet, FailedConnectAnswersOneFailureAndSendsNothing) {
     ASSERT_EQ(volume.list.size(), 1u);
     EXPECT_EQ(volume.first().type, ResponseType::fail);
     EXPECT_EQ(volume.first().data, false);
+    EXPECT_EQ(volume.first().reason, FailReason::noLink);
     ASSERT_EQ(configuration.list.size(), 1u);
     EXPECT_EQ(configuration.first().type, ResponseType::fail);
     EXPECT_FALSE(configuration.first().data.has_value());
+    EXPECT_EQ(configuration.first().reason, FailReason::noLink);
     EXPECT_TRUE(display->frames().isEmpty());
+}
+
+// A display that refuses the stored password: the operation that had to connect first
+// fails as refused, and sends nothing.
+TEST_F(CommandSet, RefusedLoginFailsTheOperationAsRefused) {
+    auto lan = testing_support::startFake(kName, QStringLiteral("24681357"), QStringLiteral("127.0.0.3"));
+    DeviceLinkConfig lanConfig = testing_support::configFor(*lan);
+    lanConfig.steadyClock = clock;
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, lan->host())] = QStringLiteral("11112222");
+    auto device = std::make_shared<HoloDevice>(lan->host(), true, kName, false, lanConfig);
+    DeviceManager::instance().getDevice(device, true);
+    Replies<bool> volume;
+    Replies<DeviceConfigModel> configuration;
+    model.setVolume(3, volume.cb(), device);
+    model.readConfig(configuration.cb(), device);
+    ASSERT_TRUE(driveUntil(*clock, *device, *lan, [&] { return !configuration.list.empty(); }));
+    ASSERT_EQ(volume.list.size(), 1u);
+    EXPECT_EQ(volume.first().reason, FailReason::refused);
+    EXPECT_EQ(volume.first().data, false);
+    EXPECT_EQ(configuration.first().reason, FailReason::refused);
+    EXPECT_TRUE(lan->framesWithCode(0x14).isEmpty());
 }
 
 TEST_F(CommandSet, SetVolumeSucceedsWhenAnsweredAndFailsAfterTheTimeOut) {
@@ -376,6 +414,7 @@ TEST_F(CommandSet, SetVolumeSucceedsWhenAnsweredAndFailsAfterTheTimeOut) {
     ASSERT_EQ(silent.list.size(), 1u);
     EXPECT_EQ(silent.first().type, ResponseType::fail);
     EXPECT_EQ(silent.first().data, false);
+    EXPECT_EQ(silent.first().reason, FailReason::timeout);
     clock->runAll();
     EXPECT_EQ(silent.list.size(), 1u);
 }
@@ -511,8 +550,10 @@ TEST_F(ReadingOperations, PlayListInUseFailsWithItsFailureValues) {
     ASSERT_TRUE(drive(device, [&] { return !name.list.empty(); }));
     EXPECT_EQ(index.first().type, ResponseType::fail);
     EXPECT_EQ(index.first().data, -1);
+    EXPECT_EQ(index.first().reason, FailReason::timeout);
     EXPECT_EQ(name.first().type, ResponseType::fail);
     EXPECT_EQ(name.first().data, QString());
+    EXPECT_EQ(name.first().reason, FailReason::timeout);
 }
 
 // A reply too short for the configuration fails and gives the display's next reply
@@ -556,6 +597,8 @@ TEST_F(ReadingOperations, ShortConfigurationFailsAndWidensTheGap) {
         ASSERT_EQ(configuration.list.size(), 1u);
         EXPECT_EQ(configuration.first().type, ResponseType::fail);
         EXPECT_FALSE(configuration.first().data.has_value());
+        // Three bytes never make a configuration reply whole: its time-out ends it.
+        EXPECT_EQ(configuration.first().reason, FailReason::timeout);
         EXPECT_EQ(device->receiveGap() - before, c.widen);
         DeviceManager::instance().releaseAllDevice();
     }
@@ -595,6 +638,11 @@ TEST_F(ReadingOperations, UnreadableRepliesEndInOneFailure) {
     EXPECT_EQ(name.first().data, QString());
     EXPECT_EQ(index.first().type, ResponseType::fail);
     EXPECT_EQ(name.first().type, ResponseType::fail);
+    // Each read, at once or by its time-out, names what happened: a reply it could not read.
+    for (const FailReason reason : {configuration.first().reason, bluetooth.first().reason, playList.first().reason,
+                                    index.first().reason, name.first().reason}) {
+        EXPECT_EQ(reason, FailReason::unreadable);
+    }
 }
 
 // The current play list in text that is not UTF-8 fails as soon as its reply is in,
@@ -609,6 +657,7 @@ TEST_F(ReadingOperations, PlayListThatIsNotUtf8FailsAtOnceWithTheGapUnwidened) {
     clock->advance(device->receiveGap());
     ASSERT_EQ(playList.list.size(), 1u) << "not answered when its reply was in";
     EXPECT_EQ(playList.first().type, ResponseType::fail);
+    EXPECT_EQ(playList.first().reason, FailReason::unreadable);
     EXPECT_FALSE(playList.first().data.has_value());
     clock->runAll();
     turn();

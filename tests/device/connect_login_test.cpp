@@ -1,10 +1,10 @@
-#include "common/translation/string_extension.h"
 #include "support/fake_devices.h"
 #include "support/fake_platform.h"
 #include "utils/pc_sp_util.h"
-#include "utils/toast_util.h"
 
+#include "support/fail_reasons.h"
 #include "support/manual_clock.h"
+#include "support/user_message_recorder.h"
 
 #include <QMutex>
 
@@ -43,6 +43,7 @@ struct LoginCase {
     Display display;
     int code;
     Left left;  // what the secret store holds for the display afterwards
+    FailReason reason;  // why the attempt failed, as the connection tells it
 };
 
 std::ostream& operator<<(std::ostream& os, const LoginCase& c) { return os << c.what; }
@@ -143,6 +144,7 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
 
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes.at(0), c.code);
+    EXPECT_EQ(device->connectFailure(), c.reason);
     EXPECT_EQ(device->isConnected, c.code == HoloDevice::connected);
     EXPECT_FALSE(device->isConnecting());
     EXPECT_EQ(prompts, c.prompt == Prompt::notExpected ? 0 : 1);
@@ -187,29 +189,29 @@ TEST_P(ConnectMatrix, CodeAndWhatIsStored) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectMatrix,
     ::testing::Values(
-        LoginCase{"hot spot connects without a login", false, Stored::none, Prompt::notExpected, Display::check, 0, Left::nothing},
-        LoginCase{"hot spot, port closed", false, Stored::none, Prompt::notExpected, Display::portClosed, 2, Left::nothing},
-        LoginCase{"stored password accepted", true, Stored::correct, Prompt::notExpected, Display::check, 0, Left::correct},
-        LoginCase{"stored password refused is erased", true, Stored::wrong, Prompt::notExpected, Display::check, 1, Left::empty},
-        LoginCase{"stored password, silent display", true, Stored::correct, Prompt::notExpected, Display::silent, 2, Left::correct},
-        LoginCase{"stored password, display closes", true, Stored::correct, Prompt::notExpected, Display::close, 2, Left::correct},
+        LoginCase{"hot spot connects without a login", false, Stored::none, Prompt::notExpected, Display::check, 0, Left::nothing, FailReason::none},
+        LoginCase{"hot spot, port closed", false, Stored::none, Prompt::notExpected, Display::portClosed, 2, Left::nothing, FailReason::noLink},
+        LoginCase{"stored password accepted", true, Stored::correct, Prompt::notExpected, Display::check, 0, Left::correct, FailReason::none},
+        LoginCase{"stored password refused is erased", true, Stored::wrong, Prompt::notExpected, Display::check, 1, Left::empty, FailReason::refused},
+        LoginCase{"stored password, silent display", true, Stored::correct, Prompt::notExpected, Display::silent, 2, Left::correct, FailReason::timeout},
+        LoginCase{"stored password, display closes", true, Stored::correct, Prompt::notExpected, Display::close, 2, Left::correct, FailReason::noLink},
         LoginCase{"stored password accepted, then the link closes", true, Stored::correct, Prompt::notExpected,
-                  Display::acceptThenClose, 2, Left::correct},
+                  Display::acceptThenClose, 2, Left::correct, FailReason::noLink},
         LoginCase{"typed password accepted, then the link closes", true, Stored::none, Prompt::typeCorrect,
-                  Display::acceptThenClose, 2, Left::nothing},
-        LoginCase{"stored password, port closed", true, Stored::correct, Prompt::notExpected, Display::portClosed, 2, Left::correct},
-        LoginCase{"typed password accepted is stored", true, Stored::none, Prompt::typeCorrect, Display::check, 0, Left::correct},
-        LoginCase{"empty entry counts as none", true, Stored::empty, Prompt::typeCorrect, Display::check, 0, Left::correct},
-        LoginCase{"typed password refused is not stored", true, Stored::none, Prompt::typeWrong, Display::check, 1, Left::nothing},
-        LoginCase{"typed password, silent display", true, Stored::none, Prompt::typeCorrect, Display::silent, 2, Left::nothing},
-        LoginCase{"typed password, port closed", true, Stored::none, Prompt::typeCorrect, Display::portClosed, 2, Left::nothing},
-        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing},
+                  Display::acceptThenClose, 2, Left::nothing, FailReason::noLink},
+        LoginCase{"stored password, port closed", true, Stored::correct, Prompt::notExpected, Display::portClosed, 2, Left::correct, FailReason::noLink},
+        LoginCase{"typed password accepted is stored", true, Stored::none, Prompt::typeCorrect, Display::check, 0, Left::correct, FailReason::none},
+        LoginCase{"empty entry counts as none", true, Stored::empty, Prompt::typeCorrect, Display::check, 0, Left::correct, FailReason::none},
+        LoginCase{"typed password refused is not stored", true, Stored::none, Prompt::typeWrong, Display::check, 1, Left::nothing, FailReason::refused},
+        LoginCase{"typed password, silent display", true, Stored::none, Prompt::typeCorrect, Display::silent, 2, Left::nothing, FailReason::timeout},
+        LoginCase{"typed password, port closed", true, Stored::none, Prompt::typeCorrect, Display::portClosed, 2, Left::nothing, FailReason::noLink},
+        LoginCase{"prompt cancelled", true, Stored::none, Prompt::cancel, Display::check, 2, Left::nothing, FailReason::cancelled},
         LoginCase{"an entry under the name alone is not sent", true, Stored::nameOnly, Prompt::cancel, Display::check, 2,
-                  Left::nothing},
+                  Left::nothing, FailReason::cancelled},
         LoginCase{"an entry of another address is not sent", true, Stored::otherAddress, Prompt::typeCorrect,
-                  Display::check, 0, Left::correct},
+                  Display::check, 0, Left::correct, FailReason::none},
         LoginCase{"a refusal erases only this address's entry", true, Stored::wrongHereRightElsewhere,
-                  Prompt::notExpected, Display::check, 1, Left::empty}));
+                  Prompt::notExpected, Display::check, 1, Left::empty, FailReason::refused}));
 
 class Login : public ::testing::Test {
 protected:
@@ -232,8 +234,7 @@ protected:
 };
 
 TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
-    QStringList toasts;
-    ToastUtil::setObserver([&](const QString& message, bool) { toasts.append(message); });
+    UserMessageRecorder told;
     std::optional<PasswordRequest> open;
     device->setPasswordPrompt([&](PasswordRequest request) { open = request; });
     std::vector<int> codes;
@@ -241,7 +242,7 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     ASSERT_TRUE(waitUntil([&] { return open.has_value(); }));
 
     EXPECT_FALSE(open->submit(kSecret.left(7)));
-    EXPECT_EQ(toasts, QStringList{StringExtension::tr(QStringLiteral("plzInput8Password"))});
+    EXPECT_EQ(told.list, (QList<UserMessage>{{QStringLiteral("plzInput8Password"), QString(), false}}));
     EXPECT_FALSE(device->passwordLogin) << "a refused entry is not taken";
     EXPECT_TRUE(device->isConnecting());
     EXPECT_TRUE(codes.empty());
@@ -258,7 +259,6 @@ TEST_F(Login, SevenCharactersKeepThePromptOpenUntilEight) {
     // Only the eight characters opened a connection: the seven never did.
     EXPECT_EQ(display->connectionCount(), 1);
     EXPECT_EQ(display->framesWithCode(0xFF).size(), 1);
-    ToastUtil::setObserver({});
 }
 
 TEST_F(Login, CallersOfOneAttemptShareItsResultInOrder) {
@@ -394,7 +394,28 @@ TEST_F(Login, NoPromptInstalledCancels) {
     device->connectDevice([&](int code) { codes.push_back(code); });
     ASSERT_TRUE(waitUntil([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int>{HoloDevice::noConnection});
+    EXPECT_EQ(device->connectFailure(), FailReason::cancelled);
     EXPECT_EQ(display->connectionCount(), 0);
+}
+
+// A request that has to connect first fails with the reason of that attempt.
+TEST_F(Login, ARequestFailsWithTheReasonOfItsConnect) {
+    platform.secrets->values[PcSpUtil::displayPasswordKey(kName, display->host())] = kWrong;
+    std::vector<DeviceResponse> answers;
+    device->setVolume(3, [&](const DeviceResponse& r) { answers.push_back(r); });
+    ASSERT_TRUE(finish([&] { return !answers.empty(); }));
+    EXPECT_FALSE(answers.at(0).ok);
+    EXPECT_EQ(answers.at(0).reason, FailReason::refused);
+    EXPECT_TRUE(display->framesWithCode(0x14).isEmpty());
+
+    // Now nothing is stored and nobody answers the prompt.
+    device->setPasswordPrompt([](PasswordRequest request) { request.cancel(); });
+    device->readDeviceConfig([&](const DeviceResponse& r) {
+        answers.push_back(r);
+        return true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.at(1).reason, FailReason::cancelled);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/subnet_probe.h"
 #include "support/log_capture.h"
-#include "utils/toast_util.h"
+#include "support/user_message_recorder.h"
 
 #include <QUdpSocket>
 
@@ -251,20 +251,16 @@ class NoWifiAddress : public DiscoveryFixture, public ::testing::WithParamInterf
 
 TEST_P(NoWifiAddress, EmptyResultAndTheFixedToast) {
     wifiAddress = QString::fromUtf8(GetParam().address);
-    QStringList toasts;
-    ToastUtil::setObserver([&toasts](const QString& message, bool success) {
-        if (!success) toasts << message;
-    });
+    testing_support::UserMessageRecorder told;
     responder.replies << FakeSsdpResponder::reply("10.0.0.1", "Ssdp_ke51");
     FakeProbeServer* display = addDisplay(5, fine("P_ke51"));
     ASSERT_TRUE(display);
     NetDeviceSearch search(config);
     const SearchRecord r = run(search);
-    ToastUtil::setObserver(nullptr);
 
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_TRUE(r.results[0].isEmpty());
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("请确认是否已正确连接WIFI")});
+    EXPECT_EQ(told.list, (QList<UserMessage>{{QString(), QStringLiteral("请确认是否已正确连接WIFI"), false}}));
     EXPECT_TRUE(display->connections.isEmpty());
     // The SSDP phase ran; its result stays in the search's own list.
     ASSERT_EQ(search.deviceInfoList().size(), 1);

@@ -81,6 +81,12 @@ inline bool hostsPage(const QString& file, const QString& included) {
     return false;
 }
 
+// Toasts are the screens' way of telling the user; the layers between the framework
+// and the screens tell through the user-message seam (common/utils/user_messages.h).
+inline bool isToastBelowTheScreens(int ownLayer, const QString& target) {
+    return ownLayer >= 2 && ownLayer <= 4 && target == QLatin1String("utils/toast_util.h");
+}
+
 struct Violation {
     QString file;      // relative to the root
     QString included;  // as resolved, relative to the root
@@ -119,6 +125,8 @@ inline QList<Violation> check(const QString& root) {
             if (!theirs) continue;
             if (*theirs > *own) {
                 out.append({file, target, QStringLiteral("a lower layer includes a higher one")});
+            } else if (isToastBelowTheScreens(*own, target)) {
+                out.append({file, target, QStringLiteral("a toast below the screens")});
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
                        isScreenWidgetFile(target)) {
                 out.append({file, target, QStringLiteral("a view model includes a page or widget")});

@@ -5,7 +5,7 @@
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
 #include "transcode/transcode_manager.h"
-#include "utils/toast_util.h"
+#include "support/user_message_recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,11 +59,13 @@ protected:
         ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
         GlobalConfig::ffmpegPath = ffmpeg;
-        ToastUtil::setObserver([this](const QString& m, bool s) { toasts.push_back({m, s}); });
+        // What the transcoder tells the user, by its fixed text or key.
+        messages.also = [this](const UserMessage& m) {
+            toasts.push_back({m.key.isEmpty() ? m.text : m.key, m.success});
+        };
         ASSERT_TRUE(inputs.isValid());
     }
     void TearDown() override {
-        ToastUtil::setObserver({});
         GlobalConfig::ffmpegPath.clear();
         TranscodeManager::stallTimeoutMs = defaultStallTimeoutMs;
     }
@@ -174,6 +176,7 @@ protected:
     QString ffmpeg;
     QString ffprobe;
     std::vector<Toast> toasts;
+    testing_support::UserMessageRecorder messages;
     const int defaultStallTimeoutMs = TranscodeManager::stallTimeoutMs;
 };
 

@@ -1,5 +1,7 @@
 // Cutting one picture into a tile per display of a union wall, with Debian's ffmpeg
 // on small generated sources, and the ways a cut ends early (with stand-ins for ffmpeg).
+#include "common/translation/translation_manager.h"
+#include "config/global_config.h"
 #include "transcode/transcode_manager.h"
 #include "transcode_fixture.h"
 
@@ -23,8 +25,28 @@ struct CutOutcome {
     int progressAfterResult = 0;
 };
 
+// The shipped translation table in `language` (a name of the settings' list).
+void loadShippedTable(const QString& language) {
+    QFile f(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
+    TranslationManager& tm = TranslationManager::instance();
+    tm.clear();
+    tm.setCountryAndLanguage(codes[1], codes[0]);
+    tm.setTranslationString(QString::fromUtf8(f.readAll()));
+}
+
 class UnionCut : public TranscodeFixture {
 protected:
+    void SetUp() override {
+        TranscodeFixture::SetUp();
+        loadShippedTable(QStringLiteral("English"));
+    }
+    void TearDown() override {
+        TranslationManager::instance().clear();
+        TranscodeFixture::TearDown();
+    }
+
     // Starts a cut and waits for its answer, or for a toast when `expectToast` says
     // the cut ends with one; either way the event loop is drained before returning.
     CutOutcome cut(const QString& path, int rows, int columns, const DeviceInfo& host,
@@ -258,6 +280,26 @@ TEST_F(UnionCut, ASourceWithoutASizeShowsItsToastAndAnswersNothing) {
     EXPECT_EQ(o.calls, 0);
     EXPECT_TRUE(o.progress.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(workFolder("hall", 2, 3))) << "nothing is prepared before the size is known";
+}
+
+// The cut's own failures come in the user's language.
+TEST_F(UnionCut, ItsFailuresAreInTheUsersLanguage) {
+    const struct {
+        const char* language;
+        const char* expected;
+    } cases[] = {
+        {"English", "ffmpeg wrote no tile for row 1, column 1"},
+        {"简体中文", "ffmpeg 未写出第 1 行第 1 列的分块"},
+        {"Deutsch", "ffmpeg hat keine Kachel für Zeile 1, Spalte 1 geschrieben"},
+    };
+    GlobalConfig::ffmpegPath = makeScript("ffmpeg", standIn("exit 0"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        loadShippedTable(QString::fromUtf8(c.language));
+        const CutOutcome o = cut(makeFile("clip.mp4", "x"), 1, 2, host("Orvanta_ke51_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, QString::fromUtf8(c.expected));
+    }
 }
 
 TEST_F(UnionCut, AMissingSourceOrProgramIsAnswered) {

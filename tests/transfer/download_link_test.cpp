@@ -3,6 +3,7 @@
 #include "hanging_listener.h"
 #include "socket/file_download_link.h"
 #include "support/event_loop.h"
+#include "support/fail_reasons.h"
 #include "support/fake_platform.h"
 #include "support/hand_clock_drive.h"
 #include "transfer_test_util.h"
@@ -23,6 +24,7 @@ struct DownloadOutcome {
     QList<std::pair<int, int>> progress;
     bool calledInsideDownload = false;
     QPointer<FileDownloadLink> link;  // null once the link is done and gone
+    FailReason reason = FailReason::none;  // the link's, at its last finish call
 
     QList<int> progressOf(int index) const {
         QList<int> out;
@@ -68,6 +70,7 @@ protected:
             config, indexes,
             [out, inside](int index, bool ok) {
                 out->finishes.append({index, ok});
+                if (out->link) out->reason = out->link->reason();
                 if (*inside) out->calledInsideDownload = true;
             },
             [out, inside](int index, int percent) {
@@ -188,6 +191,7 @@ TEST_F(DownloadLinkTest, AStallFailsTheWaitingIndexesOnce) {
     EXPECT_EQ(out->finishes.size(), 3);
     ASSERT_TRUE(waitUntil([&] { return out->link.isNull(); }));
     EXPECT_EQ(out->finishes, (QList<Finish>{{1, false}, {2, false}, {3, false}}));
+    EXPECT_EQ(out->reason, FailReason::timeout);
     const QList<int> p = out->progressOf(1);
     EXPECT_GE(p.count(60), 2);
     EXPECT_EQ(p.last(), 60);
@@ -257,6 +261,7 @@ TEST_F(DownloadLinkTest, LinkClosedMidFileFailsTheRest) {
     server.setItem(6, FakeDownloadServer::message("later.mp4", "later"));
     const auto out = run({4, 6}, 2);
     EXPECT_EQ(out->finishes, (QList<Finish>{{4, false}, {6, false}}));
+    EXPECT_EQ(out->reason, FailReason::noLink);
     EXPECT_TRUE(entries(folder).isEmpty()) << entries(folder).join(", ").toStdString();
 }
 
@@ -305,6 +310,7 @@ TEST_F(DownloadLinkTest, ConnectionFailuresAnswerMinusOneOnce) {
     auto out = run({1, 2}, 1);
     EXPECT_EQ(out->finishes, (QList<Finish>{{-1, false}}));
     EXPECT_TRUE(out->progress.isEmpty());
+    EXPECT_EQ(out->reason, FailReason::noLink);
 
     HangingListener hanging;
     ASSERT_TRUE(hanging.ok());

@@ -4,6 +4,7 @@
 #include "socket/transfer_frames.h"
 #include "support/event_loop.h"
 #include "support/hand_clock_drive.h"
+#include "support/fail_reasons.h"
 #include "transfer_test_util.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct UploadOutcome {
     int results = 0;
     bool ok = false;
     bool calledInsideSend = false;
+    FailReason reason = FailReason::none;  // the link's, at its result
 };
 }  // namespace
 
@@ -42,6 +44,7 @@ protected:
     std::shared_ptr<UploadOutcome> start(const FileModel& f, int tag, QPointer<FileUploadLink>* link = nullptr) {
         auto out = std::make_shared<UploadOutcome>();
         auto inside = std::make_shared<bool>(true);
+        auto self = std::make_shared<QPointer<FileUploadLink>>();
         auto l = FileUploadLink::send(
             config, f, tag,
             [out, inside](int percent, int t) {
@@ -49,13 +52,15 @@ protected:
                 out->tags.append(t);
                 if (*inside) out->calledInsideSend = true;
             },
-            [out, inside](bool ok, int t) {
+            [out, inside, self](bool ok, int t) {
                 ++out->results;
                 out->ok = ok;
+                if (*self) out->reason = (*self)->reason();
                 out->tags.append(t);
                 if (*inside) out->calledInsideSend = true;
             });
         *inside = false;
+        *self = l;
         if (link) *link = l;
         return out;
     }
@@ -143,6 +148,7 @@ TEST_F(UploadLinkTest, RefusedConnectionFailsWithoutProgress) {
     const auto out = run(file("a.mp4", "data"));
     EXPECT_EQ(out->results, 1);
     EXPECT_FALSE(out->ok);
+    EXPECT_EQ(out->reason, FailReason::noLink);
     EXPECT_TRUE(out->progress.isEmpty());
     EXPECT_FALSE(out->calledInsideSend);
 }
@@ -175,6 +181,7 @@ TEST_F(UploadLinkTest, UnreadableFileFailsBeforeAnyConnection) {
         const auto out = run(f);
         EXPECT_EQ(out->results, 1);
         EXPECT_FALSE(out->ok);
+        EXPECT_EQ(out->reason, FailReason::fileError);
         EXPECT_TRUE(out->progress.isEmpty());
         EXPECT_FALSE(out->calledInsideSend);
     }
@@ -189,6 +196,9 @@ TEST_F(UploadLinkTest, ResetMidStreamFails) {
     const auto out = run(file("big.mp4", patternBytes(size)));
     EXPECT_EQ(out->results, 1);
     EXPECT_FALSE(out->ok);
+    // The reset shows as the link's error or as the write it breaks.
+    EXPECT_TRUE(out->reason == FailReason::noLink || out->reason == FailReason::writeFailed)
+        << toString(out->reason).toStdString();
     ASSERT_FALSE(out->progress.isEmpty());
     EXPECT_EQ(out->progress.first(), 10);
     EXPECT_LT(out->progress.last(), 100);

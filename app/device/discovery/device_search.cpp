@@ -2,12 +2,11 @@
 
 #include "config/global_config.h"
 #include "device/discovery/discovery_log.h"
+#include "common/utils/user_messages.h"
 #include "device/discovery/ssdp_reply_parser.h"
 #include "device/discovery/ssdp_search.h"
 #include "device/discovery/subnet_probe.h"
-#include "utils/toast_util.h"
 
-#include <QWidget>
 
 NetDeviceSearch::NetDeviceSearch(DiscoveryConfig config, QObject* parent)
     : QObject(parent), _config(std::move(config)) {}
@@ -66,7 +65,7 @@ void NetDeviceSearch::startScan() {
     const QStringList hosts = SubnetProbe::hostList(own);
     if (hosts.isEmpty()) {
         done({});
-        ToastUtil::showPcToast(GlobalConfig::rootContext.data(), noWifiMessage);
+        UserMessages::text(noWifiMessage);
         return;
     }
     _prober = new SubnetProber(_config, this);

@@ -20,6 +20,7 @@
 #include "pages/union/union_page.h"
 #include "platform/platform_registry.h"
 #include "utils/screen_util.h"
+#include "utils/toast_util.h"
 #include "widget/video/video_play.h"
 
 #include <QEvent>
@@ -97,6 +98,7 @@ QWidget* HomePage::buildRightPage(const PageJumpType& jump) {
 void HomePage::initState() {
     viewModel().initApp(Navigator::instance().host());
     _passwordPrompt = PasswordPrompts::install(PasswordDialog::prompt(viewModelPtr()));
+    _userMessages = UserMessages::install(&ToastUtil::show);
 }
 
 void HomePage::didChangeDependencies(QWidget*) {

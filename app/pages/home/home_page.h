@@ -41,5 +41,6 @@ private:
 
     std::shared_ptr<ExpandedTileController> _singleControl;
     std::shared_ptr<void> _passwordPrompt;  // the device link asks for passwords here
+    std::shared_ptr<void> _userMessages;    // lower layers' messages become toasts here
     QPointer<QWidget> _watchedWindow;
 };

@@ -1,23 +1,19 @@
 // The union's actions that send files to every display: the upload menu's two
 // entries, and the screen-correction menu's "ucp" and "dcp".
 #include "common/translation/string_extension.h"
+#include "common/utils/user_messages.h"
 #include "common/view/widget/busy_overlay.h"
-#include "config/global_config.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/screen_correction.h"
 #include "pages/union/union_file_upload.h"
 #include "pages/union/union_view_model.h"
 #include "transcode/transcode_manager.h"
-#include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
-
-#include <QWidget>
 
 namespace {
 using S = StringExtension;
 using Run = std::shared_ptr<DeviceProgressRun>;
 
-void errorToast(const QString& text) { ToastUtil::showPcToast(GlobalConfig::rootContext, text, false); }
 
 DisplayStepReport reportOf(const DeviceProgressRun::Report& report) {
     return {[report](int percent) { report.setProgress(percent); }, [report](bool ok) { report.setResult(ok); }};
@@ -33,7 +29,7 @@ void chooseFile(std::function<void(const FileModel&)> then) {
     ZyrFileUtil::pickFiles(false, S::tr("plzSelectFile"), [then](const QList<FileModel>& files) {
         if (files.isEmpty()) return;
         const FileModel& file = files.first();
-        if (const std::optional<QString> key = UnionFileUpload::refusal(file)) return errorToast(S::tr(*key));
+        if (const std::optional<QString> key = UnionFileUpload::refusal(file)) return UserMessages::error(*key);
         then(file);
     });
 }
@@ -63,7 +59,7 @@ void UnionViewModel::_uploadVideo() {
             file.path,
             [vm](bool ok, std::optional<FileModel> converted) {
                 BusyOverlay::dismiss();
-                if (!ok || !converted) return errorToast(S::tr("transcodeFail"));
+                if (!ok || !converted) return UserMessages::error(QStringLiteral("transcodeFail"));
                 vm->_uploadToEachDisplay(
                     UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
             },
@@ -84,7 +80,7 @@ void UnionViewModel::_cutAddVideo() {
             host.resolution,
             [vm](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
                 BusyOverlay::dismiss();
-                if (!ok) return errorToast(message);
+                if (!ok) return UserMessages::text(message);
                 vm->_uploadToEachDisplay(
                     UnionFileUpload::tilesByDisplay(vm->currentUnionDataModel.value().cells, tiles));
             },
@@ -102,7 +98,7 @@ void UnionViewModel::uploadCorrectPicture() {
         ScreenCorrection::picturePath(),
         [vm](bool ok, std::optional<FileModel> video) {
             BusyOverlay::dismiss();
-            if (!ok || !video) return errorToast(S::tr("transcodeFail"));
+            if (!ok || !video) return UserMessages::error(QStringLiteral("transcodeFail"));
             auto model = modelOf(vm);
             const FileModel file = *video;
             DeviceProgressRun::Options options;

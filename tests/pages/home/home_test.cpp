@@ -1,6 +1,7 @@
 #include "common/mvvm/common_get_material_app.h"
 #include "common/mvvm/listen_widget.h"
 #include "common/mvvm/view_model_registry.h"
+#include "common/utils/user_messages.h"
 #include "common/view/widget/expanded_tile.h"
 #include "common/view/widget/tap_area.h"
 #include "config/global_config.h"
@@ -111,6 +112,24 @@ TEST_F(HomeTest, StartsWithTheLogoAClosedGroupAndNothingHighlighted) {
     turn();
     EXPECT_EQ(pane()->objectName(), "homeLogoPane");
     EXPECT_EQ(pane()->findChild<QWidget*>("homeLogo"), nullptr) << "an empty pane without a logo";
+}
+
+// Home is who shows what the layers below the screens tell the user: as toasts,
+// a key in the user's language, a fixed text as it stands; with Home gone, it no longer does.
+TEST_F(HomeTest, ShowsTheLowerLayersMessagesAsToasts) {
+    start();
+    UserMessages::error(QStringLiteral("plzConnectDevice"));
+    UserMessages::text(QStringLiteral("请确认是否已正确连接WIFI"), true);
+    ASSERT_EQ(toasts.list.size(), 2);
+    EXPECT_EQ(toasts.list[0].message, "plzConnectDevice");
+    EXPECT_FALSE(toasts.list[0].success);
+    EXPECT_EQ(toasts.list[1].message, "请确认是否已正确连接WIFI");
+    EXPECT_TRUE(toasts.list[1].success);
+    EXPECT_TRUE(toasts.seam.list.isEmpty()) << "the recorder's own handler answered, not Home's";
+
+    delete root.data();
+    UserMessages::error(QStringLiteral("plzConnectDevice"));
+    EXPECT_EQ(toasts.seam.list.size(), 1) << "the recorder, installed before Home, answers again";
 }
 
 TEST_F(HomeTest, PagesOfADisplayNeedAConnectedDisplay) {

@@ -7,6 +7,7 @@
 #include "config/global_config.h"
 #include "pages/home/home_page.h"
 #include "platform/platform_registry.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
 #include "utils/sp_util_keys.h"
@@ -72,7 +73,7 @@ void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions o
             StandardFolders* folders = Platform::get<StandardFolders>();
             if (!folders) return stop("application-support folder");
             GlobalConfig::setAppSupportPath(folders->applicationSupport());
-            GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath);
+            GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
 
             GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
             const QStringList codes = GlobalConfig::getCountryLanguageCode();

@@ -6,6 +6,7 @@
 #include "config/global_config.h"
 #include "device/discovery/display_name_rule.h"
 #include "platform/platform_registry.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
 #include "utils/sp_util_keys.h"
@@ -42,7 +43,7 @@ void HomeViewModel::applyScreenScaling() {
 void HomeViewModel::initApp(QWidget* rootContext) {
     GlobalConfig::rootContext = rootContext;
     applyScreenScaling();
-    GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath, QString());
+    GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
     const QString text = ZyrFileUtil::readContent(netDeviceListPath());
     if (!text.isEmpty()) GlobalConfig::netDeviceList = parseNetDeviceList(text);
 }

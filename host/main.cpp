@@ -1,13 +1,22 @@
+#include "command_line.h"
 #include "device/device_manager.h"
 #include "main.h"
 #include "main_window.h"
 #include "platform/location_permission.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    if (CommandLine::asksForTextOnly(argc, argv)) {
+        // Answered in a terminal without a display too.
+        QCoreApplication app(argc, argv);
+        MainWindow::configureApplication();
+        CommandLine::read(app);
+    }
     QApplication app(argc, argv);
     MainWindow::configureApplication();
+    const CommandLine commandLine = CommandLine::read(app);
 
     MainWindow window(createLocationPermission());
     window.setUp();
@@ -17,6 +26,14 @@ int main(int argc, char** argv) {
         discovery.multicastInterface = QStringLiteral("lo");
         DeviceManager::instance().setDiscoveryConfig(discovery);
     }
-    App::main();
+    std::function<void(CommonGetMaterialApp*)> onStarted;
+    if (commandLine.quitAfterStart) {
+        onStarted = [](CommonGetMaterialApp*) {
+            std::puts("Home shown");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        };
+    }
+    App::main(onStarted);
     return app.exec();
 }

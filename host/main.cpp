@@ -3,6 +3,7 @@
 #include "main.h"
 #include "main_window.h"
 #include "platform/location_permission.h"
+#include "platform/platform_registry.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -35,5 +36,8 @@ int main(int argc, char** argv) {
         };
     }
     App::main(onStarted);
-    return app.exec();
+    const int exitCode = app.exec();
+    // The platform components go while the application and its D-Bus connections still live.
+    PlatformRegistry::instance().clear();
+    return exitCode;
 }

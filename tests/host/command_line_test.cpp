@@ -22,6 +22,13 @@ ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& e
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
+// Headless, with every file of the run in `data`.
+QProcessEnvironment offscreenIn(const QTemporaryDir& data) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ORVANTA_DATA_DIR", data.path());
+    return environment;
+}
 }  // namespace
 
 TEST(ProgramCommandLine, TextOptionsPrintAndEndWithoutAWindowSystem) {
@@ -53,11 +60,8 @@ TEST(ProgramCommandLine, TextOptionsPrintAndEndWithoutAWindowSystem) {
 }
 
 TEST(ProgramCommandLine, AnUnknownOptionIsRefusedBeforeAnythingStarts) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir data;
-    environment.insert("ORVANTA_DATA_DIR", data.path());
-    const ProgramRun run = runProgram({"--no-such-option"}, environment);
+    const ProgramRun run = runProgram({"--no-such-option"}, offscreenIn(data));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("Unknown option 'no-such-option'")) << run.err.toStdString();
     EXPECT_FALSE(run.out.contains("Home shown"));
@@ -65,11 +69,8 @@ TEST(ProgramCommandLine, AnUnknownOptionIsRefusedBeforeAnythingStarts) {
 }
 
 TEST(ProgramCommandLine, QuitAfterStartEndsOnceHomeIsShown) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir data;
-    environment.insert("ORVANTA_DATA_DIR", data.path());
-    const ProgramRun run = runProgram({"--quit-after-start"}, environment);
+    const ProgramRun run = runProgram({"--quit-after-start"}, offscreenIn(data));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "Home shown\n");
     EXPECT_TRUE(QFile::exists(data.filePath("preferences.ini"))) << "the start ran in the given data folder";

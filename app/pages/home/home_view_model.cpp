@@ -7,9 +7,7 @@
 #include "device/discovery/display_name_rule.h"
 #include "platform/platform_registry.h"
 #include "transcode/ffmpeg_program.h"
-#include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
-#include "utils/sp_util_keys.h"
 #include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
 

@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg socat gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth fonts-wqy-microhei fonts-tlwg-loma-otf
   util-linux iproute2
+  dpkg-dev file appstream desktop-file-utils
 )
 
 missing=()

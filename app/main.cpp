@@ -7,6 +7,7 @@
 #include "config/global_config.h"
 #include "pages/home/home_page.h"
 #include "platform/platform_registry.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
 #include "utils/sp_util_keys.h"
@@ -77,7 +78,7 @@ void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions o
                  {GlobalConfig::unionDataPath, GlobalConfig::playListPath, GlobalConfig::netDevicePath}) {
                 ZyrFileUtil::removeLeftoverTemporaries(folder);
             }
-            GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath);
+            GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
 
             GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
             const QStringList codes = GlobalConfig::getCountryLanguageCode();

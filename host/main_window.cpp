@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "config/global_config.h"
 #include "platform/generated_plugin_registrant.h"
 #include "platform/platform_registry.h"
 
@@ -14,6 +15,9 @@ MainWindow::MainWindow(std::shared_ptr<LocationPermission> locationManager, QWid
 void MainWindow::configureApplication() {
     QApplication::setOrganizationName("Orvanta");
     QApplication::setApplicationName("Orvanta");
+    QApplication::setApplicationVersion(GlobalConfig::appVersion);
+    // Ties the window to the installed desktop entry (its icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.Orvanta"));
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

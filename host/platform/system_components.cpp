@@ -112,7 +112,9 @@ QString NetworkManagerWifiInformation::wifiName() const {
 
 std::unique_ptr<SerialPortDriver> LibSerialPortFactory::create() { return std::make_unique<LibSerialPort>(); }
 
-ScreenSaverWakeLock::~ScreenSaverWakeLock() { enable(false); }
+ScreenSaverWakeLock::~ScreenSaverWakeLock() {
+    if (_cookie != 0) enable(false);  // nothing to release otherwise: no call on the bus
+}
 
 void ScreenSaverWakeLock::enable(bool on) {
     _on = on;

@@ -80,6 +80,8 @@ TEST(HostProgram, NamesItselfAndQuitsWithTheLastWindow) {
     MainWindow::configureApplication();
     EXPECT_EQ(QApplication::organizationName(), "Orvanta") << "the preferences' folder";
     EXPECT_EQ(QApplication::applicationName(), "Orvanta");
+    EXPECT_EQ(QApplication::applicationVersion(), ORVANTA_VERSION) << "what --version prints";
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "com.orvanta.Orvanta") << "the installed menu entry";
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     QApplication::setOrganizationName(organization);
     QApplication::setApplicationName(application);

@@ -1,5 +1,6 @@
 // Real conversions with Debian's ffmpeg on tiny generated inputs, and the ways a
 // run can fail (wrong program, crash, corrupt input).
+#include "transcode/ffmpeg_program.h"
 #include "transcode/transcode_manager.h"
 #include "transcode_fixture.h"
 
@@ -444,6 +445,52 @@ TEST_F(TranscodeFailures, EveryBadRunIsAFailureWithItsMessage) {
         } else {
             EXPECT_TRUE(toasts.empty()) << toastTexts().join(" | ").toStdString();
         }
+    }
+}
+
+// PATH for as long as the object lives.
+class ScopedPath {
+public:
+    explicit ScopedPath(const QString& path) : _saved(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~ScopedPath() { qputenv("PATH", _saved); }
+
+private:
+    QByteArray _saved;
+};
+
+TEST_F(TranscodeFailures, TheSetProgramComesFirstThenTheOneOnPath) {
+    QDir(inputs.path()).mkpath("bin");
+    QDir(inputs.path()).mkpath("empty");
+    const QString onPath = makeScript("bin/ffmpeg", "exec \"" + ffmpeg + "\" \"$@\"");
+    struct Case {
+        const char* label;
+        QString stored;  // the "ffmpegPath" preference; "": never set
+        QString path;    // PATH
+        QString chosen;
+        const char* toastContains;  // of a transcode with the chosen program; nullptr: it works
+    };
+    const std::vector<Case> cases = {
+        {"set, with ffmpeg on PATH", inputPath("nope/ffmpeg"), inputPath("bin"), inputPath("nope/ffmpeg"),
+         "could not be started"},
+        {"unset, ffmpeg on PATH", "", inputs.path() + "/empty:" + inputPath("bin"), onPath, nullptr},
+        {"unset, no ffmpeg on PATH", "", inputPath("empty"), "", "No ffmpeg program is set"},
+    };
+    const QString good = makeVideo("clip.mov");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScopedPath path(c.path);
+        platform.preferences->strings.remove("ffmpegPath");
+        if (!c.stored.isEmpty()) platform.preferences->strings["ffmpegPath"] = c.stored;
+        toasts.clear();
+        GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
+        EXPECT_EQ(GlobalConfig::ffmpegPath, c.chosen);
+        const Outcome o = transcode(good, display("Orvanta_ke54", "512x512", "1M"));
+        EXPECT_EQ(o.ok, c.toastContains == nullptr) << toastTexts().join(" | ").toStdString();
+        if (c.toastContains) {
+            ASSERT_EQ(toasts.size(), 1u);
+            EXPECT_TRUE(toasts.front().message.contains(c.toastContains)) << toasts.front().message.toStdString();
+        }
+        EXPECT_EQ(platform.preferences->strings.value("ffmpegPath"), c.stored) << "the preference is left as it was";
     }
 }
 

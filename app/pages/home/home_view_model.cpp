@@ -6,9 +6,8 @@
 #include "config/global_config.h"
 #include "mvvm/known_displays.h"
 #include "platform/platform_registry.h"
-#include "utils/pc_sp_util.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/screen_util.h"
-#include "utils/sp_util_keys.h"
 #include "utils/toast_util.h"
 
 #include <QWidget>
@@ -39,7 +38,7 @@ void HomeViewModel::applyScreenScaling() {
 void HomeViewModel::initApp(QWidget* rootContext) {
     GlobalConfig::rootContext = rootContext;
     applyScreenScaling();
-    GlobalConfig::ffmpegPath = PcSpUtil::getString(SpKeys::ffmpegPath, QString());
+    GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
     const QList<DeviceInfo> known = KnownDisplays::read();
     if (!known.isEmpty()) GlobalConfig::netDeviceList = known;
 }

@@ -4,6 +4,7 @@
 #include "common/translation/string_extension.h"
 #include "common/translation/translation_manager.h"
 #include "config/global_config.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
 #include "utils/sp_util_keys.h"
 #include "utils/zyr_file_util.h"
@@ -29,7 +30,7 @@ QStringList resolutionLabels() {
 }  // namespace
 
 SettingViewModel::SettingViewModel() : languageList(GlobalConfig::languageNames()), resolutionList(resolutionLabels()) {
-    _setFFmpegPath(PcSpUtil::getString(SpKeys::ffmpegPath, QString()));
+    _setFFmpegPath(FfmpegProgram::chosen());
     const QString language = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
     setSelectedLanguageIndex(qMax(0, int(languageList.indexOf(language))));
     setSelectedResolutionIndex(resolutionIndexOfWidth(PcSpUtil::getInt(SpKeys::resolutionWidth, 1200)));

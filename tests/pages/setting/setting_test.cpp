@@ -14,8 +14,10 @@
 #include "support/fake_platform.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -220,4 +222,23 @@ TEST_F(SettingTest, TheFfmpegPathComesFromTheFileDialogAndACancelChangesNothing)
     EXPECT_EQ(GlobalConfig::ffmpegPath, "/home/me/anything.txt");
     EXPECT_EQ(platform.preferences->strings.value("ffmpegPath"), "/home/me/anything.txt");
     EXPECT_EQ(page->findChild<MarqueeText*>("ffmpegPathText")->text(), "/home/me/anything.txt");
+}
+
+TEST_F(SettingTest, WithoutAChosenProgramTheFfmpegOnPathIsOffered) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile program(bin.filePath("ffmpeg"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+
+    auto vm = open();
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(vm->ffmpegPath.value(), program.fileName());
+    EXPECT_EQ(GlobalConfig::ffmpegPath, program.fileName());
+    EXPECT_EQ(page->findChild<MarqueeText*>("ffmpegPathText")->text(), program.fileName());
+    EXPECT_FALSE(platform.preferences->strings.contains("ffmpegPath")) << "only offered, not stored";
 }

@@ -31,6 +31,8 @@ public:
     };
 
     static inline const QString sourceErrorText = QStringLiteral("数据源错误~");
+    // The translation key of the text shown when the media library is missing.
+    static inline const QString playerMissingKey = QStringLiteral("videoPlayerMissing");
 
     explicit VideoPlay(Options options, QWidget* parent = nullptr);
     ~VideoPlay() override;
@@ -40,6 +42,8 @@ public:
     // The source taken (empty when none was given).
     QString source() const { return _source; }
     bool hasSourceError() const { return _sourceError; }
+    // The platform's media library could not be loaded: the view shows why.
+    bool isPlayerMissing() const { return _playerMissing; }
     // onCreated has run (after the first frame).
     bool isCreated() const { return _created; }
     VideoFit fit() const { return _options.fit; }
@@ -67,6 +71,7 @@ private:
     Options _options;
     QString _source;
     bool _sourceError = false;
+    bool _playerMissing = false;
     bool _created = false;
     bool _holdingAwake = false;
     std::shared_ptr<VideoPlayer> _player;

@@ -78,6 +78,9 @@ public:
         // Frames are handed over at their display time, and the render call never
         // waits for it (see renderFrame): the event loop is never held by a video.
         mpv_set_option_string(_mpv, "video-timing-offset", "0");
+        // The displays' videos are small: a few decoder threads are plenty, and each
+        // one more holds frames of its own (one per core otherwise).
+        mpv_set_option_string(_mpv, "vd-lavc-threads", "4");
         const QByteArray ao = qgetenv("ORVANTA_MPV_AO");
         if (!ao.isEmpty()) mpv_set_option_string(_mpv, "ao", ao.constData());
         if (mpv_initialize(_mpv) < 0) {
@@ -109,8 +112,7 @@ public:
         if (_render) mpv_render_context_free(_render);
         if (_mpv) mpv_terminate_destroy(_mpv);
         delete _poster;
-        // mpv's decoder threads leave their freed buffers in per-thread heaps; give
-        // them back to the system so that replaced players do not add up.
+        // Hand the freed decoder buffers back to the system.
         malloc_trim(0);
     }
 
@@ -255,6 +257,10 @@ void MpvMediaPlayerFactory::ensureInitialized() {
 
 bool MpvMediaPlayerFactory::available() {
     if (!_loaded) {
+        // Each of mpv's decoder threads would get a heap of its own (up to eight per
+        // core), which keeps the memory of the players before: a few shared heaps
+        // hand it on to the next player instead.
+        mallopt(M_ARENA_MAX, 2);
         _loadError = loadLibmpv(_library);
         _loaded = true;
         if (!_loadError.isEmpty()) qWarning() << "media player: cannot load libmpv:" << _loadError;

@@ -259,8 +259,10 @@ bool MpvMediaPlayerFactory::available() {
     if (!_loaded) {
         // Each of mpv's decoder threads would get a heap of its own (up to eight per
         // core), which keeps the memory of the players before: a few shared heaps
-        // hand it on to the next player instead.
+        // hand it on to the next player instead. Frames and other large buffers are
+        // mapped on their own, so a released player gives them back at once.
         mallopt(M_ARENA_MAX, 2);
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
         _loadError = loadLibmpv(_library);
         _loaded = true;
         if (!_loadError.isEmpty()) qWarning() << "media player: cannot load libmpv:" << _loadError;

@@ -26,6 +26,7 @@
 #include "device/holo_device.h"
 #include "main.h"
 #include "main_window.h"
+#include "offscreen_program.h"
 #include "mvvm/common_model.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
@@ -264,15 +265,11 @@ bool makeSourceClip(const QString& ffmpeg, const QString& out, int seconds = 4, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("ORVANTA_MPV_AO")) qputenv("ORVANTA_MPV_AO", "null");
     QTemporaryDir work;
     if (!work.isValid()) giveUp("no temporary folder");
-    // Every file of the run (preferences, data folders) stays in the temporary folder.
-    qputenv("ORVANTA_DATA_DIR", work.path().toUtf8());
-    // The computer's Wi-Fi as the loopback network (nothing asks NetworkManager).
+    useOffscreenProgramEnvironment(work.path());
+    // The Wi-Fi's name as the display's (nothing asks NetworkManager).
     qputenv("ORVANTA_WIFI_NAME", kDisplayName.toUtf8());
-    qputenv("ORVANTA_WIFI_IP", "127.0.0.1");
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

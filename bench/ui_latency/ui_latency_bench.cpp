@@ -8,6 +8,7 @@
 #include "common/mvvm/common_get_material_app.h"
 #include "main.h"
 #include "main_window.h"
+#include "offscreen_program.h"
 #include "pages/home/home_page.h"
 #include "platform/platform_registry.h"
 #include "support/fake_platform.h"
@@ -101,12 +102,9 @@ void print(const char* what, int round, const Round& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("ORVANTA_MPV_AO")) qputenv("ORVANTA_MPV_AO", "null");
     QTemporaryDir work;
     if (!work.isValid()) giveUp("no temporary folder");
-    qputenv("ORVANTA_DATA_DIR", work.path().toUtf8());
-    qputenv("ORVANTA_WIFI_IP", "127.0.0.1");
+    useOffscreenProgramEnvironment(work.path());
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -29,15 +29,15 @@ namespace {
 ORVANTA_MPV_FUNCTIONS(ORVANTA_MPV_POINTER)
 #undef ORVANTA_MPV_POINTER
 
-// Opens `file` and looks up every function; "" on success, else why not. The
-// functions of the first library opened stay for the whole run (it is never closed:
-// its threads may still be winding down).
 void clearLibmpv() {
 #define ORVANTA_MPV_CLEAR(name) name = nullptr;
     ORVANTA_MPV_FUNCTIONS(ORVANTA_MPV_CLEAR)
 #undef ORVANTA_MPV_CLEAR
 }
 
+// Opens `file` and looks up every function; "" on success, else why not. The
+// functions of the first library opened stay for the whole run (it is never closed:
+// its threads may still be winding down).
 QString loadLibmpv(const QString& file) {
     void* handle = dlopen(file.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return QString::fromLocal8Bit(dlerror());

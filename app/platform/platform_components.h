@@ -140,6 +140,9 @@ class MediaPlayerFactory {
 public:
     virtual ~MediaPlayerFactory() = default;
     virtual void ensureInitialized() = 0;
+    // False when the media library cannot be loaded (the first call loads it); then
+    // create() answers null and video views show a message in place of the picture.
+    virtual bool available() { return true; }
     virtual std::unique_ptr<MediaPlayerBackend> create() = 0;
 };
 

@@ -105,6 +105,15 @@ std::optional<QString> ZyrFileUtil::saveAssetsFile(const QString& assetName) {
     const auto bytes = readAsset(assetName);
     if (!folders || !bytes) return std::nullopt;
     const QString name = assetName.section('/', -1);
+    // A copy that already holds these bytes stays: nothing is written (and synced to
+    // disk) at every start.
+    if (const auto path = SafePath::join(folders->documents(), name)) {
+        QFile existing(*path);
+        if (existing.size() == bytes->size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == *bytes) {
+            GlobalConfig::splashVideoPath = *path;
+            return *path;
+        }
+    }
     const FileWriteResult written = writeBytes(*bytes, name, folders->documents());
     if (!written.ok) return std::nullopt;
     GlobalConfig::splashVideoPath = written.path;

@@ -33,7 +33,8 @@ public:
     // The same for a text; "" folder: the play-list folder.
     static FileWriteResult saveStringContentToLocal(const QString& content, const QString& fileName,
                                                     const QString& folder);
-    // Copies a packaged asset into the documents folder under its last path segment.
+    // Copies a packaged asset into the documents folder under its last path segment
+    // (a copy with the same bytes is left as it is).
     static std::optional<QString> saveAssetsFile(const QString& assetName);
     // Reads a packaged asset ("assets/...").
     static std::optional<QByteArray> readAsset(const QString& assetName);

@@ -8,8 +8,57 @@
 #include <QObject>
 #include <QPointer>
 #include <clocale>
+#include <dlfcn.h>
+#include <malloc.h>
 
 namespace {
+
+// libmpv is opened with dlopen when the first player is wanted, so the program
+// starts without it and its libraries. The pointers below carry the library's own
+// names and hide the header's declarations in this file, so the player code calls
+// them as it would call the linked functions.
+#define ORVANTA_MPV_FUNCTIONS(X)                                                                   \
+    X(mpv_client_api_version) X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy)            \
+    X(mpv_set_option_string) X(mpv_set_property) X(mpv_set_property_string)                       \
+    X(mpv_set_property_async) X(mpv_observe_property) X(mpv_command_async) X(mpv_wait_event)      \
+    X(mpv_set_wakeup_callback) X(mpv_error_string) X(mpv_render_context_create)                   \
+    X(mpv_render_context_free) X(mpv_render_context_set_update_callback)                          \
+    X(mpv_render_context_update) X(mpv_render_context_render)
+
+#define ORVANTA_MPV_POINTER(name) decltype(&::name) name = nullptr;
+ORVANTA_MPV_FUNCTIONS(ORVANTA_MPV_POINTER)
+#undef ORVANTA_MPV_POINTER
+
+void clearLibmpv() {
+#define ORVANTA_MPV_CLEAR(name) name = nullptr;
+    ORVANTA_MPV_FUNCTIONS(ORVANTA_MPV_CLEAR)
+#undef ORVANTA_MPV_CLEAR
+}
+
+// Opens `file` and looks up every function; "" on success, else why not. The
+// functions of the first library opened stay for the whole run (it is never closed:
+// its threads may still be winding down).
+QString loadLibmpv(const QString& file) {
+    void* handle = dlopen(file.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return QString::fromLocal8Bit(dlerror());
+    if (mpv_create) return QString();
+    QString missing;
+#define ORVANTA_MPV_RESOLVE(name)                                              \
+    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));             \
+    if (!name && missing.isEmpty()) missing = QStringLiteral(#name);
+    ORVANTA_MPV_FUNCTIONS(ORVANTA_MPV_RESOLVE)
+#undef ORVANTA_MPV_RESOLVE
+    QString why;
+    if (!missing.isEmpty()) why = QStringLiteral("%1 has no %2").arg(file, missing);
+    // The header's major version must be the library's.
+    else if ((mpv_client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16))
+        why = QStringLiteral("%1 has client API %2, built for %3")
+                  .arg(file)
+                  .arg(mpv_client_api_version() >> 16)
+                  .arg(MPV_CLIENT_API_VERSION >> 16);
+    if (!why.isEmpty()) clearLibmpv();
+    return why;
+}
 
 class MpvPlayer : public MediaPlayerBackend {
 public:
@@ -26,6 +75,12 @@ public:
         mpv_set_option_string(_mpv, "ytdl", "no");
         mpv_set_option_string(_mpv, "load-scripts", "no");
         mpv_set_option_string(_mpv, "osc", "no");
+        // Frames are handed over at their display time, and the render call never
+        // waits for it (see renderFrame): the event loop is never held by a video.
+        mpv_set_option_string(_mpv, "video-timing-offset", "0");
+        // The displays' videos are small: a few decoder threads are plenty, and each
+        // one more holds frames of its own (one per core otherwise).
+        mpv_set_option_string(_mpv, "vd-lavc-threads", "4");
         const QByteArray ao = qgetenv("ORVANTA_MPV_AO");
         if (!ao.isEmpty()) mpv_set_option_string(_mpv, "ao", ao.constData());
         if (mpv_initialize(_mpv) < 0) {
@@ -57,6 +112,8 @@ public:
         if (_render) mpv_render_context_free(_render);
         if (_mpv) mpv_terminate_destroy(_mpv);
         delete _poster;
+        // Hand the freed decoder buffers back to the system.
+        malloc_trim(0);
     }
 
     bool valid() const override { return _mpv && _render; }
@@ -156,11 +213,13 @@ private:
         if (_frame.size() != target) _frame = QImage(target, QImage::Format_RGBX8888);
         int size[2] = {_frame.width(), _frame.height()};
         size_t stride = size_t(_frame.bytesPerLine());
+        int block = 0;  // the frame is due now: draw it without waiting
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_SW_SIZE, size},
             {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
             {MPV_RENDER_PARAM_SW_STRIDE, &stride},
             {MPV_RENDER_PARAM_SW_POINTER, _frame.bits()},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_render(_render, params) >= 0 && _onFrame) _onFrame();
@@ -196,12 +255,30 @@ private:
 
 }  // namespace
 
+MpvMediaPlayerFactory::MpvMediaPlayerFactory(QString library) : _library(std::move(library)) {}
+
 void MpvMediaPlayerFactory::ensureInitialized() {
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
 }
 
+bool MpvMediaPlayerFactory::available() {
+    if (!_loaded) {
+        // Each of mpv's decoder threads would get a heap of its own (up to eight per
+        // core), which keeps the memory of the players before: a few shared heaps
+        // hand it on to the next player instead. Frames and other large buffers are
+        // mapped on their own, so a released player gives them back at once.
+        mallopt(M_ARENA_MAX, 2);
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        _loadError = loadLibmpv(_library);
+        _loaded = true;
+        if (!_loadError.isEmpty()) qWarning() << "media player: cannot load libmpv:" << _loadError;
+    }
+    return _loadError.isEmpty();
+}
+
 std::unique_ptr<MediaPlayerBackend> MpvMediaPlayerFactory::create() {
+    if (!available()) return nullptr;
     ensureInitialized();
     return std::make_unique<MpvPlayer>();
 }

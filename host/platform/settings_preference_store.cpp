@@ -23,8 +23,10 @@ std::optional<qint64> SettingsPreferenceStore::integer(const QString& key) const
     return v;
 }
 
+// A value that is stored already is not written again (each write syncs the file).
 bool SettingsPreferenceStore::setString(const QString& key, const QString& value) {
     if (!_settings) return false;
+    if (string(key) == value) return _settings->status() == QSettings::NoError;
     _settings->setValue(key, value);
     _settings->sync();
     return _settings->status() == QSettings::NoError;
@@ -32,6 +34,7 @@ bool SettingsPreferenceStore::setString(const QString& key, const QString& value
 
 bool SettingsPreferenceStore::setInteger(const QString& key, qint64 value) {
     if (!_settings) return false;
+    if (integer(key) == value) return _settings->status() == QSettings::NoError;
     _settings->setValue(key, value);
     _settings->sync();
     return _settings->status() == QSettings::NoError;

@@ -1,8 +1,11 @@
 #include "platform/mpv_media_player.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 #include "widget/video/clip_maker.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -49,6 +52,33 @@ TEST_F(MpvBackendTest, RendersFramesInTheVideosAspectWithinTheWantedSize) {
     const QSize small = player->currentFrame().size();
     EXPECT_EQ(small.width(), 100);
     EXPECT_NEAR(small.height(), 50, 1);
+}
+
+// Frames are drawn without waiting for their display time, and the video still
+// plays at its own rate: its position follows the wall clock, frame after frame,
+// while the event loop keeps serving a 10 ms timer.
+TEST_F(MpvBackendTest, PlaysAtItsRateWithoutHoldingTheEventLoop) {
+    const auto clip = makeClip(dir.path(), "rate.mp4", "red", QSize(160, 120), 4.0);
+    ASSERT_TRUE(clip);
+    player->load(*clip);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && frames > 3 && player->position() > 0.1; }, 15000));
+    QElapsedTimer wall;
+    wall.start();
+    const double start = player->position();
+    const int framesAtStart = frames;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    ASSERT_TRUE(waitUntil([&] { return player->position() - start >= 1.5; }, 5000));
+    const double seconds = wall.elapsed() / 1000.0;
+    const double advanced = player->position() - start;
+    EXPECT_NEAR(advanced / seconds, 1.0, 0.2) << "advanced " << advanced << " s in " << seconds << " s";
+    // The clip has 25 frames a second.
+    EXPECT_GT(frames - framesAtStart, int(seconds * 25 * 0.7)) << "frames in " << seconds << " s";
+    EXPECT_GT(ticks, int(seconds * 100 * 0.5)) << "the event loop was held";
 }
 
 TEST_F(MpvBackendTest, AFileThatEndsIsCompletedAndALoopingOneIsNot) {
@@ -120,4 +150,19 @@ TEST(MpvBackendLifetime, DestroyingAPlayerWhilePlayingIsSafe) {
         p.reset();
         turn();  // events posted by the old player must not reach it
     }
+}
+
+TEST(MpvBackendLibrary, WithoutTheLibraryThereIsNoPlayerAndTheReasonIsLogged) {
+    LogCapture log;
+    MpvMediaPlayerFactory factory(QStringLiteral("libmpv-not-installed.so.2"));
+    EXPECT_FALSE(factory.available());
+    EXPECT_EQ(factory.create(), nullptr);
+    EXPECT_TRUE(factory.loadError().contains("libmpv-not-installed.so.2")) << factory.loadError().toStdString();
+    EXPECT_TRUE(log.contains("cannot load libmpv")) << "the reason is logged once";
+    // The real library still loads after a failed one.
+    MpvMediaPlayerFactory real;
+    EXPECT_TRUE(real.available()) << real.loadError().toStdString();
+    auto player = real.create();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->valid());
 }

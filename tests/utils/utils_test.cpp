@@ -11,8 +11,10 @@
 #include "utils/toast_util.h"
 #include "utils/zyr_file_util.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
@@ -150,6 +152,28 @@ TEST_F(FileHelpers, SaveAssetsFileCopiesTheSplashVideoIntoDocuments) {
     EXPECT_EQ(GlobalConfig::splashVideoPath, *path);
     EXPECT_GT(QFileInfo(*path).size(), 1000);
     EXPECT_FALSE(ZyrFileUtil::saveAssetsFile("assets/videos/none.mp4").has_value());
+
+    // An equal copy is not written again; a changed one is replaced.
+    const QByteArray asset = *ZyrFileUtil::readAsset("assets/videos/Orvanta.mp4");
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile f(*path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(ZyrFileUtil::saveAssetsFile("assets/videos/Orvanta.mp4"), path);
+    EXPECT_EQ(QFileInfo(*path).lastModified(), old) << "the equal copy stays untouched";
+    QByteArray changed = asset;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x5A);
+    {
+        QFile f(*path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(changed);
+    }
+    ASSERT_EQ(ZyrFileUtil::saveAssetsFile("assets/videos/Orvanta.mp4"), path);
+    QFile copy(*path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), asset) << "a changed copy is written again";
 }
 
 TEST_F(FileHelpers, PickFilesMapsTheDialogsAnswer) {

@@ -1,5 +1,6 @@
 #include "widget/video/video_play.h"
 
+#include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "platform/platform_registry.h"
@@ -193,6 +194,8 @@ VideoPlay::VideoPlay(Options options, QWidget* parent) : QWidget(parent), _optio
 
         MediaPlayerFactory* factory = Platform::get<MediaPlayerFactory>();
         if (!factory) return;  // no player: a black picture
+        _playerMissing = !factory->available();
+        if (_playerMissing) return;
         _player = std::make_shared<VideoPlayer>(factory->create());
     }
     connect(_player.get(), &VideoPlayer::frameReady, this, &VideoPlay::onFrame);
@@ -322,10 +325,11 @@ void VideoPlay::mouseMoveEvent(QMouseEvent*) {
 
 void VideoPlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (_sourceError) {
+    if (_sourceError || _playerMissing) {
         p.fillRect(rect(), Qt::black);
         p.setPen(QColor(0xE5, 0x39, 0x35));
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, sourceErrorText);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                   _sourceError ? sourceErrorText : StringExtension::tr(playerMissingKey));
         return;
     }
     if (hasPlaybackFailure() && !_options.failureText.isEmpty()) {

@@ -37,6 +37,8 @@ public:
     };
 
     static inline const QString sourceErrorText = QStringLiteral("数据源错误~");
+    // The translation key of the text shown when the media library is missing.
+    static inline const QString playerMissingKey = QStringLiteral("videoPlayerMissing");
 
     explicit VideoPlay(Options options, QWidget* parent = nullptr);
     ~VideoPlay() override;
@@ -50,6 +52,8 @@ public:
     bool hasPlaybackFailure() const;
     QString failureText() const { return _options.failureText; }
     void setFailureText(const QString& text);
+    // The platform's media library could not be loaded: the view shows why.
+    bool isPlayerMissing() const { return _playerMissing; }
     // onCreated has run (after the first frame).
     bool isCreated() const { return _created; }
     VideoFit fit() const { return _options.fit; }
@@ -77,6 +81,7 @@ private:
     Options _options;
     QString _source;
     bool _sourceError = false;
+    bool _playerMissing = false;
     bool _created = false;
     bool _holdingAwake = false;
     bool _ownsPlayer = true;

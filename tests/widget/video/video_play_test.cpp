@@ -1,4 +1,7 @@
+#include "common/translation/string_extension.h"
+#include "common/translation/translation_manager.h"
 #include "common/view/http_test_server.h"
+#include "config/global_config.h"
 #include "platform/mpv_media_player.h"
 #include "platform/platform_registry.h"
 #include "support/event_loop.h"
@@ -92,6 +95,39 @@ TEST_F(VideoPlayTest, WithoutAnySourceTheViewShowsTheErrorTextAndMakesNoPlayer) 
     drainQueued();
     EXPECT_FALSE(created);
     v->grab();  // draws without a player
+}
+
+TEST_F(VideoPlayTest, WithoutTheMediaLibraryTheViewSaysSoInItsPictureAndMakesNoPlayer) {
+    PlatformRegistry::instance().add<MediaPlayerFactory>(
+        "video_output", std::make_shared<MpvMediaPlayerFactory>(QStringLiteral("libmpv-not-installed.so.2")));
+    QFile table(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    TranslationManager& tm = TranslationManager::instance();
+    tm.clear();
+    tm.setCountryAndLanguage("", "en");
+    tm.setTranslationString(QString::fromUtf8(table.readAll()));
+    EXPECT_EQ(StringExtension::tr(VideoPlay::playerMissingKey),
+              QStringLiteral("Video cannot play: the libmpv library (package libmpv2) is not installed"));
+
+    bool created = false;
+    VideoPlay::Options o;
+    o.filePath = red;
+    o.onCreated = [&](std::shared_ptr<VideoPlayer>) { created = true; };
+    auto v = view(o, QSize(320, 120));
+    EXPECT_TRUE(v->isPlayerMissing());
+    EXPECT_FALSE(v->hasSourceError());
+    EXPECT_EQ(v->player(), nullptr);
+    drainQueued();
+    EXPECT_FALSE(created);
+    // Red text in the middle of a black picture.
+    const QImage picture = v->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) red += isRed(QColor(picture.pixel(x, y))) ? 1 : 0;
+    EXPECT_GT(red, 50) << "the message is drawn";
+    EXPECT_TRUE(isBlack(QColor(picture.pixel(2, 2))));
+    EXPECT_TRUE(isBlack(QColor(picture.pixel(picture.width() - 3, picture.height() - 3))));
+    tm.clear();
 }
 
 TEST_F(VideoPlayTest, AutoPlayFalseIsPausedRightAfterTheFirstFrame) {

@@ -292,7 +292,7 @@ void UnionViewModel::clearAllVideo() {
     auto vm = self();
     // The command empties each display's whole video library, not only its play list.
     DialogUtil::showDialog(
-        S::tr("clearVideosSure1"), clearDialogHeight,
+        S::tr("clearVideosSure2"), clearDialogHeight,
         [vm] {
             vm->back();
             vm->_clearAllDeviceVideo();

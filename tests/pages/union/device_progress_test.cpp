@@ -18,7 +18,7 @@ class DeviceProgressTest : public UnionFixture {
 protected:
     void SetUp() override {
         UnionFixture::SetUp();
-        loadKeyTable(unionKeys() + QStringList{"deleteVideo", "deleteVideoByIndex", "clearVideos", "clearVideosSure1"});
+        loadKeyTable(unionKeys() + QStringList{"deleteVideo", "deleteVideoByIndex", "clearVideos", "clearVideosSure2"});
     }
     // The open layout holds `cells`.
     std::shared_ptr<UnionViewModel> openRow(const QList<const LoopDisplay*>& cells) {
@@ -250,8 +250,7 @@ TEST_F(DeviceProgressTest, ClearAsksFirstThenEmptiesEveryDisplay) {
     QWidget* question = Navigator::instance().topDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->findChild<QLabel*>("dialogTitle")->text(), "clearVideos");
-    EXPECT_EQ(question->findChild<QLabel*>("dialogContent")->text(), "clearVideosSure1")
-        << "the question says the library goes, not only the play list";
+    EXPECT_EQ(question->findChild<QLabel*>("dialogContent")->text(), "clearVideosSure2");
     click(question->findChild<QPushButton*>("cancelButton"));
     EXPECT_EQ(Navigator::instance().dialogCount(), 0);
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty()) << "nothing sent after cancel";

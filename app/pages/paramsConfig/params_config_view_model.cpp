@@ -213,6 +213,12 @@ void ParamsConfigViewModel::_setDeviceConfig(const DeviceConfigModel& config) {
     _reported(Setting::g4State, config.g4State == 1 ? 1 : 0);
     _reported(Setting::hotSpot, config.hotspotState == 1 ? 1 : 0);
     _reported(Setting::volume, config.volume);
+    // Until the user picks a server, the choice is the one the display is on, so a
+    // Wi-Fi set-up does not move it to another server.
+    if (!_cloudServerPicked && inRange(config.serverType, cloudServerUrlList.size())) {
+        selectedCloudServerUrlIndex = config.serverType;
+        notifyDataChanged({selectedCloudServerUrlIndexId});
+    }
     notifyDataChanged({deviceConfigId});
 }
 
@@ -411,6 +417,7 @@ void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
 
 void ParamsConfigViewModel::setCloudServerUrlIndex(int index) {
     if (!inRange(index, cloudServerUrlList.size())) return;
+    _cloudServerPicked = true;
     selectedCloudServerUrlIndex = index;
     notifyDataChanged({selectedCloudServerUrlIndexId});
 }

@@ -592,9 +592,10 @@ void ParamsConfigViewModel::modify4gSpotPassword() {
         ToastUtil::errorToast("plzInput8Password");
         return;
     }
+    // No command carries a hot-spot password: the box says it was checked and not sent.
     auto vm = self();
     const auto close = [vm] { vm->back(); };
-    DialogUtil::showDialog(S::tr("modifyHotspotPasswordTip"), 230, close, S::tr("modifyHotspotPassword"), *this,
+    DialogUtil::showDialog(S::tr("hotspotPasswordNotSent"), 230, close, S::tr("modifyHotspotPassword"), *this,
                            tipDialogWidth);
 }
 

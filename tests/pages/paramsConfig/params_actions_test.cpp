@@ -285,7 +285,7 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
         } else {
             ASSERT_NE(b.dialog(), nullptr);
             EXPECT_EQ(b.dialogText("dialogTitle"), "modifyHotspotPassword");
-            EXPECT_EQ(b.dialogText("dialogContent"), "modifyHotspotPasswordTip");
+            EXPECT_EQ(b.dialogText("dialogContent"), "hotspotPasswordNotSent");
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(320), ScreenUtil::w(230)));
             b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);

@@ -6,6 +6,7 @@
 #include "device/device_manager.h"
 #include "device/holo_device.h"
 #include "pages/union/device_progress_dialog.h"
+#include "pages/union/play_list_delete.h"
 #include "pages/union/union_delete_index_dialog.h"
 #include "pages/union/union_editor_dialog.h"
 #include "pages/union/union_editor_view_model.h"
@@ -279,11 +280,14 @@ std::shared_ptr<DeviceProgressRun> UnionViewModel::deleteVideoAt(const QString& 
     DeviceProgressRun::Options options;
     options.titleKey = QStringLiteral("deleteVideo");
     options.retryPercent = deleteRetryPercent;
-    options.step = confirmingStep(self(), deleteRetryPercent,
-                                  [at = *index](UnionModel& model, CommonModel::BoolCallback done,
-                                                const DeviceProgressRun::Device& device) {
-                                      model.deleteVideo(at, std::move(done), device);
-                                  });
+    // Each try reads the list first: a retry deletes only while the item the first
+    // try aimed at is still at that place, so a lost reply never costs a second video.
+    options.step = [vm = self(), pending = PlayListDelete::newPending(), at = *index](
+                       const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        report.setProgress(deleteRetryPercent);
+        PlayListDelete::run(std::shared_ptr<CommonModel>(vm, &vm->model()), device, pending,
+                            PlayListDelete::atIndex(at), report.stepReport());
+    };
     return showDeviceProgressDialog(std::move(options));
 }
 

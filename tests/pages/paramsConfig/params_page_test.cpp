@@ -438,7 +438,7 @@ TEST(ParamsPage, EveryControlForwardsToTheViewModel) {
              EXPECT_EQ(b.vm().hotspotPasswordController.text(), "12345678");
              QTest::mouseClick(b.find<QWidget>("hotspotPasswordButton"), Qt::LeftButton);
              turn();
-             EXPECT_EQ(b.bench.dialogText("dialogContent"), "modifyHotspotPasswordTip");
+             EXPECT_EQ(b.bench.dialogText("dialogContent"), "hotspotPasswordNotSent");
              b.bench.press("sureButton");
          }, {}, {}},
     };

@@ -102,7 +102,7 @@ qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
 ParamsConfigViewModel::ParamsConfigViewModel()
     : maskModeList(translated({"noMask", "topLevelMask", "bottomLevelMask", "bottomLevelMixedMask"})),
-      cloudServerUrlList(CloudServerConfig::choices()),
+      cloudServerUrlList(CloudServerConfig::hosts()),
       playGapList({"0.5s", "1s", "1.5s", "2s", "2.5s", "3s", "0s"}),
       rotateSpeedList(translated({"normal", "lowSpeed", "highSpeed"})),
       _today([] { return QDate::currentDate(); }) {

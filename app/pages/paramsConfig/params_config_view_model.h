@@ -201,7 +201,6 @@ public:
         innerDiameterLength, blurLength, topMaskAngle, topMaskDistance, bottomMaskAngle, bottomMaskDistance,
         leftMaskAngle, leftMaskDistance, rightMaskAngle, rightMaskDistance, hotSpot, g4State, count
     };
-    const CoalescedSend& sendQueue(Setting s) const { return _queues[size_t(s)]; }
 
 private:
     std::shared_ptr<ParamsConfigViewModel> self();

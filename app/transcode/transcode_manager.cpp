@@ -131,7 +131,7 @@ QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& inputPa
     QStringList filter;
     if (!prefilter.isEmpty()) filter << "-vf" << prefilter;
     return QStringList(*inputs) << "-i" << FfmpegPath::plainFile(inputPath) << filter
-                   << generalOutputOptions(kind, bitRate, resolution) << FfmpegPath::plainFile(outputPath);
+                                << generalOutputOptions(kind, bitRate, resolution) << FfmpegPath::plainFile(outputPath);
 }
 
 QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPath, const QString& outputPath,

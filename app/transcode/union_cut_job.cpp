@@ -44,11 +44,13 @@ bool emptyFolder(const QString& folder) {
     return ok;
 }
 
-// Tiles made by one ffmpeg run. Each output's encoder holds its look-ahead pictures (about
-// 100 MiB at 720x720) and a picture per frame thread (about 7 MiB), so a few outputs share
-// one decode, and their frame threads together are bounded.
-constexpr int kTilesPerRun = 3;
-constexpr int kEncoderThreadsPerRun = 48;
+// Tiles made by one ffmpeg run, which decodes and pads the source once for all of them.
+// Each output's encoder holds its look-ahead pictures (about 100 MiB at 720x720) and one
+// more per frame thread (about 7 MiB), so the run's outputs and their frame threads
+// together are bounded: six tiles of 720x720 with four threads each stay near 940 MiB,
+// where x264's own 1.5 threads per core would take 1.7 GiB on 15 cores.
+constexpr int kTilesPerRun = 6;
+constexpr int kEncoderThreadsPerRun = 24;
 
 // x264's own choice (1.5 per core) while the run's bound allows it.
 int encoderThreads(int outputs) {

@@ -238,6 +238,7 @@ TEST_P(UnionCutSameTiles, EachTileAsARunOfItsOwnMadeIt) {
 
 const SameTiles kSameTiles[] = {
     {"2 x 2 wall of a video", 2, 2, "Orvanta_ke54_a", "video"},
+    {"3 x 3 wall of a video in two runs", 3, 3, "Orvanta_ke54_a", "video"},
     {"1 x 3 wall of a video on a wide host", 1, 3, "Orvanta_kj4_a", "video"},
     {"1 x 3 wall of a picture", 1, 3, "Orvanta_ke54_a", "image"},
     {"2 x 2 wall of a gif", 2, 2, "Orvanta_ke51_a", "gif"},
@@ -249,6 +250,43 @@ INSTANTIATE_TEST_SUITE_P(Walls, UnionCutSameTiles, ::testing::ValuesIn(kSameTile
                              name.replace(' ', '_');
                              return name.toStdString();
                          });
+
+// The real ffmpeg with one output sent to a full disk: the run fails after it began the
+// other tiles, which no longer stay; the tiles of an earlier run do.
+TEST_F(UnionCut, AnOutputThatCannotBeWrittenFailsTheCut) {
+    const QString source = make("clip.mp4", halfWhite("160x90", 1), {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    struct Case {
+        int rows, columns;
+        const char* full;  // the tile written to /dev/full
+        const char* message;
+        QList<int> progress;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {2, 2, "tile_1_2", "ffmpeg failed on the tile of row 1, column 2 (exit code 1)", {15, 30}, {}},
+        {3, 3, "tile_2_3", "ffmpeg failed on the tile of row 2, column 3 (exit code 1)", {15, 30, 42, 53, 64, 75},
+         {"tile_1_1.mp4", "tile_1_2.mp4", "tile_1_3.mp4", "tile_2_1.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        GlobalConfig::ffmpegPath = makeScript(
+            "ffmpeg-full", QStringLiteral("for a in \"$@\"; do\n"
+                                          "  shift\n"
+                                          "  case \"$a\" in *%1.mp4) set -- \"$@\" -f mp4 file:/dev/full;; "
+                                          "*) set -- \"$@\" \"$a\";; esac\n"
+                                          "done\n"
+                                          "exec '%2' \"$@\"")
+                               .arg(QString::fromUtf8(c.full), ffmpeg));
+        const CutOutcome o = cut(source, c.rows, c.columns, host("Orvanta_ke54_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(o.tiles.isEmpty());
+        EXPECT_EQ(o.progress, c.progress);
+        const QDir folder(workFolder("hall", c.rows, c.columns));
+        EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), c.left);
+        for (const QString& name : c.left) EXPECT_EQ(probe(folder.filePath(name)).width, 512) << name.toStdString();
+    }
+}
 
 TEST(UnionCutFolder, OneFolderPerLayoutAndSizeInsideTheUnionFolder) {
     testing_support::FakePlatform platform;
@@ -320,17 +358,17 @@ TEST_P(UnionCutEnds, NothingIsSentAfterAFailedStep) {
     EXPECT_TRUE(toasts.empty()) << "the caller shows the message";
 }
 
-// Three tiles go to one run: a 2 x 3 wall in two, a 2 x 2 wall in two of two tiles.
+// Up to six tiles go to one run: a 3 x 3 wall takes a run of four, then one of five.
 const EarlyEnd kEnds[] = {
     {"second tile fails", "case \"$out\" in *tile_1_2*) exit 1;; esac; echo data > \"$out\"", "clip.mp4", 2, 3,
      false, "row 1, column 2 (exit code 1)", {15, 30}, 1, {}},
-    {"a tile of the second run fails", "case \"$out\" in *tile_2_2*) exit 1;; esac; echo data > \"$out\"",
-     "clip.mp4", 2, 3, false, "row 2, column 2 (exit code 1)", {15, 30, 47, 64, 80}, 2,
-     {"tile_1_1.mp4", "tile_1_2.mp4", "tile_1_3.mp4"}},
+    {"a tile of the second run fails", "case \"$out\" in *tile_3_1*) exit 1;; esac; echo data > \"$out\"",
+     "clip.mp4", 3, 3, false, "row 3, column 1 (exit code 1)", {15, 30, 42, 53, 64, 75}, 2,
+     {"tile_1_1.mp4", "tile_1_2.mp4", "tile_1_3.mp4", "tile_2_1.mp4"}},
     {"a run that fails after writing every tile", "echo data > \"$out\"; case \"$out\" in *tile_1_3*) exit 3;; esac",
      "clip.mp4", 1, 3, false, "row 1, column 1 (exit code 3)", {15, 30}, 1, {}},
     {"a tile that is written empty", "case \"$out\" in *tile_2_1*) : > \"$out\"; exit 0;; esac; echo data > \"$out\"",
-     "clip.mp4", 2, 2, false, "no tile for row 2, column 1", {15, 30, 55, 80}, 2, {"tile_1_1.mp4", "tile_1_2.mp4"}},
+     "clip.mp4", 2, 2, false, "no tile for row 2, column 1", {15, 30}, 1, {}},
     {"a tile that is not written", "exit 0", "clip.mp4", 1, 2, false, "no tile for row 1, column 1", {15, 30}, 1, {}},
     {"ffmpeg crashes", "echo data > \"$out\"; kill -SEGV $$", "clip.mp4", 1, 2, false, "stopped unexpectedly",
      {15, 30}, 1, {}},

@@ -101,6 +101,8 @@ public:
     // by `columns` displays whose host shows pictures of `side` pixels, and converts
     // every tile for the host (its bit rate and resolution). Tiles go to the layout's
     // work folder under internal names; tile (r, c) is sent as "<base>_r_c_result.mp4".
+    // Several tiles come from one ffmpeg run that decodes the source once; a run that
+    // fails leaves none of its tiles.
     // Either `result` is called once, on a later turn of the event loop (tiles only on
     // success), or a grid of one display or a source whose size cannot be read shows
     // its fixed toast and nothing is called. `progress` never follows `result`.

@@ -42,6 +42,49 @@ bool isSameFile(const QString& a, const QString& b) {
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// What goes in front of "-i <input>"; nothing for an unknown kind.
+std::optional<QStringList> inputOptions(const QString& kind) {
+    if (kind == QLatin1String("video")) return QStringList{"-y"};
+    if (kind == QLatin1String("gif")) return QStringList{"-y", "-f", "gif"};
+    if (kind == QLatin1String("image")) return QStringList{"-y", "-loop", "1"};
+    return std::nullopt;
+}
+
+// The general list's options after the input and its filter, up to the output path.
+QStringList generalOutputOptions(const QString& kind, const QString& bitRate, const QString& resolution) {
+    QStringList size;
+    if (!resolution.isEmpty()) size << "-s" << TranscodeManager::ffmpegSize(resolution);
+    // Without a bit rate x264 picks its own; its buffer size alone would mean nothing.
+    QStringList rate;
+    if (!bitRate.isEmpty()) rate << "-b:v" << bitRate << "-maxrate" << bitRate << "-bufsize" << "2M";
+    const bool image = kind == QLatin1String("image");
+    QStringList options{"-c:v", "libx264", "-vprofile", "baseline", "-level", image ? "3" : "30"};
+    options << size << "-r" << "30" << "-refs" << "1" << rate << "-c:a" << "libmp3lame";
+    if (kind == QLatin1String("video")) options << "-ac" << "2" << "-ar" << "22050";
+    options << "-pix_fmt" << "yuvj420p";
+    if (image) options << "-t" << "5";
+    return options;
+}
+
+// The 1300x512 list's options after the picture, up to the output path.
+QStringList jyOutputOptions(const QString& kind, const QString& bitRate) {
+    QStringList encode{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1"};
+    if (!bitRate.isEmpty()) encode << "-b:v" << bitRate;
+    if (kind == QLatin1String("image")) encode << "-pix_fmt" << "yuvj420p" << "-t" << "5";
+    else encode << "-c:a" << "libmp3lame" << "-ac" << "2" << "-ar" << "22050" << "-pix_fmt" << "yuvj420p";
+    return encode;
+}
+
+// How a 1300x512 display shows a picture of this size.
+enum class WidePicture { twice, padded, general };
+WidePicture widePicture(QSize source) {
+    const qint64 w = source.width();
+    const qint64 h = source.height();
+    if (w == h) return WidePicture::twice;
+    if (w * 512 >= h * 1300) return WidePicture::general;
+    return WidePicture::padded;
+}
+
 }  // namespace
 
 QString TranscodeManager::fileNameOf(const QString& path) {
@@ -80,71 +123,75 @@ QString TranscodeManager::getFileType(const QString& fileName) {
 QStringList TranscodeManager::getGeneralFfmpegCommandList(const QString& inputPath, const QString& outputPath,
                                                           const QString& kind, const QString& bitRate,
                                                           const QString& resolution, const QString& prefilter) {
-    const QString input = FfmpegPath::plainFile(inputPath);
-    const QString output = FfmpegPath::plainFile(outputPath);
+    const std::optional<QStringList> inputs = inputOptions(kind);
+    if (!inputs) return {};
     QStringList filter;
     if (!prefilter.isEmpty()) filter << "-vf" << prefilter;
-    QStringList size;
-    if (!resolution.isEmpty()) size << "-s" << ffmpegSize(resolution);
-    // Without a bit rate x264 picks its own; its buffer size alone would mean nothing.
-    QStringList rate;
-    if (!bitRate.isEmpty()) rate << "-b:v" << bitRate << "-maxrate" << bitRate << "-bufsize" << "2M";
-
-    if (kind == QLatin1String("video")) {
-        return QStringList{"-y", "-i", input} << filter
-               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
-               << QStringList{"-c:a", "libmp3lame", "-ac", "2", "-ar", "22050", "-pix_fmt", "yuvj420p", output};
-    }
-    if (kind == QLatin1String("gif")) {
-        return QStringList{"-y", "-f", "gif", "-i", input} << filter
-               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
-               << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", output};
-    }
-    if (kind == QLatin1String("image")) {
-        return QStringList{"-y", "-loop", "1", "-i", input} << filter
-               << QStringList{"-c:v", "libx264", "-vprofile", "baseline", "-level", "3"} << size << QStringList{"-r", "30", "-refs", "1"} << rate
-               << QStringList{"-c:a", "libmp3lame", "-pix_fmt", "yuvj420p", "-t", "5", output};
-    }
-    return {};
+    return QStringList(*inputs) << "-i" << FfmpegPath::plainFile(inputPath) << filter
+                                << generalOutputOptions(kind, bitRate, resolution) << FfmpegPath::plainFile(outputPath);
 }
 
 QStringList TranscodeManager::jyFfmpegCommandListForSize(const QString& inputPath, const QString& outputPath,
                                                          const QString& kind, const QString& bitRate, QSize source,
                                                          const QString& prefilter) {
     const QString input = FfmpegPath::plainFile(inputPath);
-    const QString output = FfmpegPath::plainFile(outputPath);
-    const qint64 w = source.width();
-    const qint64 h = source.height();
-    if (w < 1 || h < 1) return {};
-
-    QStringList inputs;
-    if (kind == QLatin1String("video")) inputs << "-y" << "-i" << input;
-    else if (kind == QLatin1String("gif")) inputs << "-y" << "-f" << "gif" << "-i" << input;
-    else if (kind == QLatin1String("image")) inputs << "-y" << "-loop" << "1" << "-i" << input;
-    else return {};
+    const std::optional<QStringList> inputs = inputOptions(kind);
+    if (!inputs || source.width() < 1 || source.height() < 1) return {};
 
     const QString before = prefilter.isEmpty() ? QString() : prefilter + QLatin1Char(',');
     QStringList picture;
-    if (w == h) {
+    switch (widePicture(source)) {
+    case WidePicture::twice: {
         QString graph = kTwiceSideBySide;
         graph.replace(QLatin1String("[0:v]"), QLatin1String("[0:v]") + before)
             .replace(QLatin1String("[1:v]"), QLatin1String("[1:v]") + before);
         picture << "-i" << input << "-filter_complex" << graph;
-    } else if (w * 512 >= h * 1300) {
+        break;
+    }
+    case WidePicture::general:
         // As wide as the display or wider: the general list stretches it to 1300x512.
         return {};
-    } else {
+    case WidePicture::padded:
         picture << "-vf" << before + kPadToWide;
+        break;
     }
+    return QStringList(*inputs) << "-i" << input << picture << jyOutputOptions(kind, bitRate)
+                                << FfmpegPath::plainFile(outputPath);
+}
 
-    QStringList encode{"-c:v", "libx264", "-vprofile", "baseline", "-level", "30", "-r", "30", "-refs", "1"};
-    if (!bitRate.isEmpty()) encode << "-b:v" << bitRate;
-    if (kind == QLatin1String("image")) {
-        encode << "-pix_fmt" << "yuvj420p" << "-t" << "5" << output;
-    } else {
-        encode << "-c:a" << "libmp3lame" << "-ac" << "2" << "-ar" << "22050" << "-pix_fmt" << "yuvj420p" << output;
+std::optional<TranscodeManager::ConversionParts> TranscodeManager::conversionParts(const QString& kind,
+                                                                                   const QString& bitRate,
+                                                                                   const QString& resolution,
+                                                                                   QSize picture) {
+    const std::optional<QStringList> inputs = inputOptions(kind);
+    if (!inputs) return std::nullopt;
+    ConversionParts parts;
+    parts.inputOptions = *inputs;
+    const WidePicture wide = resolution == wideResolution && picture.width() > 0 && picture.height() > 0
+                                 ? widePicture(picture)
+                                 : WidePicture::general;
+    if (wide == WidePicture::general) {
+        parts.outputOptions = generalOutputOptions(kind, bitRate, resolution);
+        return parts;
     }
-    return inputs << picture << encode;
+    parts.twice = wide == WidePicture::twice;
+    if (wide == WidePicture::padded) parts.chain = kPadToWide;
+    parts.outputOptions = jyOutputOptions(kind, bitRate);
+    return parts;
+}
+
+QString TranscodeManager::ConversionParts::graph(const QString& source, const QString& second,
+                                                const QString& out) const {
+    const auto label = [&out](const char* part) { return QLatin1Char('[') + out + QLatin1String(part) + QLatin1Char(']'); };
+    if (twice) {
+        QString pair = kTwiceSideBySide;
+        pair.replace(QLatin1String("[a]"), label("a"))
+            .replace(QLatin1String("[b]"), label("b"))
+            .replace(QLatin1String("[0:v]"), source + QLatin1Char(','))
+            .replace(QLatin1String("[1:v]"), second + QLatin1Char(','));
+        return pair + label("");
+    }
+    return chain.isEmpty() ? source + label("") : source + QLatin1Char(',') + chain + label("");
 }
 
 void TranscodeManager::getVideoWidthHeight(const QString& path, std::function<void(QSize)> done) {

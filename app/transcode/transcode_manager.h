@@ -66,6 +66,25 @@ public:
                                                   const QString& bitRate, QSize source,
                                                   const QString& prefilter = QString());
 
+    // One picture's conversion for a display in the parts that a run writing several
+    // outputs from one source is built from, the same as getGeneralFfmpegCommandList or,
+    // for the wide resolution, jyFfmpegCommandListForSize would make for a picture of
+    // `picture` size. Nothing for an unknown kind.
+    struct ConversionParts {
+        QStringList inputOptions;   // in front of "-i <input>"
+        QStringList outputOptions;  // of each output, in front of its path
+        QString chain;              // filters after the picture's own ("" when none)
+        // Shown twice side by side, the second picture from a second input of the same
+        // file ("-i <input>" with no options), as jyFfmpegCommandListForSize does.
+        bool twice = false;
+        // The -filter_complex part from `source` (a filter chain after an input label,
+        // "[s1]crop=...") and, when twice, the same from the second input, `second`, to
+        // the label [`out`]; its inner labels start with `out`.
+        QString graph(const QString& source, const QString& second, const QString& out) const;
+    };
+    static std::optional<ConversionParts> conversionParts(const QString& kind, const QString& bitRate,
+                                                          const QString& resolution, QSize picture);
+
     // Width and height of the source's video stream as "ffmpeg -i" describes it;
     // 0 x 0 when none was found or ffmpeg could not run.
     static void getVideoWidthHeight(const QString& path, std::function<void(QSize)> done);
@@ -82,6 +101,8 @@ public:
     // by `columns` displays whose host shows pictures of `side` pixels, and converts
     // every tile for the host (its bit rate and resolution). Tiles go to the layout's
     // work folder under internal names; tile (r, c) is sent as "<base>_r_c_result.mp4".
+    // Several tiles come from one ffmpeg run that decodes the source once; a run that
+    // fails leaves none of its tiles.
     // Either `result` is called once, on a later turn of the event loop (tiles only on
     // success), or a grid of one display or a source whose size cannot be read shows
     // its fixed toast and nothing is called. `progress` never follows `result`.

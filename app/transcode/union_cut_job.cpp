@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -42,6 +43,19 @@ bool emptyFolder(const QString& folder) {
         ok = ok && removed;
     }
     return ok;
+}
+
+// Tiles made by one ffmpeg run, which decodes and pads the source once for all of them.
+// Each output's encoder holds its look-ahead pictures (about 100 MiB at 720x720) and one
+// more per frame thread (about 7 MiB), so the run's outputs and their frame threads
+// together are bounded: six tiles of 720x720 with four threads each stay near 940 MiB,
+// where x264's own 1.5 threads per core would take 1.7 GiB on 15 cores.
+constexpr int kTilesPerRun = 6;
+constexpr int kEncoderThreadsPerRun = 24;
+
+// x264's own choice (1.5 per core) while the run's bound allows it.
+int encoderThreads(int outputs) {
+    return qMax(1, qMin(QThread::idealThreadCount() * 3 / 2, kEncoderThreadsPerRun / qMax(1, outputs)));
 }
 
 // One cut: the ffmpeg runs one after another, each waited for, then one answer.
@@ -91,43 +105,94 @@ private:
             UnionCutGeometry::compute(_in.side, _in.rows, _in.columns, size.width(), size.height());
         if (!geometry) return answer(false, tr("cutNoPictureSize"));
         _geometry = *geometry;
-        // The pad goes into each tile's own run, in front of its crop.
+        // The pad goes into each ffmpeg run, in front of the split into tiles.
         report(UnionCutProgress::padded);
 
         _input = std::make_shared<FfmpegInput>(_in.path, GlobalConfig::transcodePath);
-        runTile(0);
-    }
-
-    QStringList argumentsFor(const QString& output, int row, int column) const {
-        const QString input = _input->path();
-        const QString filter = _geometry.tileFilter(row, column);
-        if (_in.resolution == TranscodeManager::wideResolution) {
-            const QSize tile(int(_geometry.tileSide), int(_geometry.tileSide));
-            const QStringList wide =
-                TranscodeManager::jyFfmpegCommandListForSize(input, output, _kind, _in.bitRate, tile, filter);
-            if (!wide.isEmpty()) return wide;
-        }
-        return TranscodeManager::getGeneralFfmpegCommandList(input, output, _kind, _in.bitRate, _in.resolution,
-                                                             filter);
+        runTiles(0);
     }
 
     // Tiles go rows outer, columns inner.
-    void runTile(int index) {
-        const int row = index / _in.columns + 1;
-        const int column = index % _in.columns + 1;
-        const QString output = _folder + GlobalConfig::pathSeparator + tileFileName(row, column);
-        const QStringList arguments = argumentsFor(output, row, column);
-        if (arguments.isEmpty()) return answer(false, kNoArguments);
-
-        auto self = shared_from_this();
-        FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
-                           [self, index, output, row, column](const FfmpegOutcome& outcome) {
-                               self->afterTile(index, output, row, column, outcome);
-                           });
+    int rowOf(int index) const { return index / _in.columns + 1; }
+    int columnOf(int index) const { return index % _in.columns + 1; }
+    QString outputOf(int index) const {
+        return _folder + GlobalConfig::pathSeparator + tileFileName(rowOf(index), columnOf(index));
     }
 
-    void afterTile(int index, const QString& output, int row, int column, const FfmpegOutcome& outcome) {
+    // One run for the tiles from `first` on: the source decoded and padded once, split
+    // into one crop per tile, each converted as a run of its own would convert it.
+    QStringList argumentsFor(int first, int count) const {
+        const QSize tile(int(_geometry.tileSide), int(_geometry.tileSide));
+        const std::optional<TranscodeManager::ConversionParts> parts =
+            TranscodeManager::conversionParts(_kind, _in.bitRate, _in.resolution, tile);
+        if (!parts) return {};
+        const QString input = FfmpegPath::plainFile(_input->path());
+        QStringList inputs = QStringList(parts->inputOptions) << "-i" << input;
+        if (parts->twice) inputs << "-i" << input;
+        const QString pad = _geometry.padded ? _geometry.padFilter() + QLatin1Char(',') : QString();
+        // "[0:v]pad,split=3[s0][s1][s2]", the same from the second input as [r0] ...
+        const auto split = [&](int stream, char name) {
+            QString text = QStringLiteral("[%1:v]%2split=%3").arg(QString::number(stream), pad, QString::number(count));
+            for (int i = 0; i < count; ++i) text += QStringLiteral("[%1%2]").arg(QLatin1Char(name)).arg(i);
+            return text;
+        };
+        QStringList graph{split(0, 's')};
+        if (parts->twice) graph << split(1, 'r');
+
+        QStringList outputs;
+        const QString threads = QString::number(encoderThreads(count));
+        for (int i = 0; i < count; ++i) {
+            const int index = first + i;
+            const QString crop = _geometry.cropFilter(rowOf(index), columnOf(index));
+            const QString label = QStringLiteral("t%1").arg(i);
+            graph << parts->graph(QStringLiteral("[s%1]").arg(i) + crop, QStringLiteral("[r%1]").arg(i) + crop, label);
+            // The first sound track, where a run of its own picks the best (for a clip, its only one).
+            outputs << "-map" << QLatin1Char('[') + label + QLatin1Char(']') << "-map" << "0:a:0?"
+                    << parts->outputOptions << "-threads" << threads << FfmpegPath::plainFile(outputOf(index));
+        }
+        return inputs << "-filter_complex" << graph.join(QLatin1Char(';')) << outputs;
+    }
+
+    // The runs share the tiles out evenly, at most kTilesPerRun each; run `run` makes
+    // the tiles from firstOf(run) up to firstOf(run + 1).
+    int runs() const { return (_in.rows * _in.columns + kTilesPerRun - 1) / kTilesPerRun; }
+    int firstOf(int run) const { return run * (_in.rows * _in.columns) / runs(); }
+
+    void runTiles(int run) {
+        const int first = firstOf(run);
+        const int count = firstOf(run + 1) - first;
+        const QStringList arguments = argumentsFor(first, count);
+        if (arguments.isEmpty()) return answer(false, kNoArguments);
+
+        _runFirst = first;
+        _runCount = count;
+        auto self = shared_from_this();
+        FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
+                           [self, run](const FfmpegOutcome& outcome) { self->afterRun(run, outcome); });
+    }
+
+    // The tile a failed run is told by. An exit code names no output: then the first
+    // output not begun, else the first left empty; else the first missing or empty.
+    int failedTile(int first, int count, bool exitedWithError) const {
+        if (exitedWithError) {
+            for (int i = first; i < first + count; ++i)
+                if (!QFileInfo::exists(outputOf(i))) return i;
+        }
+        for (int i = first; i < first + count; ++i) {
+            const QFileInfo written(outputOf(i));
+            if (!written.isFile() || written.size() <= 0) return i;
+        }
+        return first;
+    }
+
+    void afterRun(int run, const FfmpegOutcome& outcome) {
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
+        const int first = firstOf(run);
+        const int count = firstOf(run + 1) - first;
+        const int failed = failedTile(first, count, outcome.exitCode != 0);
+        const int row = rowOf(failed);
+        const int column = columnOf(failed);
+        const QString output = outputOf(failed);
         if (outcome.exitCode != 0) {
             return answer(false, tr("cutTileFailed").arg(row).arg(column).arg(outcome.exitCode));
         }
@@ -136,9 +201,11 @@ private:
             return answer(false, tr("cutTileMissing").arg(row).arg(column));
 
         const int total = _in.rows * _in.columns;
-        const int finished = index + 1;
-        if (const std::optional<int> p = UnionCutProgress::afterTile(finished, total)) report(*p);
-        if (finished < total) return runTile(index + 1);
+        const int finished = first + count;
+        for (int done = first + 1; done <= finished; ++done)
+            if (const std::optional<int> p = UnionCutProgress::afterTile(done, total)) report(*p);
+        _runCount = 0;
+        if (run + 1 < runs()) return runTiles(run + 1);
         report(UnionCutProgress::done);
         answer(true, kCutDone, tiles());
     }
@@ -165,6 +232,8 @@ private:
         if (_answered) return;
         _answered = true;
         _input.reset();
+        // A run that failed may have cut any of its outputs short: none of them stays.
+        for (int i = _runFirst; i < _runFirst + _runCount; ++i) QFile::remove(outputOf(i));
         if (_in.result) _in.result(ok, message, ok ? tiles : TranscodeManager::UnionTiles{});
     }
     void answerLater(bool ok, const QString& message) {
@@ -178,6 +247,8 @@ private:
     QString _folder;
     UnionCutGeometry _geometry;
     std::shared_ptr<FfmpegInput> _input;  // the source under a name ffmpeg reads as it stands
+    int _runFirst = 0;  // the tiles of the run under way
+    int _runCount = 0;
     bool _answered = false;
 };
 

@@ -3,6 +3,7 @@
 #include "common/translation/translation_manager.h"
 #include "config/global_config.h"
 #include "transcode/transcode_manager.h"
+#include "transcode/union_cut_geometry.h"
 #include "transcode_fixture.h"
 
 #include <QDir>
@@ -178,6 +179,137 @@ TEST_F(UnionCut, WideHostShowsEachSquareTileTwice) {
     }
 }
 
+// One run makes several tiles; each must come out as a run of its own made it (the pad
+// and the crop in front of that tile's conversion, the same geometry).
+struct SameTiles {
+    const char* label;
+    int rows, columns;
+    const char* host;
+    const char* kind;  // "video", "gif" or "image"
+};
+
+void PrintTo(const SameTiles& t, std::ostream* os) { *os << t.label; }
+
+class UnionCutSameTiles : public UnionCut, public ::testing::WithParamInterface<SameTiles> {
+protected:
+    QString source(const QString& kind) {
+        const QStringList picture = halfWhite("160x90", 1);
+        if (kind == "gif") return make("wall.gif", picture, {});
+        if (kind == "image") return make("wall.png", picture, {"-frames:v", "1"});
+        return make("wall.mp4", picture + QStringList{"sine=frequency=440:duration=1"},
+                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    }
+    // The tile of (row, column) made alone, as the cut made every tile before.
+    QString aloneTile(const QString& path, const QString& kind, const DeviceInfo& d, const UnionCutGeometry& g, int row,
+                      int column) {
+        const QString out = inputPath(QStringLiteral("alone_%1_%2.mp4").arg(row).arg(column));
+        const QString filter = g.tileFilter(row, column);
+        QStringList args;
+        if (d.resolution == TranscodeManager::wideResolution) {
+            const QSize tile(int(g.tileSide), int(g.tileSide));
+            args = TranscodeManager::jyFfmpegCommandListForSize(path, out, kind, d.bitRate, tile, filter);
+        }
+        if (args.isEmpty())
+            args = TranscodeManager::getGeneralFfmpegCommandList(path, out, kind, d.bitRate, d.resolution, filter);
+        int code = -1;
+        runToEnd(ffmpeg, QStringList{"-v", "error"} << args, nullptr, &code);
+        EXPECT_EQ(code, 0) << "tile " << row << "," << column;
+        return out;
+    }
+    int frameCount(const QString& path) {
+        QByteArray out;
+        runToEnd(ffprobe,
+                 {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries", "stream=nb_read_frames",
+                  "-of", "csv=p=0", path},
+                 &out);
+        return out.trimmed().toInt();
+    }
+};
+
+TEST_P(UnionCutSameTiles, EachTileAsARunOfItsOwnMadeIt) {
+    const SameTiles t = GetParam();
+    const QString path = source(QString::fromUtf8(t.kind));
+    const DeviceInfo d = host(QString::fromUtf8(t.host));
+    const CutOutcome o = cut(path, t.rows, t.columns, d, "same");
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.progress, UnionCutProgress::sequence(t.rows * t.columns));
+    ASSERT_EQ(o.tiles.size(), t.rows * t.columns);
+
+    const UnionCutGeometry g = *UnionCutGeometry::compute(d.pixelSize, t.rows, t.columns, 160, 90);
+    for (auto it = o.tiles.cbegin(); it != o.tiles.cend(); ++it) {
+        const auto [row, column] = it.key();
+        SCOPED_TRACE(testing::Message() << "tile " << row << "," << column);
+        const QString alone = aloneTile(path, QString::fromUtf8(t.kind), d, g, row, column);
+        const Probe together = probe(it.value().path);
+        const Probe apart = probe(alone);
+        EXPECT_EQ(QSize(together.width, together.height), QSize(apart.width, apart.height));
+        EXPECT_EQ(together.videoCodec, apart.videoCodec);
+        EXPECT_EQ(together.audioCodec, apart.audioCodec);
+        EXPECT_EQ(frameCount(it.value().path), frameCount(alone));
+        EXPECT_GT(frameCount(alone), 0);
+        // The same part of the source: the middle rows of the first pictures agree.
+        const QByteArray a = lumaRow(it.value().path, together.width, together.height, together.height / 2);
+        const QByteArray b = lumaRow(alone, apart.width, apart.height, apart.height / 2);
+        ASSERT_EQ(a.size(), b.size());
+        qint64 difference = 0;
+        for (qsizetype i = 0; i < a.size(); ++i) difference += qAbs(int(quint8(a[i])) - int(quint8(b[i])));
+        EXPECT_LE(difference / qMax<qsizetype>(1, a.size()), 4);
+    }
+    EXPECT_EQ(QDir(workFolder("same", t.rows, t.columns)).entryList(QDir::Files).size(), t.rows * t.columns);
+}
+
+const SameTiles kSameTiles[] = {
+    {"2 x 2 wall of a video", 2, 2, "Orvanta_ke54_a", "video"},
+    {"3 x 3 wall of a video in two runs", 3, 3, "Orvanta_ke54_a", "video"},
+    {"1 x 3 wall of a video on a wide host", 1, 3, "Orvanta_kj4_a", "video"},
+    {"1 x 3 wall of a picture", 1, 3, "Orvanta_ke54_a", "image"},
+    {"2 x 2 wall of a gif", 2, 2, "Orvanta_ke51_a", "gif"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Walls, UnionCutSameTiles, ::testing::ValuesIn(kSameTiles),
+                         [](const ::testing::TestParamInfo<SameTiles>& info) {
+                             QString name = QString::fromUtf8(info.param.label);
+                             name.replace(' ', '_');
+                             return name.toStdString();
+                         });
+
+// The real ffmpeg with one output sent to a full disk: the run fails after it began the
+// other tiles, which no longer stay; the tiles of an earlier run do.
+TEST_F(UnionCut, AnOutputThatCannotBeWrittenFailsTheCut) {
+    const QString source = make("clip.mp4", halfWhite("160x90", 1), {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    struct Case {
+        int rows, columns;
+        const char* full;  // the tile written to /dev/full
+        const char* message;
+        QList<int> progress;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {2, 2, "tile_1_2", "ffmpeg failed on the tile of row 1, column 2 (exit code 1)", {15, 30}, {}},
+        {3, 3, "tile_2_3", "ffmpeg failed on the tile of row 2, column 3 (exit code 1)", {15, 30, 42, 53, 64, 75},
+         {"tile_1_1.mp4", "tile_1_2.mp4", "tile_1_3.mp4", "tile_2_1.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        GlobalConfig::ffmpegPath = makeScript(
+            "ffmpeg-full", QStringLiteral("for a in \"$@\"; do\n"
+                                          "  shift\n"
+                                          "  case \"$a\" in *%1.mp4) set -- \"$@\" -f mp4 file:/dev/full;; "
+                                          "*) set -- \"$@\" \"$a\";; esac\n"
+                                          "done\n"
+                                          "exec '%2' \"$@\"")
+                               .arg(QString::fromUtf8(c.full), ffmpeg));
+        const CutOutcome o = cut(source, c.rows, c.columns, host("Orvanta_ke54_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(o.tiles.isEmpty());
+        EXPECT_EQ(o.progress, c.progress);
+        const QDir folder(workFolder("hall", c.rows, c.columns));
+        EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), c.left);
+        for (const QString& name : c.left) EXPECT_EQ(probe(folder.filePath(name)).width, 512) << name.toStdString();
+    }
+}
+
 TEST(UnionCutFolder, OneFolderPerLayoutAndSizeInsideTheUnionFolder) {
     testing_support::FakePlatform platform;
     const QString root = GlobalConfig::transcodePath + "/union/";
@@ -192,14 +324,17 @@ TEST(UnionCutFolder, OneFolderPerLayoutAndSizeInsideTheUnionFolder) {
 }
 
 // Stand-ins for ffmpeg: the probe ("-i" and a path) describes a 1920x1080 video;
-// a conversion runs `convert` with $out set to its output file.
+// a conversion runs `convert` for each of its outputs in turn, with $out set to it.
 QString standIn(const QString& convert, const QString& probeLine = "  Stream #0:0: Video: h264, yuv420p, 1920x1080") {
     return QStringLiteral(
                "echo \"$@\" >> \"$0.calls\"\n"
                "if [ \"$#\" -eq 2 ]; then echo '%1' >&2; exit 1; fi\n"
-               "for a in \"$@\"; do out=\"$a\"; done\n"
-               "out=\"${out#file:}\"\n"
-               "%2")
+               "previous=\n"
+               "for a in \"$@\"; do\n"
+               "  out=\"${a#file:}\"\n"
+               "  if [ \"$previous\" != -i ] && [ \"$out\" != \"$a\" ]; then %2\n  fi\n"
+               "  previous=\"$a\"\n"
+               "done")
         .arg(probeLine, convert);
 }
 
@@ -211,7 +346,8 @@ struct EarlyEnd {
     bool toast;               // ends with a toast and no answer
     const char* expected;     // the toast, or a part of the answer's message
     QList<int> progress;
-    int conversions;          // how many conversions ran
+    int conversions;          // how many ffmpeg conversion runs there were
+    QStringList left;         // what stays in the work folder
 };
 
 void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
@@ -230,6 +366,8 @@ TEST_P(UnionCutEnds, NothingIsSentAfterAFailedStep) {
         log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
     EXPECT_EQ(calls.filter(QRegularExpression("^-y ")).size(), e.conversions) << calls.join("\n").toStdString();
     EXPECT_EQ(o.progress, e.progress);
+    // Tiles of the runs before the failed one stay; nothing of the failed run does.
+    EXPECT_EQ(QDir(workFolder("hall", e.rows, e.columns)).entryList(QDir::Files, QDir::Name), e.left);
     if (e.toast) {
         EXPECT_EQ(o.calls, 0);
         EXPECT_EQ(toastTexts(), QStringList{QString::fromUtf8(e.expected)});
@@ -242,16 +380,23 @@ TEST_P(UnionCutEnds, NothingIsSentAfterAFailedStep) {
     EXPECT_TRUE(toasts.empty()) << "the caller shows the message";
 }
 
+// Up to six tiles go to one run: a 3 x 3 wall takes a run of four, then one of five.
 const EarlyEnd kEnds[] = {
     {"second tile fails", "case \"$out\" in *tile_1_2*) exit 1;; esac; echo data > \"$out\"", "clip.mp4", 2, 3,
-     false, "row 1, column 2 (exit code 1)", {15, 30, 47}, 2},
+     false, "row 1, column 2 (exit code 1)", {15, 30}, 1, {}},
+    {"a tile of the second run fails", "case \"$out\" in *tile_3_1*) exit 1;; esac; echo data > \"$out\"",
+     "clip.mp4", 3, 3, false, "row 3, column 1 (exit code 1)", {15, 30, 42, 53, 64, 75}, 2,
+     {"tile_1_1.mp4", "tile_1_2.mp4", "tile_1_3.mp4", "tile_2_1.mp4"}},
+    {"a run that fails after writing every tile", "echo data > \"$out\"; case \"$out\" in *tile_1_3*) exit 3;; esac",
+     "clip.mp4", 1, 3, false, "row 1, column 1 (exit code 3)", {15, 30}, 1, {}},
     {"a tile that is written empty", "case \"$out\" in *tile_2_1*) : > \"$out\"; exit 0;; esac; echo data > \"$out\"",
-     "clip.mp4", 2, 2, false, "no tile for row 2, column 1", {15, 30, 55, 80}, 3},
-    {"a tile that is not written", "exit 0", "clip.mp4", 1, 2, false, "no tile for row 1, column 1", {15, 30}, 1},
-    {"ffmpeg crashes", "kill -SEGV $$", "clip.mp4", 1, 2, false, "stopped unexpectedly", {15, 30}, 1},
-    {"no argument list for the kind", "echo data > \"$out\"", "notes.txt", 2, 3, false, "参数错误", {15, 30}, 0},
-    {"one display", "echo data > \"$out\"", "clip.mp4", 1, 1, true, "行列数不能小于1", {}, 0},
-    {"no rows", "echo data > \"$out\"", "clip.mp4", 0, 3, true, "行列数不能小于1", {}, 0},
+     "clip.mp4", 2, 2, false, "no tile for row 2, column 1", {15, 30}, 1, {}},
+    {"a tile that is not written", "exit 0", "clip.mp4", 1, 2, false, "no tile for row 1, column 1", {15, 30}, 1, {}},
+    {"ffmpeg crashes", "echo data > \"$out\"; kill -SEGV $$", "clip.mp4", 1, 2, false, "stopped unexpectedly",
+     {15, 30}, 1, {}},
+    {"no argument list for the kind", "echo data > \"$out\"", "notes.txt", 2, 3, false, "参数错误", {15, 30}, 0, {}},
+    {"one display", "echo data > \"$out\"", "clip.mp4", 1, 1, true, "行列数不能小于1", {}, 0, {}},
+    {"no rows", "echo data > \"$out\"", "clip.mp4", 0, 3, true, "行列数不能小于1", {}, 0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, UnionCutEnds, ::testing::ValuesIn(kEnds),

@@ -226,10 +226,11 @@ TEST_F(UnionUpload, EachDisplayOfTheWallGetsTheTileUnderItsCell) {
         return box != nullptr;
     }, 120000));
     EXPECT_FALSE(BusyOverlay::isShowing()) << "the overlay goes before the dialog comes";
-    // The values between two ffmpeg runs stay up long enough to be seen.
+    // The four tiles come from one ffmpeg run: the value before it stays up while it runs,
+    // the tiles' values follow together once it has ended.
     const QStringList all{"transcoding1:15%", "transcoding1:30%", "transcoding1:55%", "transcoding1:80%",
                           "transcoding1:100%"};
-    EXPECT_TRUE(seen.contains("transcoding1:55%") && seen.contains("transcoding1:80%")) << seen.join(' ').toStdString();
+    EXPECT_TRUE(seen.contains("transcoding1:30%")) << seen.join(' ').toStdString();
     for (int i = 0; i < seen.size(); ++i) {
         ASSERT_TRUE(all.contains(seen[i])) << seen[i].toStdString();
         if (i > 0) {

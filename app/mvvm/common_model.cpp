@@ -317,6 +317,15 @@ void CommonModel::searchNetDevice(std::function<void(const QList<DeviceInfo>& fo
     DeviceManager::instance().searchNetDevice(std::move(onDone), std::move(onProgress));
 }
 
+std::function<void(int percent, int tag)> CommonModel::onlyNewPercents(std::function<void(int percent, int tag)> onProgress) {
+    if (!onProgress) return onProgress;
+    return [last = std::make_shared<int>(-1), onProgress = std::move(onProgress)](int percent, int tag) {
+        if (percent == *last) return;
+        *last = percent;
+        onProgress(percent, tag);
+    };
+}
+
 void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,
                            std::function<void(int percent, int tag)> onProgress,
                            std::function<void(bool ok, int tag)> onResult) {
@@ -325,7 +334,7 @@ void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,
         answerLater(std::move(onResult), false, tag);
         return;
     }
-    d->sendFile(file, tag, std::move(onProgress), std::move(onResult));
+    d->sendFile(file, tag, onlyNewPercents(std::move(onProgress)), std::move(onResult));
 }
 
 void CommonModel::downloadFile(const QList<int>& indexes, const Device& device,

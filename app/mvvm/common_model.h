@@ -114,9 +114,12 @@ public:
     static constexpr int mediaFile = 241;
     static constexpr int updateFile = 242;
 
+    // onProgress hears each percent once: a piece that leaves it unchanged says nothing.
     void sendFile(const FileModel& file, int tag, const Device& device,
                   std::function<void(int percent, int tag)> onProgress,
                   std::function<void(bool ok, int tag)> onResult);
+    // `onProgress` called only when the percent differs from the one before.
+    static std::function<void(int percent, int tag)> onlyNewPercents(std::function<void(int percent, int tag)> onProgress);
     // Downloads play-list items into the audio-sync folder; onFinish(-1, false) when
     // the link cannot be opened.
     void downloadFile(const QList<int>& indexes, const Device& device,

@@ -30,6 +30,24 @@ constexpr double kRowGap = 20;
 constexpr double kRetryGap = 5;
 constexpr Theme::TextStyle kBarText{14, true, C::accent};
 
+int g_rowDraws = 0;
+
+// Moves `bar` to its display's percent whenever the run notifies it, for as long as
+// the bar lives.
+void followProgress(const Run& run, const QString& name, AnimatedLiquidLinearProgressIndicator* bar) {
+    QPointer<AnimatedLiquidLinearProgressIndicator> guard(bar);
+    std::weak_ptr<DeviceProgressRun> weak = run;
+    const ViewModelBase::ListenerId handle = run->addListener(DeviceProgressRun::progressId(name), [guard, weak, name] {
+        const auto alive = weak.lock();
+        if (!guard || !alive || guard->percent() == alive->progress(name)) return;
+        ++g_rowDraws;
+        guard->setPercent(alive->progress(name));
+    });
+    QObject::connect(bar, &QObject::destroyed, [weak, handle] {
+        if (const auto alive = weak.lock()) alive->removeListener(handle);
+    });
+}
+
 QWidget* titleLine(const QString& titleKey) {
     QLabel* title = Theme::paragraph(StringExtension::tr(titleKey), Theme::Text::dialogTitle, "deviceProgressTitle");
     auto* close = Theme::iconButton("deviceProgressClose", Icons::close(ScreenUtil::w(kIcon), C::danger), {}, kIcon);
@@ -42,6 +60,7 @@ QWidget* titleLine(const QString& titleKey) {
 
 // The row of one cell: its display's bar and, after a failure, the retry icon.
 QWidget* row(const Run& run, const QString& name) {
+    ++g_rowDraws;
     auto* row = new QWidget;
     row->setObjectName("deviceProgressRow");
     row->setProperty("deviceName", name);
@@ -49,8 +68,10 @@ QWidget* row(const Run& run, const QString& name) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ScreenUtil::w(kRetryGap));
     layout->addStretch(1);
-    layout->addWidget(new AnimatedLiquidLinearProgressIndicator(name, run->progress(name), DeviceProgressDialog::barWidth,
-                                                                DeviceProgressDialog::barHeight));
+    auto* bar = new AnimatedLiquidLinearProgressIndicator(name, run->progress(name), DeviceProgressDialog::barWidth,
+                                                          DeviceProgressDialog::barHeight);
+    followProgress(run, name, bar);
+    layout->addWidget(bar);
     TapArea* retry = Theme::iconButton("deviceProgressRetry", Icons::retry(ScreenUtil::w(kIcon), C::danger),
                                        [run, name] { run->retry(name); }, kIcon);
     QSizePolicy keep = retry->sizePolicy();
@@ -66,8 +87,7 @@ QWidget* rows(const Run& run) {
     QList<QWidget*> rows;
     for (const UnionCell& cell : run->cells()) {
         const QString name = cell.device.wifiName;
-        rows << new ListenWidget(run, QStringList{DeviceProgressRun::progressId(name), DeviceProgressRun::resultId(name)},
-                                 [run, name] { return row(run, name); });
+        rows << new ListenWidget(run, DeviceProgressRun::resultId(name), [run, name] { return row(run, name); });
     }
     return UnionWidgets::scrollingList(rows, ScreenUtil::w(kRowGap), "deviceProgressRows", "deviceProgressList");
 }
@@ -79,15 +99,24 @@ AnimatedLiquidLinearProgressIndicator::AnimatedLiquidLinearProgressIndicator(con
     : LiquidLinearProgress({C::accent, C::progressTrack, kBarText.color, C::text, Theme::font(kBarText),
                             ScreenUtil::w(Theme::Size::cardRadius), ScreenUtil::w(30)},
                            parent),
-      _percent(std::clamp(percent, 0, 100)) {
+      _percent(-1) {
     setObjectName("deviceProgressBar");
     setFixedSize(ScreenUtil::w(width), ScreenUtil::w(height));
     setLabel(label);
+    setPercent(percent);
+}
+
+void AnimatedLiquidLinearProgressIndicator::setPercent(int percent) {
+    const int value = std::clamp(percent, 0, 100);
+    if (value == _percent) return;
+    _percent = value;
     setValueText(QString::number(_percent) + QStringLiteral("%"));
     setValue(_percent / 100.0);
 }
 
 namespace DeviceProgressDialog {
+
+int rowDraws() { return g_rowDraws; }
 
 double heightFor(int rows) { return std::min(std::max(rows, 1) * rowHeight, maxHeight); }
 

@@ -17,6 +17,7 @@ DisplayStepReport DeviceProgressRun::Report::stepReport() const {
 DeviceProgressRun::DeviceProgressRun(Key, QList<UnionCell> cells, Options options)
     : _cells(std::move(cells)), _options(std::move(options)) {
     if (!_options.makeDevice) _options.makeDevice = &DeviceProgressRun::plainDevice;
+    _progressGap = Clock::orSystem(_options.clock)->timer([this] { notifyProgress(); });
 }
 
 std::shared_ptr<DeviceProgressRun> DeviceProgressRun::create(QList<UnionCell> cells, Options options) {
@@ -72,8 +73,21 @@ std::optional<bool> DeviceProgressRun::result(const QString& name) const {
 }
 
 void DeviceProgressRun::setProgress(const QString& name, int percent) {
-    _progress.insert(name, std::clamp(percent, 0, 100));
-    notifyDataChanged({progressId(name)});
+    const int value = std::clamp(percent, 0, 100);
+    const auto it = _progress.constFind(name);
+    if (it != _progress.cend() && *it == value) return;
+    _progress.insert(name, value);
+    _progressChanged.insert(name);
+    if (!_progressGap->isActive()) notifyProgress();
+}
+
+void DeviceProgressRun::notifyProgress() {
+    if (_progressChanged.isEmpty()) return;  // a quiet gap: the next change goes out at once
+    QStringList ids;
+    for (const QString& name : std::as_const(_progressChanged)) ids << progressId(name);
+    _progressChanged.clear();
+    notifyDataChanged(ids);
+    _progressGap->start(progressGapMs);
 }
 
 void DeviceProgressRun::setResult(const QString& name, bool ok) {

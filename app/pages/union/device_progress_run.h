@@ -1,10 +1,12 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
+#include "common/utils/clock.h"
 #include "pages/union/display_step_report.h"
 #include "pages/union/union_data_model.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,7 +39,9 @@ class HoloDevice;
 // commands) lives in the step's own captures, so it lasts exactly as long as the run.
 // The run is shared by the dialog's rows and by every pending callback that holds a
 // Report: a report that arrives after the dialog closed changes the run's tables and
-// nothing else. Rows listen to progressId(name) and resultId(name) on the run.
+// nothing else. Rows listen to progressId(name) and resultId(name) on the run. A
+// percent notifies only when it changed, and at most once per progressGapMs for the
+// whole run: the changes in between go out together when the gap ends.
 class DeviceProgressRun : public ViewModelBase {
     struct Key {};
 
@@ -70,7 +74,10 @@ public:
         Step step;             // one display's part
         int retryPercent = 0;  // what a retry shows before the step starts again
         MakeDevice makeDevice;  // unset: plainDevice
+        std::shared_ptr<Clock> clock;  // times the progress notifications; unset: the system's
     };
+
+    static constexpr int progressGapMs = 250;
 
     DeviceProgressRun(Key, QList<UnionCell> cells, Options options);
     // A run over `cells` (the rows, in order); nothing starts yet.
@@ -103,16 +110,20 @@ public:
     int progress(const QString& name) const { return _progress.value(name, 0); }
     // Nothing until an attempt has finished (or a retry began).
     std::optional<bool> result(const QString& name) const;
-    // Stores the value (a percent is kept within 0 to 100) and notifies the row.
+    // Stores the value (a percent is kept within 0 to 100); a changed percent notifies
+    // the row at once, or when the current gap between notifications ends.
     void setProgress(const QString& name, int percent);
     void setResult(const QString& name, bool ok);
 
 private:
     void startStep(const UnionCell& cell);
+    void notifyProgress();
     std::shared_ptr<DeviceProgressRun> self();
 
     QList<UnionCell> _cells;
     Options _options;
     QHash<QString, int> _progress;
     QHash<QString, bool> _result;
+    std::unique_ptr<ClockTimer> _progressGap;  // runs while a progress notification is recent
+    QSet<QString> _progressChanged;            // names whose percent changed during the gap
 };

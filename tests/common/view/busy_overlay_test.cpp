@@ -4,9 +4,11 @@
 #include "pages/home/home_view_model.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/manual_clock.h"
 #include "utils/screen_util.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ protected:
     }
     void TearDown() override {
         BusyOverlay::dismiss();
+        BusyOverlay::setClock(nullptr);
         Navigator::instance().setHost(nullptr);
     }
     FakePlatform platform;
@@ -77,6 +80,41 @@ TEST_F(BusyOverlayTest, ANewShowReplacesTheFormAndText) {
     EXPECT_FALSE(BusyOverlay::isProgress());
     EXPECT_EQ(BusyOverlay::widget()->findChild<QLabel*>("busyOverlayText"), nullptr);
     EXPECT_EQ(host.findChildren<QWidget*>("busyOverlay").size(), 1) << "one overlay at a time";
+}
+
+TEST_F(BusyOverlayTest, ANewPercentRedrawsTheShownFormInPlaceAtMostFourTimesASecond) {
+    auto clock = std::make_shared<ManualClock>();
+    BusyOverlay::setClock(clock);
+    BusyOverlay::showProgress(0.1, "up:10%");
+    QWidget* overlay = BusyOverlay::widget();
+    ASSERT_NE(overlay, nullptr);
+    QPointer<QWidget> ring = overlay->findChild<QWidget*>("busyOverlayProgress");
+    QPointer<QLabel> text = overlay->findChild<QLabel*>("busyOverlayText");
+    ASSERT_TRUE(ring && text);
+    const int draws = BusyOverlay::draws();
+
+    BusyOverlay::showProgress(0.11, "up:11%");
+    EXPECT_EQ(text->text(), "up:11%") << "the first change after a quiet time shows at once";
+    for (int p = 12; p <= 50; ++p) BusyOverlay::showProgress(p / 100.0, QStringLiteral("up:%1%").arg(p));
+    EXPECT_DOUBLE_EQ(BusyOverlay::progress(), 0.5);
+    EXPECT_EQ(BusyOverlay::status(), "up:50%");
+    EXPECT_EQ(text->text(), "up:11%");
+    clock->advance(249);
+    EXPECT_EQ(text->text(), "up:11%");
+    clock->advance(1);
+    EXPECT_EQ(text->text(), "up:50%") << "the last value when the gap ends";
+    clock->runAll();
+    EXPECT_EQ(BusyOverlay::draws() - draws, 2);
+    EXPECT_TRUE(ring && text) << "the same ring and text, changed in place";
+
+    // Another form, or the text coming or going, is built at once.
+    BusyOverlay::showProgress(0.6);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(BusyOverlay::widget()->findChild<QLabel*>("busyOverlayText"), nullptr);
+    BusyOverlay::show("transcoding");
+    EXPECT_FALSE(ring);
+    EXPECT_EQ(BusyOverlay::widget()->findChild<QLabel*>("busyOverlayText")->text(), "transcoding");
+    EXPECT_FALSE(clock->nextDue()) << "a build ends the gap";
 }
 
 TEST_F(BusyOverlayTest, ItStaysOverADialogOpenedWhileItShows) {

@@ -110,6 +110,22 @@ TEST_F(UnionFileActions, EachDisplayGetsItsOwnFileAndFailsAlone) {
     EXPECT_TRUE(a.fake().frames().isEmpty()) << "uploads need no command link";
 }
 
+TEST_F(UnionFileActions, EachPercentOfAnUploadReachesTheRowOnce) {
+    // 256 pieces of 4096 bytes, many of them within the same percent.
+    UploadingDisplay& a = addUploadingDisplay("Orvanta_ke51_p", "127.0.0.27");
+    auto table = std::make_shared<UnionFileUpload::UploadTable>();
+    table->insert(a.name(), fileOf("hall_1_1_result.mp4", 1024 * 1024));
+    RowLog row;
+    UnionFileUpload::sendFile(model, table, deviceOf(a), row.report());
+    ASSERT_TRUE(waitForRows({&row}));
+    drainQueued();
+
+    EXPECT_EQ(row.results, QList<bool>{true});
+    EXPECT_EQ(row.progress.last(), 100);
+    EXPECT_LE(row.progress.size(), 102) << "10 once connected, then at most each percent once";
+    for (int i = 1; i < row.progress.size(); ++i) EXPECT_NE(row.progress[i - 1], row.progress[i]) << i;
+}
+
 // ---- Putting the correction picture up.
 
 TEST(ScreenCorrectionNumbers, RowPercents) {

@@ -278,7 +278,8 @@ TEST_F(UnionMaskTest, ResetStopsTheHostCentresOpensEveryMaskAndStartsTheHostAgai
             for (const fake::ReceivedFrame& f : x->display->frames()) {
                 if (f.code < 0x20 || f.code > 0x2D) continue;
                 EXPECT_GT(f.atMs, stops.first().atMs);
-                EXPECT_LT(f.atMs, starts.first().atMs);
+                // The start follows the last reply at once: it may land in the same millisecond.
+                EXPECT_LE(f.atMs, starts.first().atMs);
             }
         }
         const Sent centred{{0x20, 128}, {0x21, 128}};

@@ -1,6 +1,7 @@
 // The union's upload and screen-correction entries as the view model runs them over
 // fake displays on 127.0.0.N, with the real ffmpeg: the picked file, the busy overlay,
 // the progress dialog's rows and their retry, and the menu entries that start them.
+#include "common/mvvm/listen_widget.h"
 #include "common/view/widget/busy_overlay.h"
 #include "pages/union/screen_correction.h"
 #include "pages/union/union_menus.h"
@@ -182,6 +183,40 @@ TEST_F(UnionUpload, OneConversionForTheHostGoesToEveryDisplayAndAFailedOneIsSent
     EXPECT_EQ(resent.dataBytes, bytes);
     EXPECT_EQ(runs().filter("-vprofile").size(), 1) << "a retry converts nothing";
     EXPECT_EQ(a.uploads(), 1) << "a retry touches its own display only";
+}
+
+TEST_F(UnionUpload, SixteenMegabytesToTenDisplaysMoveEachRowInPlaceAFewTimes) {
+    constexpr int kBytes = 16 * 1024 * 1024;
+    constexpr int kDisplays = 10;
+    QList<UploadingDisplay*> wall;
+    for (int i = 0; i < kDisplays; ++i) {
+        wall << &addUploadingDisplay(QStringLiteral("Orvanta_KE54_w%1").arg(i), QStringLiteral("127.0.0.%1").arg(111 + i));
+        wall.last()->upload->keepData(false);
+    }
+    auto vm = openLayout(grid("wall", 2, 5, wall));
+    const FileModel file = fileOf("big.mp4", kBytes);
+    const int drawsBefore = DeviceProgressDialog::rowDraws();
+
+    vm->_uploadToEachDisplay(UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, file));
+    QWidget* box = dialogOpened();
+    ASSERT_NE(box, nullptr);
+    const QList<ListenWidget*> rows = box->findChildren<ListenWidget*>();
+    ASSERT_EQ(rows.size(), kDisplays);
+    for (UploadingDisplay* d : wall) {
+        SCOPED_TRACE(d->name().toStdString());
+        ASSERT_TRUE(rowEnds(box, d->name(), 100, false, 120000));
+        ASSERT_TRUE(waitUntil([&] { return d->uploads() == 1; }, 20000));
+        EXPECT_TRUE(d->upload->uploads().first().complete());
+        EXPECT_EQ(d->upload->uploads().first().dataBytes, kBytes);
+    }
+    drainQueued();
+
+    // 4096 pieces a display: each row is built when the dialog opens and when its
+    // display's result comes; the percents in between only move its bar.
+    for (ListenWidget* row : rows) EXPECT_LE(row->buildCount(), 2) << row->listenedId().toStdString();
+    const int draws = DeviceProgressDialog::rowDraws() - drawsBefore;
+    EXPECT_GE(draws, 2 * kDisplays);
+    EXPECT_LE(draws, kDisplays * (2 + 100)) << "at most one redraw per percent and state";
 }
 
 TEST_F(UnionUpload, AFailedConversionOpensNoDialog) {

@@ -1,6 +1,7 @@
 #include "common/view/widget/busy_overlay.h"
 
 #include "common/mvvm/navigator.h"
+#include "common/utils/clock.h"
 #include "common/view/theme/panel.h"
 #include "common/view/widget/ring_spinner.h"
 #include "config/global_config.h"
@@ -16,6 +17,8 @@
 
 namespace {
 BusyOverlayStyle g_style;
+std::shared_ptr<Clock> g_clock;
+constexpr int kRefreshGapMs = 250;  // a progress form's values are redrawn at most this often
 
 // A ring filled clockwise to the fraction.
 class ProgressRing : public QWidget {
@@ -57,8 +60,36 @@ public:
         outer->addWidget(_box, 0, Qt::AlignCenter);
     }
 
+    // A new fraction and text in the progress form already shown: its ring and text
+    // change in place, at once or when the current gap ends. False when the form must
+    // be built.
+    bool refresh(bool progressForm, double fraction, const QString& status) {
+        if (!progressForm || !_ring || isHidden() || status.isEmpty() != (_text == nullptr)) return false;
+        _fraction = fraction;
+        _status = status;
+        const std::shared_ptr<Clock> clock = Clock::orSystem(g_clock);
+        if (clock != _clock) {
+            _clock = clock;
+            _gap = clock->timer([this] {
+                if (_refreshPending) applyRefresh();  // a quiet gap: the next change shows at once
+            });
+        }
+        if (_gap->isActive()) {
+            _refreshPending = true;
+        } else {
+            applyRefresh();
+        }
+        return true;
+    }
+
     void present(bool progressForm, double fraction, const QString& status) {
+        if (refresh(progressForm, fraction, status)) return;
         const BusyOverlayStyle& s = g_style;
+        if (_gap) _gap->stop();
+        _refreshPending = false;
+        _ring = nullptr;
+        _text = nullptr;
+        ++_builds;
         delete _box->layout();
         for (QWidget* w : _box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
         _box->setColor(s.backgroundColor);
@@ -80,6 +111,7 @@ public:
             ring->setObjectName("busyOverlayProgress");
             ring->setFraction(fraction);
             column->addWidget(ring, 0, Qt::AlignHCenter);
+            _ring = ring;
         } else {
             auto* ring = new RingSpinner(s.indicatorSize, s.indicatorColor);
             ring->setObjectName("busyOverlayRing");
@@ -98,6 +130,7 @@ public:
             text->setPalette(colors);
             column->addWidget(text, 0, Qt::AlignHCenter);
             if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap);
+            _text = text;
         }
         cover();
         show();
@@ -128,7 +161,30 @@ private:
     void cover() {
         if (auto* host = parentWidget()) setGeometry(host->rect());
     }
+    void applyRefresh() {
+        _refreshPending = false;
+        if (!_ring) return;
+        ++_refreshes;
+        _ring->setFraction(_fraction);
+        if (_text) _text->setText(_status);
+        _gap->start(kRefreshGapMs);
+    }
+
+public:
+    int builds() const { return _builds; }
+    int refreshes() const { return _refreshes; }
+
+private:
     Panel* _box;
+    ProgressRing* _ring = nullptr;  // the progress form's ring, while it shows
+    QLabel* _text = nullptr;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _gap;  // runs while a refresh is recent
+    bool _refreshPending = false;
+    double _fraction = 0;
+    QString _status;
+    int _builds = 0;
+    int _refreshes = 0;
 };
 
 QPointer<Overlay> g_overlay;
@@ -180,6 +236,10 @@ void BusyOverlay::dismiss() {
     g_status.clear();
     if (g_overlay) g_overlay->hide();
 }
+
+void BusyOverlay::setClock(std::shared_ptr<Clock> clock) { g_clock = std::move(clock); }
+
+int BusyOverlay::draws() { return g_overlay ? g_overlay->builds() + g_overlay->refreshes() : 0; }
 
 bool BusyOverlay::isShowing() { return g_showing; }
 bool BusyOverlay::isProgress() { return g_showing && g_progress; }

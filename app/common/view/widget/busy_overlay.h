@@ -5,7 +5,9 @@
 #include <QMargins>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+class Clock;
 class QWidget;
 
 // Look of the busy overlay, set once by Home.
@@ -24,7 +26,9 @@ struct BusyOverlayStyle {
 };
 
 // The one busy overlay over the whole window (above dialogs). A new show
-// replaces what is shown; dismiss hides it.
+// replaces what is shown; dismiss hides it. A new fraction or text in the progress
+// form already shown is redrawn in place, at most four times a second (the state
+// below follows every call at once).
 class BusyOverlay {
 public:
     static void setStyle(const BusyOverlayStyle& style);
@@ -35,6 +39,10 @@ public:
     // Progress form: fraction 0..1 and a status text.
     static void showProgress(double fraction, const QString& status = QString());
     static void dismiss();
+    // The clock that spaces the in-place redraws; unset: the system's.
+    static void setClock(std::shared_ptr<Clock> clock);
+    // Builds and in-place redraws of the current overlay widget (tests).
+    static int draws();
 
     static bool isShowing();
     static bool isProgress();

@@ -101,9 +101,10 @@ QWidget* controls(const Vm& vm) {
 // grid keeps where it was scrolled to.
 QWidget* grid(const Vm& vm) {
     const auto hostName = [vm] { return vm->masterDevice ? vm->masterDevice->wifiName : QString(); };
-    auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), hostName(), [vm](const UnionPageGrid::Hit& hit) {
+    const UnionPageGrid::OnTap onTap = [vm](const UnionPageGrid::Hit& hit) {
         vm->showCellPage(hit.cell.device, hit.gear ? UnionPageType::paramsConfig : UnionPageType::playList);
-    });
+    };
+    auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), hostName(), onTap);
     ParamsParts::follow(vm, {UnionViewModel::currentUnionDataModelId}, circles, [vm, circles, hostName] {
         circles->setUnionLayout(vm->currentUnionDataModel.value(), hostName());
     });

@@ -203,10 +203,11 @@ TEST_F(UnionEditorDialogTest, ASelectionKeepsTheListWhereItWasScrolledTo) {
     EXPECT_EQ(find<QScrollArea>("unionDeviceList"), list);
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
     for (TapArea* row : list->findChildren<TapArea*>("unionDeviceRow")) {
-        const bool isPicked = row->findChild<QLabel*>("unionDeviceName")->text() == name;
-        EXPECT_EQ(row->property("selected").toBool(), isPicked) << row->findChild<QLabel*>("unionDeviceName")->text().toStdString();
-        EXPECT_EQ(row->findChild<QLabel*>("unionDeviceName")->palette().color(QPalette::WindowText),
-                  isPicked ? Theme::Color::unionFront : Theme::Color::text);
+        const QLabel* text = row->findChild<QLabel*>("unionDeviceName");
+        const bool isPicked = text->text() == name;
+        SCOPED_TRACE(text->text().toStdString());
+        EXPECT_EQ(row->property("selected").toBool(), isPicked);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), isPicked ? Theme::Color::unionFront : Theme::Color::text);
     }
 }
 

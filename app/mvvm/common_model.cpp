@@ -311,6 +311,12 @@ void CommonModel::hasStoredPassword(std::function<void(bool stored)> cb, const D
     PcSpUtil::hasDevicePassword(device->name, device->ip, [cb](bool stored) { guardedCall("password check", cb, stored); });
 }
 
+bool CommonModel::needsPassword(const Device& device) const {
+    if (!device) return false;
+    const std::shared_ptr<HoloDevice> registered = DeviceManager::instance().deviceMap.value(device->name);
+    return registered ? registered->isNet : device->isNet;
+}
+
 void CommonModel::searchNetDevice(std::function<void(const QList<DeviceInfo>& found)> onDone,
                                   std::function<void(int percent)> onProgress) {
     DeviceManager::instance().setAddressTrust(&KnownDisplays::trustedAddress);

@@ -91,6 +91,10 @@ public:
     // Whether a password is kept for the display's name at its address (the one a
     // connect would send without asking); false for none.
     void hasStoredPassword(std::function<void(bool stored)> cb, const Device& device);
+    // Whether operations on `device` log in with a password: they go through the
+    // registered connection of its name when there is one, else through `device`; a
+    // hot-spot connection sends none.
+    bool needsPassword(const Device& device) const;
     // The network search: where one name answers from several addresses, the one the
     // program trusts for it is kept (KnownDisplays::trustedAddress).
     void searchNetDevice(std::function<void(const QList<DeviceInfo>& found)> onDone,

@@ -8,6 +8,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/ring_spinner.h"
 #include "common/view/widget/tap_area.h"
+#include "pages/paramsConfig/params_section_parts.h"
 #include "pages/union/union_editor_grid.h"
 #include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_widgets.h"
@@ -55,13 +56,19 @@ class DeviceRow : public TapArea {
 public:
     DeviceRow(const QString& name, bool selected, std::function<void()> onTap) : TapArea(std::move(onTap)) {
         setObjectName("unionDeviceRow");
-        setProperty("selected", selected);
         setRadius(ScreenUtil::w(4));
         setFixedHeight(ScreenUtil::w(34));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(ScreenUtil::w(8), 0, ScreenUtil::w(8), 0);
-        row->addWidget(Theme::label(name, {Theme::Text::cell.sp, false, selected ? C::unionFront : C::text},
-                                    "unionDeviceName"));
+        _name = Theme::label(name, {Theme::Text::cell.sp, false, C::text}, "unionDeviceName");
+        row->addWidget(_name);
+        setSelected(selected);
+    }
+    void setSelected(bool selected) {
+        setProperty("selected", selected);
+        QPalette p = _name->palette();
+        p.setColor(QPalette::WindowText, selected ? C::unionFront : C::text);
+        _name->setPalette(p);
     }
 
 protected:
@@ -75,6 +82,9 @@ protected:
         setBackground(Qt::transparent);
         setBorder(Qt::transparent, 0);
     }
+
+private:
+    QLabel* _name = nullptr;
 };
 
 QString sideText(qint64 value, bool isEdit) { return isEdit ? QString::number(value) : QString(); }
@@ -146,8 +156,12 @@ QWidget* buildDeviceList(const Editor& editor) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ScreenUtil::w(2));
     for (const DeviceInfo& device : editor->netDeviceList()) {
-        column->addWidget(new DeviceRow(device.wifiName, editor->isSelected(device),
-                                        [editor, device] { editor->selectDevice(device); }));
+        auto* row = new DeviceRow(device.wifiName, editor->isSelected(device),
+                                  [editor, device] { editor->selectDevice(device); });
+        // A selection restyles the rows in place: the list stays where it was scrolled to.
+        ParamsParts::follow(editor, {UnionEditorViewModel::selectedDeviceId}, row,
+                            [editor, device, row] { row->setSelected(editor->isSelected(device)); });
+        column->addWidget(row);
     }
     column->addStretch(1);
     return Theme::scrollArea(list, Qt::Vertical, "unionDeviceList");
@@ -196,9 +210,8 @@ QWidget* build(const Editor& editor) {
     left->setSpacing(ScreenUtil::w(8));
     left->addWidget(new ListenWidget(editor, UnionEditorViewModel::searchingId,
                                      [editor] { return buildSearchControl(editor); }));
-    left->addWidget(new ListenWidget(
-                        editor, QStringList{UnionEditorViewModel::selectedDeviceId, UnionEditorViewModel::netDeviceListId},
-                        [editor] { return buildDeviceList(editor); }),
+    left->addWidget(new ListenWidget(editor, UnionEditorViewModel::netDeviceListId,
+                                     [editor] { return buildDeviceList(editor); }),
                     1);
     panes->addLayout(left, 4);
     panes->addWidget(Theme::rule(C::dialogRule, Qt::Vertical));

@@ -7,6 +7,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/ring_spinner.h"
 #include "common/view/widget/tap_area.h"
+#include "pages/paramsConfig/params_section_parts.h"
 #include "pages/playList/play_list_controls.h"
 #include "pages/union/union_menu_layer.h"
 #include "pages/union/union_menus.h"
@@ -96,14 +97,18 @@ QWidget* controls(const Vm& vm) {
     return area;
 }
 
+// The circles follow the open layout in place (a new address, a saved edit): the
+// grid keeps where it was scrolled to.
 QWidget* grid(const Vm& vm) {
-    return new ListenWidget(vm, UnionViewModel::currentUnionDataModelId, [vm] {
-        const QString host = vm->masterDevice ? vm->masterDevice->wifiName : QString();
-        auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), host, [vm](const UnionPageGrid::Hit& hit) {
-            vm->showCellPage(hit.cell.device, hit.gear ? UnionPageType::paramsConfig : UnionPageType::playList);
-        });
-        return UnionWidgets::gridArea(circles);
+    const auto hostName = [vm] { return vm->masterDevice ? vm->masterDevice->wifiName : QString(); };
+    const UnionPageGrid::OnTap onTap = [vm](const UnionPageGrid::Hit& hit) {
+        vm->showCellPage(hit.cell.device, hit.gear ? UnionPageType::paramsConfig : UnionPageType::playList);
+    };
+    auto* circles = new UnionPageGrid(vm->currentUnionDataModel.value(), hostName(), onTap);
+    ParamsParts::follow(vm, {UnionViewModel::currentUnionDataModelId}, circles, [vm, circles, hostName] {
+        circles->setUnionLayout(vm->currentUnionDataModel.value(), hostName());
     });
+    return UnionWidgets::gridArea(circles);
 }
 }  // namespace
 

@@ -40,15 +40,24 @@ QStringList wrapped(const QString& text, const QFontMetricsF& fm, double width, 
 }  // namespace
 
 UnionPageGrid::UnionPageGrid(UnionDataModel layout, QString hostName, OnTap onTap, QWidget* parent)
-    : QWidget(parent), _layout(std::move(layout)), _hostName(std::move(hostName)), _onTap(std::move(onTap)) {
+    : QWidget(parent), _onTap(std::move(onTap)) {
     setObjectName("unionPageGrid");
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    setUnionLayout(std::move(layout), std::move(hostName));
+}
+
+void UnionPageGrid::setUnionLayout(UnionDataModel layout, QString hostName) {
+    _layout = std::move(layout);
+    _hostName = std::move(hostName);
+    _pressed.reset();
+    _drawOrder.clear();
     for (const bool front : {false, true}) {
         for (const UnionCell& cell : _layout.cells)
             if (_layout.isTop(cell.position) == front) _drawOrder.append(cell);
     }
     setFixedSize(sizeHint());
+    update();
 }
 
 UnionGridGeometry UnionPageGrid::gridGeometry() const { return UnionGridGeometry::page(ScreenUtil::scale()); }

@@ -21,6 +21,8 @@ public:
     using OnTap = std::function<void(const Hit& hit)>;
 
     UnionPageGrid(UnionDataModel layout, QString hostName, OnTap onTap, QWidget* parent = nullptr);
+    // Draws `layout` from now on; a tap then hands on its displays.
+    void setUnionLayout(UnionDataModel layout, QString hostName);
 
     UnionGridGeometry gridGeometry() const;
     QSize sizeHint() const override;

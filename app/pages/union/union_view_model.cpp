@@ -240,6 +240,13 @@ void UnionViewModel::_moveAddresses(const QString& layoutPath, const QList<Devic
         }
     }
     if (layout.host) masterDevice = layout.host;
+    // The editor's list offers the addresses found last: the ones this search moved
+    // to. Only names it already holds; the known-displays file stays as it is.
+    for (DeviceInfo& offered : GlobalConfig::netDeviceList) {
+        if (std::optional<QString> ip = addressOf(offered.wifiName)) offered.ip = *ip;
+    }
+    // What shows the layout (the grid's taps) goes to the new addresses at once.
+    notifyDataChanged({currentUnionDataModelId});
     if (!anyFound) {
         toast("noDeviceFound");
         _setIsUpdatingIp(false);

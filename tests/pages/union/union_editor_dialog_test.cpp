@@ -1,6 +1,7 @@
 // The union editor as a user works it: typing, clicking the list and the grid, the
 // host choice and the ways the dialogs close.
 #include "common/view/widget/drop_down_picker.h"
+#include "common/view/theme/theme.h"
 #include "common/view/widget/ring_spinner.h"
 #include "union_support.h"
 #include "union_ui_support.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace union_test;
 
@@ -168,4 +171,73 @@ TEST_F(UnionEditorDialogTest, TheSearchControlShowsARingWhileItSearches) {
         if (row->isVisibleTo(dialog())) rows << row;
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first()->property("selected").toBool());
+}
+
+TEST_F(UnionEditorDialogTest, ASelectionKeepsTheListWhereItWasScrolledTo) {
+    GlobalConfig::netDeviceList.clear();
+    for (int i = 0; i < 40; ++i)
+        GlobalConfig::netDeviceList << display(QString("Orvanta_KE51_s%1").arg(i, 2, 10, QChar('0')), "10.0.1.1");
+    vm->addOrEditUnionData();
+    auto* list = find<QScrollArea>("unionDeviceList");
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list is longer than its pane";
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    // The row in the middle of what is shown.
+    QList<TapArea*> rows;
+    for (TapArea* row : list->findChildren<TapArea*>("unionDeviceRow")) rows << row;
+    const QPoint middle = list->viewport()->rect().center();
+    TapArea* picked = nullptr;
+    for (TapArea* row : rows) {
+        const QPoint at = row->mapFromGlobal(list->viewport()->mapToGlobal(middle));
+        if (std::abs(at.y() - row->height() / 2) <= row->height() / 2 + 2) picked = row;
+    }
+    ASSERT_NE(picked, nullptr) << "rows: " << rows.size();
+    const QString name = picked->findChild<QLabel*>("unionDeviceName")->text();
+    QTest::mouseClick(picked, Qt::LeftButton);
+    turn();
+
+    EXPECT_EQ(find<QScrollArea>("unionDeviceList"), list);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    for (TapArea* row : list->findChildren<TapArea*>("unionDeviceRow")) {
+        const QLabel* text = row->findChild<QLabel*>("unionDeviceName");
+        const bool isPicked = text->text() == name;
+        SCOPED_TRACE(text->text().toStdString());
+        EXPECT_EQ(row->property("selected").toBool(), isPicked);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), isPicked ? Theme::Color::unionFront : Theme::Color::text);
+    }
+}
+
+TEST_F(UnionEditorDialogTest, AfterTheAddressUpdateTheListOffersTheNewAddresses) {
+    writeFile("hall.txt", "1,2,0,Orvanta_KE51_a,10.0.0.1\nOrvanta_KE51_a,10.0.0.1,1,1\nOrvanta_KE51_b,10.0.0.2,1,2\n");
+    vm->_readLocalUnionData();
+    vm->currentUnionDataModel = *listed(*vm, "hall");
+    vm->masterDevice = vm->currentUnionDataModel.value().host;
+    // b answers elsewhere, where the program knows it.
+    ASSERT_TRUE(KnownDisplays::save({display("Orvanta_KE51_b", "10.0.0.12")}).ok);
+    UnionModel::SearchDone answer;
+    vm->model().searcher = [&](UnionModel::SearchDone done) { answer = std::move(done); };
+    vm->updateDeviceIp();
+    ASSERT_TRUE(answer);
+    answer({display("Orvanta_KE51_a", "10.0.0.1"), display("Orvanta_KE51_b", "10.0.0.12")});
+    ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
+    ASSERT_TRUE(toasted("updateSuccess", true));
+
+    // The two swap places: each is written with the address found last.
+    vm->addOrEditUnionData(true);
+    ASSERT_NO_FATAL_FAILURE(clickDeviceRow(dialog(), 1));
+    ASSERT_NO_FATAL_FAILURE(clickPlace(dialog(), {1, 1}));
+    ASSERT_NO_FATAL_FAILURE(clickDeviceRow(dialog(), 0));
+    ASSERT_NO_FATAL_FAILURE(clickPlace(dialog(), {1, 2}));
+    ASSERT_NO_FATAL_FAILURE(pressSave());
+    ASSERT_EQ(Navigator::instance().dialogCount(), 2);
+    find<QPushButton>("hostSure")->click();
+    turn();
+    EXPECT_EQ(readFile("hall.txt"),
+              "1,2,0,Orvanta_KE51_b,10.0.0.12\nOrvanta_KE51_b,10.0.0.12,1,1\nOrvanta_KE51_a,10.0.0.1,1,2\n");
+    EXPECT_EQ(ZyrFileUtil::readContent(KnownDisplays::path()), "Orvanta_KE51_b,10.0.0.12\n")
+        << "the known-displays file is not changed";
 }

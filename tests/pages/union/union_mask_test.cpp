@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         UnionFixture::SetUp();
         loadKeyTable(unionKeys() + QStringList{"closeMask", "maskSetting", "oneKeyReset", "loading", "setDevicePassword",
-                                               "dataAqFailed", "executeFailed", "completeScInfo"});
+                                               "passwordError", "connectFail", "dataAqFailed", "executeFailed",
+                                               "completeScInfo"});
         // A display's own times: a mask reply ends only after 3 s of silence.
         link.replyTimeoutMs = 5000;
         link.passwordReplyTimeoutMs = 10000;
@@ -110,7 +111,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UnionMaskTest, NothingIsSentWithoutEveryPasswordOrWithoutDisplays) {
+TEST_F(UnionMaskTest, NothingIsSentWhenAPasswordIsCancelledOrWithoutDisplays) {
     struct Entry {
         UnionMenu menu;
         const char* key;
@@ -122,15 +123,22 @@ TEST_F(UnionMaskTest, NothingIsSentWithoutEveryPasswordOrWithoutDisplays) {
     // b's password is kept, but for another address: the login would not send it here.
     platform.secrets->values.remove(PcSpUtil::displayPasswordKey(b.name(), "127.0.0.62"));
     platform.secrets->values[PcSpUtil::displayPasswordKey(b.name(), "127.0.0.99")] = "12345678";
+    QStringList asked;
+    const auto prompt = PasswordPrompts::install([&asked](PasswordRequest request) {
+        asked << request.deviceName();
+        request.cancel();
+    });
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.key);
         toastLog.list.clear();
+        asked.clear();
         auto vm = open({{&a, &b}});
         vm->showSetMaskMenu(10, 10, 50);
         runEntry(vm, e.menu, e.key);
         EXPECT_TRUE(vm->menuEntries.isEmpty()) << "the menus close first";
         ASSERT_TRUE(waitUntil([&] { return toasted("setDevicePassword"); }));
         EXPECT_TRUE(drainQueued());
+        EXPECT_EQ(asked, QStringList{b.name()}) << "only the missing password is asked for";
         EXPECT_EQ(toastLog.messages(), QStringList{"setDevicePassword"});
         EXPECT_FALSE(BusyOverlay::isShowing());
         EXPECT_EQ(Navigator::instance().dialogCount(), 0);
@@ -146,6 +154,56 @@ TEST_F(UnionMaskTest, NothingIsSentWithoutEveryPasswordOrWithoutDisplays) {
         EXPECT_TRUE(empty->deviceRunning.value());
     }
     EXPECT_TRUE(untouched(a) && untouched(b)) << "no display contacted";
+}
+
+TEST_F(UnionMaskTest, TheMissingPasswordsAreAskedOneAfterAnotherThenTheActionRuns) {
+    LoopDisplay& a = add("Orvanta_KE51_aska", "127.0.0.61");
+    LoopDisplay& b = add("Orvanta_KE51_askb", "127.0.0.62");
+    LoopDisplay& c = add("Orvanta_KE51_askc", "127.0.0.63");
+    LoopDisplay& d = add("Orvanta_KE51_askd", "127.0.0.64");
+    // b and c have no password kept at their addresses (as after an address update);
+    // d is reached through its hot spot, which needs none.
+    for (const LoopDisplay* without : {&b, &c, &d})
+        platform.secrets->values.remove(PcSpUtil::displayPasswordKey(without->name(), without->display->host()));
+    d.display->setPassword(QString());
+    link.hotspotAddress = [host = d.display->host()](const QString&) { return host; };
+    DeviceLinkConfig::setCurrent(link);
+    DeviceManager::instance().getDevice(std::make_shared<HoloDevice>(d.display->host(), false, d.name()));
+    std::deque<PasswordRequest> pending;
+    QStringList asked;
+    const auto prompt = PasswordPrompts::install([&](PasswordRequest request) {
+        asked << request.deviceName();
+        pending.push_back(request);
+    });
+    auto answer = [&](const QString& password) {
+        ASSERT_TRUE(drive([&] { return !pending.empty(); }));
+        const PasswordRequest request = pending.front();
+        pending.pop_front();
+        EXPECT_TRUE(request.submit(password));
+    };
+    auto vm = open({{&a, &b}, {&c, &d}});
+    auto action = UnionMaskAction::closeMask(vm);
+
+    ASSERT_NO_FATAL_FAILURE(answer("00000000"));  // b refuses it and is asked again
+    ASSERT_TRUE(drive([&] { return toasted("passwordError"); }));
+    ASSERT_NO_FATAL_FAILURE(answer("12345678"));
+    ASSERT_TRUE(drive([&] { return !pending.empty(); }));
+    EXPECT_EQ(asked, (QStringList{b.name(), b.name(), c.name()})) << "one display after another";
+    EXPECT_EQ(action->run(), nullptr) << "nothing runs before every password is given";
+    ASSERT_NO_FATAL_FAILURE(answer("12345678"));
+
+    ASSERT_TRUE(drive([&] { return settled(action->run()); }));
+    EXPECT_EQ(asked, (QStringList{b.name(), b.name(), c.name()})) << "exactly the missing passwords";
+    for (const LoopDisplay* each : {&a, &b, &c, &d}) {
+        SCOPED_TRACE(each->name().toStdString());
+        EXPECT_EQ(action->run()->progress(each->name()), 100);
+        EXPECT_EQ(settings(*each), (Sent{{0x22, 0}}));
+    }
+    for (const LoopDisplay* typed : {&b, &c})
+        EXPECT_EQ(platform.secrets->values.value(PcSpUtil::displayPasswordKey(typed->name(), typed->display->host())),
+                  "12345678")
+            << "kept for the name and the address";
+    EXPECT_FALSE(toasted("setDevicePassword"));
 }
 
 TEST_F(UnionMaskTest, MaskSettingProgramsEachLayerFromItsNeighboursOffsets) {

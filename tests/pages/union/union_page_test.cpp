@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 
 using namespace union_test;
 
@@ -341,6 +342,42 @@ TEST_F(UnionPageTest, TheUpdateIpButtonKeepsItsSizeWhileItsRingTurns) {
     answer({});
     ASSERT_TRUE(waitUntil([&] { return control("updateIp")->findChild<RingSpinner*>() == nullptr; }));
     EXPECT_TRUE(control("updateIp")->findChild<QLabel*>("unionMain_updateIpText")->isVisibleTo(control("updateIp")));
+}
+
+TEST_F(UnionPageTest, AfterTheAddressUpdateTheCirclesOpenTheNewAddresses) {
+    LoopDisplay& a = addDisplay("Orvanta_KE51_na", "127.0.0.85");
+    LoopDisplay& b = addDisplay("Orvanta_KE51_nb", "127.0.0.86");
+    // The layout still has b where it was before; the program knows it at its new place.
+    UnionDataModel stale = rowLayout({&a, &b}, "moved");
+    stale.setCell({1, 2}, display(b.name(), "127.0.0.99"));
+    const UnionLayoutFile::Composed composed = UnionLayoutFile::compose(stale);
+    ASSERT_TRUE(composed.ok());
+    writeFile("moved.txt", composed.text.toUtf8());
+    ASSERT_TRUE(KnownDisplays::save({display(b.name(), b.display->host())}).ok);
+    showPage();
+    UnionModel::SearchDone answer;
+    vm->model().searcher = [&answer](UnionModel::SearchDone done) { answer = std::move(done); };
+    ASSERT_NO_FATAL_FAILURE(openLayout(*listed(*vm, "moved")));
+    QScrollArea* area = shown<QScrollArea>("unionGridArea");
+    ASSERT_NE(area, nullptr);
+
+    click(control("updateIp"));
+    ASSERT_TRUE(answer);
+    answer({display(a.name(), a.display->host()), display(b.name(), b.display->host())});
+    ASSERT_TRUE(waitUntil([&] { return !vm->isUpdatingIp.value(); }));
+    ASSERT_TRUE(toasted("updateSuccess", true));
+    turn();
+    EXPECT_EQ(shown<QScrollArea>("unionGridArea"), area) << "the grid follows in place";
+
+    for (const bool gear : {false, true}) {
+        SCOPED_TRACE(gear ? "gear" : "circle");
+        ASSERT_NO_FATAL_FAILURE(tapCircle({1, 2}, gear));
+        ASSERT_NE(vm->cellDevice, nullptr);
+        EXPECT_EQ(vm->cellDevice->name, b.name());
+        EXPECT_EQ(vm->cellDevice->ip, b.display->host());
+        vm->setUnionPageType(UnionPageType::main);
+        turn();
+    }
 }
 
 namespace {

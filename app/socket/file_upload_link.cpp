@@ -128,7 +128,11 @@ void FileUploadLink::_onReadable() {
     for (;;) {
         const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_PEEK | MSG_DONTWAIT);
         if (n > 0) {
-            if (_socket->read(scratch, n) <= 0) break;  // dropped
+            // Dropped.
+            if (_socket->read(scratch, n) != n) {
+                _fail(FailReason::noLink, QStringLiteral("reading the link failed: %1").arg(_socket->errorString()));
+                return;
+            }
             continue;
         }
         if (n == 0) {

@@ -1,13 +1,18 @@
-// Upload link throughput on loopback against a plain TCP writer.
+// Upload link throughput on loopback against a plain POSIX sender.
 //
-//   upload_throughput [--mib N | --bytes N] [--rounds N]   (default 512 MiB, 3 rounds)
+//   upload_throughput [--mib N | --bytes N] [--rounds N]   (default 512 MiB, 5 rounds)
 //
 // Writes a file of that size into a temporary folder and starts the fake upload
-// server in a child process (this program with --serve). Each round uploads the
-// file with FileUploadLink, then sends the same message bytes over a plain
-// QTcpSocket with large writes to the same server. Prints the rates of each round,
-// the medians and their ratio, and the peak resident memory of this process
-// (VmHWM) before and after the first upload.
+// server in a child process (this program with --serve); like a display, it reads the
+// declared length and closes. Each round uploads the file with FileUploadLink and
+// sends the same message with the plain sender (a blocking socket, the file read and
+// written in 4 MiB pieces, then its half closed and the server's close awaited: the
+// link's own rule for success), taking turns which goes first. Prints the rates of
+// each round, the medians and their ratio, the peak resident memory of this process
+// (VmHWM) before and after the first upload, and the load average.
+//
+// Target: the link at 0.9 x the plain sender or more, and less than 16 MiB of peak
+// memory for the upload.
 
 #include "fake_upload_server.h"
 #include "proc_status.h"
@@ -22,12 +27,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -92,45 +99,50 @@ bool makeFile(const QString& path, qint64 size) {
     return f.flush();
 }
 
-// The plain sender: header, then the file in 1 MiB writes, with at most 4 MiB queued.
-bool plainSend(quint16 port, const QString& path, const QString& name, qint64 size) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QTcpSocket socket;
-    QEventLoop loop;
-    bool failed = false;
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] {
-        failed = true;
-        loop.quit();
-    });
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    socket.connectToHost("127.0.0.1", port);
-    loop.exec();
-    if (failed || socket.state() != QAbstractSocket::ConnectedState) return false;
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
 
-    socket.write(TransferFrames::uploadHeader(name, size));
-    QByteArray block(mib, Qt::Uninitialized);
-    bool done = false;
-    auto fill = [&] {
-        while (!failed && !done && socket.bytesToWrite() < 4 * mib) {
-            const qint64 n = file.read(block.data(), block.size());
-            if (n <= 0) {
-                done = true;
-                break;
-            }
-            socket.write(block.constData(), n);
-            socket.flush();
-        }
-        if (failed || (done && socket.bytesToWrite() == 0)) loop.quit();
-    };
-    QObject::connect(&socket, &QTcpSocket::bytesWritten, fill);
-    fill();
-    if (!(done && socket.bytesToWrite() == 0)) loop.exec();
-    if (failed) return false;
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) loop.exec();
-    return !failed;
+// The plain sender: header, then the file in 4 MiB reads and writes on a blocking
+// socket; then its half is closed and the server's orderly close awaited.
+bool plainSend(quint16 port, const QString& path, const QString& name, qint64 size) {
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (file < 0) return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    const QByteArray header = TransferFrames::uploadHeader(name, size);
+    ok = ok && writeAll(fd, header.constData(), header.size());
+    QByteArray block(4 * mib, Qt::Uninitialized);
+    for (qint64 left = size; ok && left > 0;) {
+        const ssize_t n = ::read(file, block.data(), size_t(std::min<qint64>(left, block.size())));
+        ok = n > 0 && writeAll(fd, block.constData(), n);
+        left -= n;
+    }
+    ok = ok && ::shutdown(fd, SHUT_WR) == 0;
+    char b[64];
+    ssize_t n = 0;
+    while (ok && ((n = ::read(fd, b, sizeof b)) > 0 || (n < 0 && errno == EINTR))) {
+    }
+    ok = ok && n == 0;
+    if (fd >= 0) ::close(fd);
+    ::close(file);
+    return ok;
+}
+
+double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 }  // namespace
@@ -141,7 +153,7 @@ int main(int argc, char** argv) {
     if (args.contains("--serve")) return serve();
 
     qint64 size = 512 * mib;
-    int rounds = 3;
+    int rounds = 5;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--mib") size = args[i + 1].toLongLong() * mib;
         if (args[i] == "--bytes") size = args[i + 1].toLongLong();
@@ -179,10 +191,11 @@ int main(int argc, char** argv) {
     config.uploadPort = port;
     const FileModel file{name, path, size, "mp4"};
 
-    // Link and plain writer take turns, so both see the same machine.
+    const double loadBefore = loadAverage();
     QList<double> linkRates, plainRates;
     bool ok = true;
-    for (int round = 1; round <= rounds; ++round) {
+    // One upload by the link: its time, and whether the server got the file whole.
+    auto linkRound = [&](qint64& ns) {
         QEventLoop loop;
         bool linkOk = false;
         QElapsedTimer clock;
@@ -192,30 +205,44 @@ int main(int argc, char** argv) {
             loop.quit();
         });
         loop.exec();
-        const qint64 linkNs = clock.nsecsElapsed();
-        qint64 linkBytes = 0;
-        bool linkWhole = false;
-        const bool linkReported = serverReport(child, linkBytes, linkWhole);
-        if (round == 1) hwmAfterFirstUpload = procStatusKiB("VmHWM");
-
-        clock.restart();
-        const bool plainOk = plainSend(port, path, name, size);
-        const qint64 plainNs = clock.nsecsElapsed();
-        qint64 plainBytes = 0;
-        bool plainWhole = false;
-        const bool plainReported = serverReport(child, plainBytes, plainWhole);
-
-        const bool linkGood = linkOk && linkReported && linkWhole && linkBytes == size;
-        const bool plainGood = plainOk && plainReported && plainWhole && plainBytes == size;
+        ns = clock.nsecsElapsed();
+        qint64 bytes = 0;
+        bool whole = false;
+        return serverReport(child, bytes, whole) && linkOk && whole && bytes == size;
+    };
+    auto plainRound = [&](qint64& ns) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool sent = plainSend(port, path, name, size);
+        ns = clock.nsecsElapsed();
+        qint64 bytes = 0;
+        bool whole = false;
+        return serverReport(child, bytes, whole) && sent && whole && bytes == size;
+    };
+    // Link and plain sender take turns, each going first every other round, so both see
+    // the same machine; the link goes first in the first round, for the memory figure.
+    for (int round = 1; round <= rounds; ++round) {
+        qint64 linkNs = 0, plainNs = 0;
+        bool linkGood = false, plainGood = false;
+        if (round % 2) {
+            linkGood = linkRound(linkNs);
+            if (round == 1) hwmAfterFirstUpload = procStatusKiB("VmHWM");
+            plainGood = plainRound(plainNs);
+        } else {
+            plainGood = plainRound(plainNs);
+            linkGood = linkRound(linkNs);
+        }
         ok = ok && linkGood && plainGood;
         linkRates.append(mibPerSecond(size, linkNs));
         plainRates.append(mibPerSecond(size, plainNs));
-        std::printf("round %d: upload link %s %.3f s %.1f MiB/s | plain writer %s %.3f s %.1f MiB/s | ratio %.2f\n",
+        std::printf("round %d: upload link %s %.3f s %.1f MiB/s | plain sender %s %.3f s %.1f MiB/s | ratio %.2f\n",
                     round, linkGood ? "ok" : "FAILED", double(linkNs) / 1e9, linkRates.last(),
                     plainGood ? "ok" : "FAILED", double(plainNs) / 1e9, plainRates.last(),
                     linkRates.last() / std::max(plainRates.last(), 1e-9));
+        std::fflush(stdout);
     }
     const qint64 hwmEnd = procStatusKiB("VmHWM");
+    const double loadAfter = loadAverage();
 
     child.closeWriteChannel();
     child.waitForFinished(5000);
@@ -223,12 +250,17 @@ int main(int argc, char** argv) {
     const double linkRate = median(linkRates);
     const double plainRate = median(plainRates);
     const double ratio = plainRate > 0 ? linkRate / plainRate : 0;
-    std::printf("median: upload link %.1f MiB/s, plain writer %.1f MiB/s, ratio %.2f (target >= 0.50)\n", linkRate,
+    const qint64 growth = hwmAfterFirstUpload - hwmIdle;
+    std::printf("median: upload link %.1f MiB/s, plain sender %.1f MiB/s, ratio %.2f (target >= 0.90)\n", linkRate,
                 plainRate, ratio);
     std::printf("peak resident memory (VmHWM): %lld KiB before, %lld KiB after the first upload "
-                "(+%lld KiB, target < 65536 KiB), %lld KiB at the end (plain writer's 4 MiB queue included)\n",
+                "(+%lld KiB, target < 16384 KiB), %lld KiB at the end (plain sender's 4 MiB piece included)\n",
                 static_cast<long long>(hwmIdle), static_cast<long long>(hwmAfterFirstUpload),
-                static_cast<long long>(hwmAfterFirstUpload - hwmIdle), static_cast<long long>(hwmEnd));
+                static_cast<long long>(growth), static_cast<long long>(hwmEnd));
+    std::printf("load average: %.1f before, %.1f after\n", loadBefore, loadAfter);
     std::printf("result: %s\n", ok ? "every transfer arrived whole" : "SOME TRANSFER FAILED");
-    return ok ? 0 : 1;
+    const bool met = ok && ratio >= 0.9 && growth >= 0 && growth < 16 * 1024;
+    std::printf("target (link >= 0.90 x plain sender, +< 16 MiB peak memory, every transfer whole): %s\n",
+                met ? "met" : "not met");
+    return met ? 0 : 1;
 }

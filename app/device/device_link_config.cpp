@@ -46,6 +46,7 @@ TransferConfig DeviceLinkConfig::transferConfig(const QString& host) const {
     transfer.downloadPort = port(host, DeviceLinkKind::download);
     transfer.connectTimeoutMs = connectTimeoutMs;
     transfer.uploadStallMs = uploadStallMs;
+    transfer.uploadCloseWaitMs = uploadCloseWaitMs;
     transfer.downloadSilenceMs = downloadSilenceMs;
     transfer.downloadStallMs = downloadStallMs;
     return transfer;

@@ -45,7 +45,8 @@ struct DeviceLinkConfig {
     qint64 maxReplyBytes = 4LL << 20;
 
     // File links (upload 8002, download 8006; their connect uses connectTimeoutMs).
-    int uploadStallMs = 30000;        // no byte leaving an upload for this long fails it
+    int uploadStallMs = 30000;        // the display taking no byte of an upload for this long fails it
+    int uploadCloseWaitMs = 3000;     // after the last byte: the display's close of the upload link
     int downloadSilenceMs = 1000;     // silence that completes a downloaded message
     int downloadStallMs = 30000;      // no byte at all for this long fails the download
 

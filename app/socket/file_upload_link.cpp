@@ -9,9 +9,12 @@
 #include <exception>
 #include <utility>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
-#include <cstring>
 #endif
 #ifdef Q_OS_LINUX
 #include <linux/sockios.h>
@@ -19,10 +22,11 @@
 #endif
 
 namespace {
-// Most bytes handed to the socket at once: header and pieces, at least one piece.
-constexpr qint64 maxHandOver = 16 * TransferFrames::uploadPieceSize;
-// How often the send queue is looked at while it drains.
-constexpr int drainLookMs = 10;
+// How often what the display has taken is looked at (acknowledgements raise no event).
+constexpr int lookMs = 10;
+// Most pieces handed over in one turn of the event loop while the system takes them
+// whole, so a fast link still lets the loop run.
+constexpr int piecesPerTurn = 4;
 }  // namespace
 
 QPointer<FileUploadLink> FileUploadLink::send(const TransferConfig& config, const FileModel& file, int tag,
@@ -42,14 +46,16 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
       _onProgress(std::move(onProgress)),
       _onResult(std::move(onResult)),
       _clock(Clock::orSystem(config.clock)) {
-    // A precise timer: the stall never ends early.
+    // Precise timers: the stall never ends early.
     _stallTimer = _clock->timer([this] {
-        _fail(FailReason::timeout,
-              _stage == Stage::draining ? QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs)
-                                        : QStringLiteral("no byte left for %1 ms").arg(_config.uploadStallMs));
+        _fail(FailReason::timeout, QStringLiteral("the display took no byte for %1 ms").arg(_config.uploadStallMs));
     });
-    _drainTimer.setInterval(drainLookMs);
-    connect(&_drainTimer, &QTimer::timeout, this, &FileUploadLink::_checkDrain);
+    _closeTimer = _clock->timer([this] {
+        _fail(FailReason::timeout, QStringLiteral("the display did not close the link within %1 ms of the last byte")
+                                       .arg(_queueVisible ? _config.uploadCloseWaitMs : _config.uploadStallMs));
+    });
+    _lookTimer.setInterval(lookMs);
+    connect(&_lookTimer, &QTimer::timeout, this, &FileUploadLink::_look);
 }
 
 FileUploadLink::~FileUploadLink() = default;
@@ -68,8 +74,8 @@ void FileUploadLink::_start() {
     }
     _total = _file.size();
 
-    // Unbuffered: a piece goes straight to the system when it has room, without
-    // waking the event loop for each one.
+    // Unbuffered: a piece goes straight to the system as far as it has room, and
+    // nothing is read from the link behind the link's back.
     SocketManager::connect(
         _config.address, _config.uploadPort,
         [this](ConnectState state, SocketHandle socket) {
@@ -88,10 +94,6 @@ void FileUploadLink::_adopt(SocketHandle socket) {
     connect(s, &QTcpSocket::bytesWritten, this, &FileUploadLink::_pump);
     connect(s, &QTcpSocket::disconnected, this, &FileUploadLink::_onLinkEnded);
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError) {
-        if (_stage == Stage::draining && _waitingForClose && s->error() == QAbstractSocket::RemoteHostClosedError) {
-            _onLinkEnded();  // the display closing is the end we wait for
-            return;
-        }
         _fail(FailReason::noLink, QStringLiteral("link error: %1").arg(s->errorString()));
     });
     connect(s, &QTcpSocket::readyRead, this, &FileUploadLink::_onReadable);
@@ -106,71 +108,106 @@ void FileUploadLink::_adopt(SocketHandle socket) {
 void FileUploadLink::_onConnected() {
     if (_stage != Stage::connecting) return;
     _stage = Stage::sending;
+    _queueVisible = _config.useSendQueue && _sendQueue() >= 0;
+    _headerLength = TransferFrames::uploadHeader(_fileModel.name, _total).size();
     _stallTimer->start(_config.uploadStallMs);
-    if (!_report(10)) return;
+    _lookTimer.start();
+    _percent = 0;
+    if (!_report(0)) return;
     _pump();
 }
 
 void FileUploadLink::_onReadable() {
     if (_stage == Stage::done) return;
-    // The queue is looked at first: the read below may find the link's end and close it.
-    if (_stage == Stage::draining && !_waitingForClose) {
-        _checkDrain();
-        if (_stage == Stage::done) return;
+#ifdef Q_OS_UNIX
+    // The display sends nothing but its end. It is looked at before it is read: the
+    // socket reads a reset as an orderly end, and a reset is what a display that
+    // closes with bytes unread sends.
+    const int fd = int(_socket->socketDescriptor());
+    char scratch[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) {
+            // Dropped.
+            if (_socket->read(scratch, n) != n) {
+                _fail(FailReason::noLink, QStringLiteral("reading the link failed: %1").arg(_socket->errorString()));
+                return;
+            }
+            continue;
+        }
+        if (n == 0) {
+            _onDisplayClosed();
+            return;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        _fail(FailReason::noLink,
+              QStringLiteral("the display reset the link: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return;
     }
-    // Whatever the display might send is dropped. An unbuffered socket that reads the
+#endif
+    // Elsewhere a reset cannot be told from a close. An unbuffered socket that reads the
     // end of the link this way closes without a signal, so its state is looked at.
     _socket->readAll();
-    if (_socket->state() != QAbstractSocket::ConnectedState) _onLinkEnded();
+    if (_socket->state() != QAbstractSocket::ConnectedState) _onDisplayClosed();
+}
+
+void FileUploadLink::_onDisplayClosed() {
+    // Closed in order, the display had read what had reached it; it has the file when
+    // that was all of it.
+    if (_stage == Stage::draining) _look();
+    if (_stage == Stage::done) return;
+    if (_stage == Stage::closing || (_stage == Stage::draining && _taken == _handed)) {
+        _end(true);
+        return;
+    }
+    _fail(FailReason::noLink, QStringLiteral("the display closed the link before it had the file"));
 }
 
 void FileUploadLink::_onLinkEnded() {
     if (_stage == Stage::done) return;
-    if (_stage == Stage::draining && _waitingForClose) {
-        _end(true);
-        return;
-    }
-    _fail(FailReason::noLink, _stage == Stage::draining ? QStringLiteral("link closed before the display took the file")
-                                                        : QStringLiteral("link closed before the file was sent"));
+    _fail(FailReason::noLink, _stage == Stage::sending ? QStringLiteral("link closed before the file was sent")
+                                                       : QStringLiteral("link closed before the display took the file"));
 }
 
 void FileUploadLink::_pump() {
     if (_pumping || _stage != Stage::sending) return;
     _pumping = true;
+    int pieces = 0;
     while (_stage == Stage::sending && _socket->bytesToWrite() == 0) {
-        // Everything handed over has left the socket's buffer: one progress per piece.
-        const QList<qint64> written = std::exchange(_inFlight, {});
-        bool reported = true;
-        for (qint64 end : written) {
-            if (!(reported = _report(TransferFrames::percent(end, _total)))) break;
-        }
-        if (!reported) break;
+        // The last piece has left the socket's buffer.
+        _look();
+        if (_stage != Stage::sending) break;
         if (_headerSent && _sent >= _total) {
-            _drain();
+            if (_queueVisible) {
+                _stage = Stage::draining;
+                _file.close();
+                _look();
+            } else {
+                _endOurHalf();
+            }
             break;
         }
-        // What the system could not take yet waits in the socket; bytesWritten
-        // brings us back here once it has gone out.
+        if (++pieces > piecesPerTurn) {
+            QMetaObject::invokeMethod(this, &FileUploadLink::_pump, Qt::QueuedConnection);
+            break;
+        }
+        // What the system cannot take yet waits in the socket; bytesWritten brings us
+        // back here once it has gone out.
         if (!_handOver()) break;
     }
     _pumping = false;
 }
 
 bool FileUploadLink::_handOver() {
-    // The next pieces, as many as fit in one hand-over; the header goes with the first.
-    _out.resize(0);
-    if (!_headerSent) _out.append(TransferFrames::uploadHeader(_fileModel.name, _total));
-    const qint64 header = _out.size();
-    qint64 end = _sent;
-    do {
-        const qint64 next = TransferFrames::nextPieceEnd(end, _total);
-        if (!_inFlight.isEmpty() && header + (next - _sent) > maxHandOver) break;
-        _inFlight.append(next);
-        end = next;
-    } while (end < _total);
-
-    const qint64 length = end - _sent;
+    // The next piece; the header goes with the first.
+    const qint64 header = _headerSent ? 0 : _headerLength;
+    const qint64 length = std::min(std::max<qint64>(TransferFrames::uploadPieceSize - header, 0), _total - _sent);
     _out.resize(header + length);
+    if (header > 0) {
+        const QByteArray bytes = TransferFrames::uploadHeader(_fileModel.name, _total);
+        std::memcpy(_out.data(), bytes.constData(), size_t(header));
+    }
     char* data = _out.data() + header;
     for (qint64 got = 0; got < length;) {
         const qint64 n = _file.read(data + got, length - got);
@@ -186,10 +223,9 @@ bool FileUploadLink::_handOver() {
         return false;
     }
     _headerSent = true;
-    _sent = end;
-    _stallTimer->start(_config.uploadStallMs);  // bytes left: the stall starts again
+    _sent += length;
+    _handed += _out.size();
     _largestPending = std::max(_largestPending, _socket->bytesToWrite());
-    _socket->flush();
     return true;
 }
 
@@ -201,32 +237,58 @@ bool FileUploadLink::_report(int percent) {
     return _stage != Stage::done;
 }
 
-void FileUploadLink::_drain() {
+void FileUploadLink::_look() {
+    if (_stage != Stage::sending && _stage != Stage::draining) return;
+    // Written out is what left the socket's own buffer; of that, the send queue holds
+    // what the display has not acknowledged yet.
+    const qint64 written = _handed - _socket->bytesToWrite();
+    qint64 taken = written;
+    if (_queueVisible) {
+        const qint64 queued = _sendQueue();
+        if (queued < 0) {
+            _fail(FailReason::writeFailed, QStringLiteral("the send queue cannot be read"));
+            return;
+        }
+        taken = written - queued;
+    }
+    if (taken > _taken) {
+        _taken = taken;
+        _stallTimer->start(_config.uploadStallMs);  // the display took bytes: the stall starts again
+        const int percent = TransferFrames::uploadProgress(_taken, _headerLength, _total);
+        if (percent > _percent) {
+            _percent = percent;
+            if (!_report(percent)) return;
+        }
+    }
+    if (_stage == Stage::draining && _taken >= _handed) _endOurHalf();
+}
+
+void FileUploadLink::_endOurHalf() {
+    _file.close();
 #ifdef Q_OS_UNIX
+    const int fd = int(_socket->socketDescriptor());
     // A reset that arrived after the last write is still pending on the socket.
     int pending = 0;
     socklen_t size = sizeof pending;
-    if (::getsockopt(int(_socket->socketDescriptor()), SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) {
         _fail(FailReason::noLink,
               QStringLiteral("link error: %1").arg(QString::fromLocal8Bit(std::strerror(pending))));
         return;
     }
-#endif
-    _stage = Stage::draining;
-    _file.close();
-    _stallTimer->start(_config.uploadStallMs);
-    if (_config.useSendQueue && _sendQueue() >= 0) {
-        _queued = _sendQueue();
-        _drainTimer.start();
-        _checkDrain();
+    // The display reads the declared length and then closes: ending our half tells it
+    // nothing more comes, and its close or reset answers.
+    if (::shutdown(fd, SHUT_WR) != 0) {
+        _fail(FailReason::noLink, QStringLiteral("the link ended before the display closed it: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
-    // No send queue to look at: the display shows it has the file by closing the link
-    // once ours has ended its half.
-    _waitingForClose = true;
-#ifdef Q_OS_UNIX
-    ::shutdown(int(_socket->socketDescriptor()), SHUT_WR);
 #endif
+    _stage = Stage::closing;
+    _lookTimer.stop();
+    _stallTimer->stop();
+    // Without a send queue to look at, the display may still be taking what the system
+    // holds: it has the stall time to take it and close.
+    _closeTimer->start(_queueVisible ? _config.uploadCloseWaitMs : _config.uploadStallMs);
 }
 
 qint64 FileUploadLink::_sendQueue() const {
@@ -235,28 +297,6 @@ qint64 FileUploadLink::_sendQueue() const {
     if (_socket && ::ioctl(int(_socket->socketDescriptor()), SIOCOUTQ, &queued) == 0) return queued;
 #endif
     return -1;
-}
-
-void FileUploadLink::_checkDrain() {
-    if (_stage != Stage::draining || _waitingForClose) return;
-    if (_socket->state() != QAbstractSocket::ConnectedState) {
-        _onLinkEnded();
-        return;
-    }
-    const qint64 queued = _sendQueue();
-    if (queued < 0) {
-        _fail(FailReason::writeFailed, QStringLiteral("the send queue cannot be read"));
-        return;
-    }
-    if (queued == 0) {
-        // Every byte is acknowledged by the display's side.
-        _end(true);
-        return;
-    }
-    if (queued < _queued) {
-        _queued = queued;
-        _stallTimer->start(_config.uploadStallMs);
-    }
 }
 
 void FileUploadLink::_fail(FailReason reason, const QString& why) {
@@ -271,7 +311,8 @@ void FileUploadLink::_end(bool ok) {
     if (_stage == Stage::done) return;
     _stage = Stage::done;
     _stallTimer->stop();
-    _drainTimer.stop();
+    _closeTimer->stop();
+    _lookTimer.stop();
     _file.close();
     if (_socket) {
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);

@@ -27,8 +27,10 @@ QByteArray uploadHeader(const QString& name, qint64 dataLength) {
     return out;
 }
 
-qint64 nextPieceEnd(qint64 sent, qint64 total) {
-    return std::min(sent + uploadPieceSize, total);
+int uploadProgress(qint64 taken, qint64 headerLength, qint64 dataLength) {
+    if (taken >= headerLength + std::max<qint64>(dataLength, 0)) return 100;
+    if (dataLength <= 0) return 0;
+    return percent(taken - headerLength, dataLength);
 }
 
 int percent(qint64 part, qint64 whole) {

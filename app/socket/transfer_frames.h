@@ -9,8 +9,8 @@
 // Bytes of the upload and download links, without sockets or files.
 namespace TransferFrames {
 
-// The upload link sends a file in pieces of this size.
-inline constexpr qint64 uploadPieceSize = 4096;
+// Most bytes the upload link hands to the system in one write (header included).
+inline constexpr qint64 uploadPieceSize = 4LL << 20;
 // Longest file name a download message may carry.
 inline constexpr qint64 maxDownloadNameBytes = 4096;
 
@@ -18,9 +18,10 @@ inline constexpr qint64 maxDownloadNameBytes = 4096;
 // big-endian, then the UTF-8 name (L bytes). The D data bytes follow it.
 QByteArray uploadHeader(const QString& name, qint64 dataLength);
 
-// End of the piece that starts at `sent`: pieces are uploadPieceSize long, the last
-// one shorter.
-qint64 nextPieceEnd(qint64 sent, qint64 total);
+// Progress of an upload whose display has taken `taken` bytes of the message (a header
+// of `headerLength` bytes, then `dataLength` file bytes): the share of the file bytes in
+// percent, truncated; 100 only once the whole message is taken.
+int uploadProgress(qint64 taken, qint64 headerLength, qint64 dataLength);
 
 // part / whole in percent, truncated, within 0..100; 100 when whole is 0 or less.
 int percent(qint64 part, qint64 whole);

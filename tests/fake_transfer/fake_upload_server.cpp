@@ -6,7 +6,9 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 headBytes = 17;  // type, T, L
@@ -22,6 +24,7 @@ bool ReceivedUpload::complete() const {
 struct FakeUploadServer::Connection {
     QPointer<QTcpSocket> socket;
     QElapsedTimer clock;
+    std::unique_ptr<ClockTimer> tick;  // a slow reader's next portion
     ReceivedUpload record;
     QByteArray head;
     bool fieldsKnown = false;
@@ -33,7 +36,15 @@ FakeUploadServer::FakeUploadServer(QObject* parent) : QObject(parent), _server(n
     connect(_server, &QTcpServer::newConnection, this, &FakeUploadServer::_onNewConnection);
 }
 
-FakeUploadServer::~FakeUploadServer() = default;
+FakeUploadServer::~FakeUploadServer() {
+    for (int fd : _keptLinks) ::close(fd);
+}
+
+void FakeUploadServer::readSlowly(qint64 bytesPerTick, int tickMs, std::shared_ptr<Clock> clock) {
+    _slowBytes = bytesPerTick;
+    _slowTickMs = tickMs;
+    _slowClock = Clock::orSystem(clock);
+}
 
 bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
     if (!_server->listen(address, port)) return false;
@@ -74,9 +85,14 @@ void FakeUploadServer::_onNewConnection() {
             socket->setReadBufferSize(_slowBytes);
             const int size = int(std::max<qint64>(_slowBytes, 4096));
             ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-            auto* tick = new QTimer(socket);
-            connect(tick, &QTimer::timeout, this, [this, c] { _read(c); });
-            tick->start(_slowTickMs);
+            std::weak_ptr<Connection> weak = c;
+            c->tick = _slowClock->timer([this, weak] {
+                const auto c = weak.lock();
+                if (!c || c->ended) return;
+                _read(c);
+                if (!c->ended) c->tick->start(_slowTickMs);
+            });
+            c->tick->start(_slowTickMs);
         } else {
             connect(socket, &QTcpSocket::readyRead, this, [this, c] { _read(c); });
         }
@@ -95,6 +111,8 @@ void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
         if (n > 0) {
             c->record.arrivals.append({c->clock.elapsed(), n});
             _take(*c, _scratch.constData(), n);
+            _complete(c);
+            if (c->ended) return;
         }
         if (_resetAfter >= 0 && c->record.totalBytes >= _resetAfter) {
             // SO_LINGER 0: closing sends RST instead of FIN.
@@ -119,6 +137,18 @@ void FakeUploadServer::_read(const std::shared_ptr<Connection>& c) {
 qint64 FakeUploadServer::bytesReadOnOpenConnections() const {
     qint64 total = 0;
     for (const auto& c : _open) total += c->record.totalBytes;
+    return total;
+}
+
+qint64 FakeUploadServer::bytesHeldOnOpenConnections() const {
+    qint64 total = 0;
+    for (const auto& c : _open) {
+        total += c->record.totalBytes;
+        if (!c->socket) continue;
+        total += c->socket->bytesAvailable();
+        int queued = 0;
+        if (::ioctl(int(c->socket->socketDescriptor()), FIONREAD, &queued) == 0) total += queued;
+    }
     return total;
 }
 
@@ -161,8 +191,22 @@ void FakeUploadServer::_take(Connection& c, const char* bytes, qint64 n) {
         }
         if (pos < n) r.problem = QStringLiteral("bytes past the declared length");
     }
-    if (_closeWhenComplete && r.headerComplete && quint64(r.totalBytes) == 1 + r.declaredTotal && c.socket) {
-        QPointer<QTcpSocket> socket = c.socket;
+}
+
+void FakeUploadServer::_complete(const std::shared_ptr<Connection>& c) {
+    if (c->ended || !c->socket || !c->record.headerComplete || !c->record.problem.isEmpty() ||
+        quint64(c->record.totalBytes) != 1 + c->record.declaredTotal)
+        return;
+    if (_keepLink) {
+        // The connection lives on in a descriptor nobody reads, so it never ends.
+        const int fd = ::dup(int(c->socket->socketDescriptor()));
+        if (fd >= 0) _keptLinks.push_back(fd);
+        _finish(c);
+        return;
+    }
+    if (_closeWhenComplete) {
+        // Everything declared is read: the close is an orderly one.
+        QPointer<QTcpSocket> socket = c->socket;
         QTimer::singleShot(0, this, [socket] {
             if (socket) socket->disconnectFromHost();
         });

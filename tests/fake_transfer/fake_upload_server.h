@@ -1,4 +1,6 @@
 #pragma once
+#include "common/utils/clock.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -11,7 +13,6 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
 
 // One connection to the fake upload link, as the display would have seen it.
 struct ReceivedUpload {
@@ -39,9 +40,10 @@ struct ReceivedUpload {
 };
 
 // Plays the display's upload link (one message per connection: 0x01, 64-bit T,
-// 64-bit L, name, data) on a loopback address. Checks every message and keeps what
-// arrived, with faults: refusing connections, resetting a connection after some
-// bytes, reading slowly.
+// 64-bit L, name, data) on a loopback address. Like the display, it reads the declared
+// length and then closes the connection. Checks every message and keeps what arrived,
+// with faults: refusing connections, resetting a connection after some bytes, reading
+// slowly, stopping, dying, keeping the link.
 class FakeUploadServer : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +58,9 @@ public:
     void refuse();
     // Resets every later connection (RST) once it has read this many bytes; -1: never.
     void resetAfter(qint64 bytes) { _resetAfter = bytes; }
-    // Reads at most bytesPerTick every tickMs; 0 bytes: at full speed.
-    void readSlowly(qint64 bytesPerTick, int tickMs) { _slowBytes = bytesPerTick; _slowTickMs = tickMs; }
+    // Reads at most bytesPerTick every tickMs of `clock` (unset: the system's); 0 bytes:
+    // at full speed.
+    void readSlowly(qint64 bytesPerTick, int tickMs, std::shared_ptr<Clock> clock = nullptr);
     // False: file bytes are counted, not kept.
     void keepData(bool keep) { _keepData = keep; }
     // Stops reading for good once a connection has read this many bytes (0: reads
@@ -67,10 +70,17 @@ public:
     // Closes a connection the way a killed process's socket closes, once it has read
     // this many bytes: unread bytes make it a reset; -1: never.
     void dieAfter(qint64 bytes) { _dieAfter = bytes; }
-    // Closes each connection itself once its message is whole.
+    // Closes each connection itself once its message is whole (on by default, as the
+    // display does); off: only when the sender closes it.
     void closeWhenComplete(bool on) { _closeWhenComplete = on; }
+    // Once a message is whole, keeps its connection open for as long as the server
+    // lives, reading nothing more, where it would close it.
+    void keepLinkWhenComplete(bool on) { _keepLink = on; }
     // Bytes read so far on the connections still open.
     qint64 bytesReadOnOpenConnections() const;
+    // Bytes the connections still open have taken from the link: read, and waiting
+    // unread in their buffers and in the system's receive queues.
+    qint64 bytesHeldOnOpenConnections() const;
 
     // Connections that have ended, in the order they ended.
     const QList<ReceivedUpload>& uploads() const { return _uploads; }
@@ -85,6 +95,7 @@ private:
     void _read(const std::shared_ptr<Connection>& c);
     void _take(Connection& c, const char* bytes, qint64 n);
     void _finish(const std::shared_ptr<Connection>& c);
+    void _complete(const std::shared_ptr<Connection>& c);
 
     QTcpServer* _server = nullptr;
     QHostAddress _address;
@@ -92,11 +103,14 @@ private:
     qint64 _resetAfter = -1;
     qint64 _slowBytes = 0;
     int _slowTickMs = 0;
+    std::shared_ptr<Clock> _slowClock;
     bool _keepData = true;
     qint64 _stopAfter = -1;
     int _stopBuffer = 4096;
     qint64 _dieAfter = -1;
-    bool _closeWhenComplete = false;
+    bool _closeWhenComplete = true;
+    bool _keepLink = false;
+    std::vector<int> _keptLinks;  // descriptors of the connections kept open
     int _accepted = 0;
     QByteArray _scratch;
     std::vector<std::shared_ptr<Connection>> _open;

@@ -64,6 +64,25 @@ TEST(FakeUploadServer, ChecksEachMessage) {
     EXPECT_EQ(server.uploads()[0].data, "0123456789");
 }
 
+// Like the display, the fake reads the declared length and then closes the link
+// itself, without waiting for the sender's close.
+TEST(FakeUploadServer, ClosesOnceTheDeclaredLengthIsRead) {
+    FakeUploadServer server;
+    ASSERT_TRUE(server.listen());
+    QTcpSocket s;
+    s.connectToHost("127.0.0.1", server.port());
+    ASSERT_TRUE(waitUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+    const QByteArray message = uploadMessage("a.mp4", QByteArray(300000, 'x'));
+    s.write(message.left(1000));
+    ASSERT_TRUE(waitUntil([&] { return s.bytesToWrite() == 0 && server.bytesReadOnOpenConnections() == 1000; }));
+    EXPECT_TRUE(server.uploads().isEmpty()) << "a part of the message keeps the link open";
+    s.write(message.mid(1000));
+    ASSERT_TRUE(waitUntil([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_EQ(s.error(), QAbstractSocket::RemoteHostClosedError);
+    ASSERT_EQ(server.uploads().size(), 1);
+    EXPECT_TRUE(server.uploads()[0].complete());
+}
+
 TEST(FakeUploadServer, FaultsRefuseResetAndCountOnly) {
     FakeUploadServer server;
     ASSERT_TRUE(server.listen());

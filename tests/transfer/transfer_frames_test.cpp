@@ -10,18 +10,6 @@ using namespace TransferFrames;
 
 namespace {
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
-
-// The progress an upload of `size` bytes reports: 10 once connected, then one
-// value per piece.
-QList<int> uploadProgress(qint64 size) {
-    QList<int> out{10};
-    qint64 sent = 0;
-    do {
-        sent = nextPieceEnd(sent, size);
-        out.append(percent(sent, size));
-    } while (sent < size);
-    return out;
-}
 }  // namespace
 
 TEST(UploadHeader, GoldenBytes) {
@@ -46,19 +34,22 @@ TEST(UploadHeader, GoldenBytes) {
                   .toHex(' '));
 }
 
-TEST(UploadProgress, PiecesAndPercentPerSize) {
-    struct Case { qint64 size; QList<int> progress; };
+// The share of the file the display has taken; the header counts for nothing, and
+// 100 needs the whole message.
+TEST(UploadProgress, ShareOfTheFileTaken) {
+    struct Case { qint64 taken; qint64 header; qint64 data; int expected; };
     const Case cases[] = {
-        {0, {10, 100}},          {10, {10, 100}},          {4095, {10, 100}},
-        {4096, {10, 100}},       {4097, {10, 99, 100}},    {8192, {10, 50, 100}},
-        {10000, {10, 40, 81, 100}},
+        {0, 25, 1000, 0},     {24, 25, 1000, 0},    {25, 25, 1000, 0},   {35, 25, 1000, 1},
+        {524, 25, 1000, 49},  {1024, 25, 1000, 99}, {1025, 25, 1000, 100}, {5000, 25, 1000, 100},
+        // An empty file: 0 until the header is taken.
+        {0, 25, 0, 0},        {24, 25, 0, 0},       {25, 25, 0, 100},
+        // Past 32 bits.
+        {25 + (5LL << 30) - 1, 25, 5LL << 30, 99},  {25 + (5LL << 29), 25, 5LL << 30, 50},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        EXPECT_EQ(uploadProgress(c.size), c.progress);
+        SCOPED_TRACE(c.taken);
+        EXPECT_EQ(uploadProgress(c.taken, c.header, c.data), c.expected);
     }
-    EXPECT_EQ(nextPieceEnd(8192, 10000), 10000);
-    EXPECT_EQ(nextPieceEnd(0, 1LL << 40), 4096);
 }
 
 TEST(Percent, TruncatesAndStaysInRange) {

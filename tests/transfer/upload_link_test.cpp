@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 using namespace testing_support;
 using namespace transfer_testing;
@@ -81,8 +83,55 @@ protected:
         return driveClock(*clock, [&] { return out.results > 0; }, [] { return true; });
     }
 
+    // Runs until the upload against `peer` (a slow reader on the hand clock) has its
+    // result, moving the hand clock on whenever the link has seen all the peer holds;
+    // `onTurn` runs on each look.
+    bool driveAgainst(FakeUploadServer& peer, const UploadOutcome& out, const QPointer<FileUploadLink>& link,
+                      const std::function<void()>& onTurn = [] {}) {
+        return driveClock(*clock, [&] {
+            onTurn();
+            return out.results > 0;
+        }, [&] {
+            return !out.progress.isEmpty() && (link.isNull() || link->taken() == held(peer));
+        }, 120000);
+    }
+
+    // The upload fails with a time-out `ms` of the hand clock from now, not a
+    // millisecond earlier.
+    void expectTimeOutIn(const UploadOutcome& out, int ms) {
+        ASSERT_TRUE(drainQueued());
+        clock->advance(ms - 1);
+        ASSERT_TRUE(drainQueued());
+        EXPECT_EQ(out.results, 0);
+        clock->advance(1);
+        EXPECT_EQ(out.results, 1);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.reason, FailReason::timeout);
+    }
+
+    // A peer of one case's own, listening, with the link's config pointing at it.
+    std::unique_ptr<FakeUploadServer> newPeer(bool keepData = false) {
+        auto peer = std::make_unique<FakeUploadServer>();
+        EXPECT_TRUE(peer->listen());
+        config.uploadPort = peer->port();
+        peer->keepData(keepData);
+        return peer;
+    }
+
     bool waitForUploads(int count) {
         return waitUntil([&] { return server.uploads().size() >= count; }, 30000);
+    }
+
+    // What `peer` holds of the file: read, buffered and queued while the connection is
+    // open, read once it has ended.
+    static qint64 held(const FakeUploadServer& peer) {
+        qint64 bytes = peer.bytesHeldOnOpenConnections();
+        for (const ReceivedUpload& u : peer.uploads()) bytes += u.totalBytes;
+        return bytes;
+    }
+
+    static qint64 headerLength(const QString& name, qint64 size) {
+        return TransferFrames::uploadHeader(name, size).size();
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -92,20 +141,24 @@ protected:
     int files = 0;
 };
 
+// Progress starts at 0 once connected, only rises, and ends at 100; the pieces that
+// go out (4 MiB, the header with the first) join up byte for byte.
 TEST_F(UploadLinkTest, SizesArriveByteExactWithTheirProgress) {
-    struct Case { qint64 size; QList<int> progress; };
-    const Case cases[] = {
-        {0, {10, 100}},    {10, {10, 100}},          {4095, {10, 100}},       {4096, {10, 100}},
-        {4097, {10, 99, 100}}, {8192, {10, 50, 100}}, {10000, {10, 40, 81, 100}},
-    };
+    const qint64 firstPiece = TransferFrames::uploadPieceSize - headerLength("clip.mp4", 0);
+    const qint64 sizes[] = {0, 10, 4095, 4096, 10000, firstPiece - 1, firstPiece, firstPiece + 1, (9LL << 20) + 7};
     int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        const QByteArray bytes = patternBytes(c.size, quint32(c.size));
+    for (const qint64 size : sizes) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = patternBytes(size, quint32(size));
         const auto out = run(file("clip.mp4", bytes), 241);
         EXPECT_EQ(out->results, 1);
         EXPECT_TRUE(out->ok);
-        EXPECT_EQ(out->progress, c.progress);
+        ASSERT_GE(out->progress.size(), 2);
+        EXPECT_EQ(out->progress.first(), 0);
+        EXPECT_EQ(out->progress.last(), 100);
+        EXPECT_TRUE(std::adjacent_find(out->progress.begin(), out->progress.end(), std::greater_equal<int>()) ==
+                    out->progress.end())
+            << "each value above the one before";
         EXPECT_FALSE(out->calledInsideSend);
         for (int t : out->tags) EXPECT_EQ(t, 241);
 
@@ -114,8 +167,8 @@ TEST_F(UploadLinkTest, SizesArriveByteExactWithTheirProgress) {
         EXPECT_TRUE(got.complete()) << got.problem.toStdString();
         EXPECT_EQ(got.name, "clip.mp4");
         EXPECT_EQ(got.declaredNameLength, 8u);
-        EXPECT_EQ(got.declaredTotal, quint64(16 + 8 + c.size));
-        EXPECT_EQ(got.data, bytes);
+        EXPECT_EQ(got.declaredTotal, quint64(16 + 8 + size));
+        EXPECT_TRUE(got.data == bytes);
     }
 }
 
@@ -200,10 +253,38 @@ TEST_F(UploadLinkTest, ResetMidStreamFails) {
     EXPECT_TRUE(out->reason == FailReason::noLink || out->reason == FailReason::writeFailed)
         << toString(out->reason).toStdString();
     ASSERT_FALSE(out->progress.isEmpty());
-    EXPECT_EQ(out->progress.first(), 10);
+    EXPECT_EQ(out->progress.first(), 0);
     EXPECT_LT(out->progress.last(), 100);
     ASSERT_TRUE(waitForUploads(1));
     EXPECT_TRUE(server.uploads()[0].resetByServer);
+}
+
+// A display that reads a few bytes and then resets the link has not read the file,
+// even when the whole file fitted in its buffers and was acknowledged: a failure for
+// every size, from below the socket buffers to far above them. The hand clock stands
+// still, so no time-out can end these uploads: only the reset does.
+TEST_F(UploadLinkTest, DisplaysThatReadAFewBytesAndResetFailForEverySize) {
+    const qint64 sizes[] = {200, 4096, 17000, 60000, 200000, 8LL << 20};
+    const qint64 reads[] = {0, 17, 100};
+    config.clock = clock;
+    for (const qint64 size : sizes) {
+        for (const qint64 read : reads) {
+            SCOPED_TRACE(QString("%1 bytes, reset after %2").arg(size).arg(read).toStdString());
+            const auto peer = newPeer();
+            peer->resetAfter(read);
+            QPointer<FileUploadLink> link;
+            const auto out = start(file("clip.mp4", patternBytes(size, 11)), 241, &link);
+            ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 20000)) << "the reset went unseen";
+            EXPECT_FALSE(out->ok);
+            EXPECT_TRUE(out->reason == FailReason::noLink || out->reason == FailReason::writeFailed)
+                << toString(out->reason).toStdString();
+            ASSERT_TRUE(waitUntil([&] { return link.isNull() && peer->uploads().size() == 1; }));
+            turn();
+            EXPECT_EQ(out->results, 1);
+            EXPECT_TRUE(peer->uploads()[0].resetByServer);
+            EXPECT_EQ(peer->uploads()[0].totalBytes, read);
+        }
+    }
 }
 
 // Displays that stop taking the file, or go away, in each stage: every upload ends
@@ -232,11 +313,8 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
     config.clock = clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeUploadServer peer;
-        ASSERT_TRUE(peer.listen());
-        config.uploadPort = peer.port();
-        peer.keepData(false);
-        c.fault(peer);
+        const auto peer = newPeer();
+        c.fault(*peer);
         QPointer<FileUploadLink> link;
         const auto out = start(file("clip.mp4", patternBytes(c.size, 3)), 241, &link);
         ASSERT_TRUE(driveUntilResult(*out)) << "the upload never ended";
@@ -245,115 +323,174 @@ TEST_F(UploadLinkTest, DisplaysThatStopOrDieEndTheUploadWithOneFailure) {
         turn();
         EXPECT_EQ(out->results, 1);
         ASSERT_FALSE(out->progress.isEmpty());
-        EXPECT_EQ(out->progress.first(), 10);
+        EXPECT_EQ(out->progress.first(), 0);
     }
 }
 
-// The stall time-out ends an upload whose display takes nothing more at its time, not a
-// millisecond earlier (a coarse timer once ended a 3000 ms stall after 2853 ms).
-TEST_F(UploadLinkTest, StallEndsTheUploadAtItsTimeAndNotBefore) {
+// The stall time-out ends an upload whose display takes nothing more at its time after
+// the last byte it took, not a millisecond earlier (a coarse timer once ended a 3000 ms
+// stall after 2853 ms), in every stage: while sending, with the rest of a small file in
+// the computer's send queue, and without a send queue to look at.
+TEST_F(UploadLinkTest, ADisplayThatTakesNothingFailsAtTheStallTime) {
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool useSendQueue;
+        std::function<void(FakeUploadServer&)> fault;
+    };
+    const Case cases[] = {
+        {"never reads", 32LL << 20, true, [](FakeUploadServer& s) { s.stopReadingAfter(0); }},
+        {"freezes after the header", 32LL << 20, true, [](FakeUploadServer& s) { s.stopReadingAfter(100); }},
+        {"freezes with the rest of a small file unread", 16 * 1024, true,
+         [](FakeUploadServer& s) { s.stopReadingAfter(1000, 1024); }},
+        {"freezes, and no send queue to look at", 16 * 1024, false,
+         [](FakeUploadServer& s) { s.stopReadingAfter(100); }},
+    };
     config.clock = clock;
     ASSERT_EQ(config.uploadStallMs, 30000);
     config.uploadStallMs = 3000;
-    // The display stops reading and keeps the link, and there is no send queue to look
-    // at: after the last byte has been handed over nothing moves the stall on.
-    config.useSendQueue = false;
-    server.stopReadingAfter(100);
-    QPointer<FileUploadLink> link;
-    const auto out = start(file("clip.mp4", patternBytes(16 * 1024, 4)), 243, &link);
-    ASSERT_TRUE(waitUntil([&] { return !out->progress.isEmpty() && out->progress.last() == 100; }));
-    ASSERT_TRUE(drainQueued());
-    clock->advance(2999);
-    ASSERT_TRUE(drainQueued());
-    EXPECT_EQ(out->results, 0);
-    clock->advance(1);
-    EXPECT_EQ(out->results, 1);
-    EXPECT_FALSE(out->ok);
-    EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
-    EXPECT_FALSE(clock->nextDue()) << "no time-out is left";
-}
-
-// Success means the display's side has every byte: a reader that takes the file
-// slowly is waited for, and the result comes once it has it all.
-TEST_F(UploadLinkTest, SuccessWaitsUntilTheDisplayHasEveryByte) {
-    const qint64 size = 2LL << 20;
-    server.keepData(false);
-    server.readSlowly(16 * 1024, 2);
-    qint64 readAtSuccess = -1;
-    QPointer<FileUploadLink> link;
-    auto out = std::make_shared<UploadOutcome>();
-    link = FileUploadLink::send(config, file("slow.mp4", patternBytes(size, 5)), 241, nullptr, [&](bool ok, int) {
-        ++out->results;
-        out->ok = ok;
-        readAtSuccess = server.bytesReadOnOpenConnections();
-    });
-    ASSERT_TRUE(waitUntil([&] { return out->results > 0; }, 60000));
-    EXPECT_TRUE(out->ok);
-    // All but what the display's own small buffers still held had been read by then.
-    EXPECT_GE(readAtSuccess, 1 + 16 + 8 + size - 64 * 1024);
-    ASSERT_TRUE(waitForUploads(1));
-    EXPECT_TRUE(server.uploads()[0].complete()) << server.uploads()[0].problem.toStdString();
-}
-
-// Where the computer cannot see its send queue, the display's close of the link is
-// the sign that it has the file; a display that never closes it gives a failure.
-TEST_F(UploadLinkTest, WithoutTheSendQueueTheDisplaysCloseEndsTheUpload) {
-    config.useSendQueue = false;
-    config.clock = clock;
-    struct Case {
-        const char* what;
-        bool displayCloses;
-        bool ok;
-    };
-    for (const Case& c : {Case{"the display closes", true, true}, Case{"the display keeps the link", false, false}}) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeUploadServer peer;
-        ASSERT_TRUE(peer.listen());
-        config.uploadPort = peer.port();
-        peer.closeWhenComplete(c.displayCloses);
-        if (!c.displayCloses) peer.stopReadingAfter(100);
+        const auto peer = newPeer();
+        config.useSendQueue = c.useSendQueue;
+        c.fault(*peer);
         QPointer<FileUploadLink> link;
-        const QByteArray bytes = patternBytes(100000, 9);
-        const auto out = start(file("a.mp4", bytes), 242, &link);
-        ASSERT_TRUE(driveUntilResult(*out));
-        EXPECT_EQ(out->ok, c.ok);
-        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
-        EXPECT_EQ(out->results, 1);
-        if (c.ok) {
-            ASSERT_TRUE(waitUntil([&] { return peer.uploads().size() == 1; }));
-            EXPECT_TRUE(peer.uploads()[0].data == bytes);
+        const qint64 message = headerLength("clip.mp4", c.size) + c.size;
+        const auto out = start(file("clip.mp4", patternBytes(c.size, 4)), 243, &link);
+        // Until the link has seen the last byte the display takes (with no send queue:
+        // the last one the system takes).
+        ASSERT_TRUE(waitUntil([&] {
+            return link && !out->progress.isEmpty() &&
+                   (c.useSendQueue ? link->taken() > 0 && link->taken() == held(*peer) : link->taken() == message);
+        }));
+        expectTimeOutIn(*out, 3000);
+        if (c.useSendQueue) {
+            EXPECT_LT(out->progress.last(), 100) << "the display took part of the file";
         }
+        EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+        EXPECT_FALSE(clock->nextDue()) << "no time-out is left";
     }
 }
 
-TEST_F(UploadLinkTest, SlowReaderGetsEveryByteWithOneHandOverWaitingAtMost) {
-    // More than the system buffers hold, so the link has to wait for the reader.
+// Progress is what the display has taken, never what merely left for it: at every
+// value the display already holds that share of the file, however slowly it reads
+// and whether or not the file fits in the system's buffers.
+TEST_F(UploadLinkTest, ProgressNeverPassesWhatTheDisplayHolds) {
+    struct Case {
+        qint64 size;
+        qint64 bytesPerTick;
+    };
+    const Case cases[] = {{60000, 4096}, {3LL << 20, 64 * 1024}, {12LL << 20, 256 * 1024}};
+    config.clock = clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto peer = newPeer();
+        peer->readSlowly(c.bytesPerTick, 10, clock);
+        struct Seen {
+            int percent;
+            qint64 held;
+        };
+        QList<Seen> seen;
+        auto out = std::make_shared<UploadOutcome>();
+        const QPointer<FileUploadLink> link = FileUploadLink::send(
+            config, file("clip.mp4", patternBytes(c.size, 6)), 241,
+            [&](int percent, int) {
+                seen.append({percent, held(*peer)});
+                out->progress.append(percent);
+            },
+            [&](bool ok, int) {
+                ++out->results;
+                out->ok = ok;
+            });
+        ASSERT_TRUE(driveAgainst(*peer, *out, link));
+        EXPECT_TRUE(out->ok);
+        const qint64 header = headerLength("clip.mp4", c.size);
+        for (const Seen& s : seen)
+            EXPECT_LE(s.percent, TransferFrames::uploadProgress(s.held, header, c.size)) << "held " << s.held;
+        ASSERT_GE(seen.size(), 3);
+        EXPECT_EQ(seen.first().percent, 0);
+        EXPECT_EQ(seen.last().percent, 100);
+        ASSERT_TRUE(waitUntil([&] { return peer->uploads().size() == 1; }));
+        EXPECT_TRUE(peer->uploads()[0].complete()) << peer->uploads()[0].problem.toStdString();
+    }
+}
+
+// A display that reads slowly but steadily gets the whole file, however long that
+// takes: the stall counts what it takes, not what the system takes from the link (a
+// full send buffer takes nothing for seconds while the display reads on). The file is
+// far larger than the system's buffers, so the link waits for the reader all the way,
+// with no more than one piece in the socket's own buffer.
+TEST_F(UploadLinkTest, ASlowSteadyDisplayGetsTheWholeFile) {
     const qint64 size = (8LL << 20) + 123;
     const QByteArray bytes = patternBytes(size, 7);
-    server.readSlowly(32 * 1024, 1);
+    config.clock = clock;
+    config.uploadStallMs = 1000;
+    server.readSlowly(32 * 1024, 100, clock);  // 320 KiB per second of the hand clock
+    const qint64 startedAt = clock->nowMs();
     QPointer<FileUploadLink> link;
     const auto out = start(file("slow.mp4", bytes), 242, &link);
     qint64 largest = 0;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(driveAgainst(server, *out, link, [&] {
         if (link) largest = std::max(largest, link->largestPendingWrite());
-        return out->results > 0;
-    }, 120000));
-    ASSERT_TRUE(out->ok);
+    }));
+    EXPECT_TRUE(out->ok) << toString(out->reason).toStdString();
+    EXPECT_GT(clock->nowMs() - startedAt, 20 * config.uploadStallMs) << "the upload outlasted the stall many times";
     ASSERT_TRUE(waitForUploads(1));
     const ReceivedUpload& got = server.uploads()[0];
     EXPECT_TRUE(got.complete()) << got.problem.toStdString();
     EXPECT_TRUE(got.data == bytes);
     EXPECT_GT(got.arrivals.size(), 100);
-    // One progress value per piece, rising to 100.
-    const qint64 pieces = (size + 4095) / 4096;
-    EXPECT_EQ(out->progress.size(), pieces + 1);
-    EXPECT_TRUE(std::is_sorted(out->progress.begin() + 1, out->progress.end()));
     EXPECT_EQ(out->progress.last(), 100);
-    // The reader held the link back, and still no more than one 64 KiB hand-over waited in it.
+    // The reader held the link back, and still no more than one piece waited in it.
     EXPECT_GT(largest, 0);
-    EXPECT_LE(largest, 64 * 1024);
-    // The link deletes itself once done.
+    EXPECT_LE(largest, TransferFrames::uploadPieceSize);
     EXPECT_TRUE(waitUntil([&] { return link.isNull(); }));
+}
+
+// Success needs the display to have read the whole message, which it shows by closing
+// the link in order once the link has ended its half; a display that keeps the link
+// fails the upload once the close wait is over (with no send queue to look at: the
+// stall time).
+TEST_F(UploadLinkTest, TheDisplaysCloseEndsTheUpload) {
+    struct Case {
+        const char* what;
+        bool useSendQueue;
+        std::function<void(FakeUploadServer&)> behaviour;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"closes once it has read the declared length", true, [](FakeUploadServer&) {}, true},
+        {"closes after the computer's end", true, [](FakeUploadServer& s) { s.closeWhenComplete(false); }, true},
+        {"keeps the link", true, [](FakeUploadServer& s) { s.keepLinkWhenComplete(true); }, false},
+        {"closes, no send queue to look at", false, [](FakeUploadServer&) {}, true},
+        {"keeps the link, no send queue to look at", false,
+         [](FakeUploadServer& s) { s.keepLinkWhenComplete(true); }, false},
+    };
+    config.clock = clock;
+    config.uploadStallMs = 5000;
+    ASSERT_EQ(config.uploadCloseWaitMs, 3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto peer = newPeer(true);
+        config.useSendQueue = c.useSendQueue;
+        c.behaviour(*peer);
+        QPointer<FileUploadLink> link;
+        const QByteArray bytes = patternBytes(100000, 9);
+        const auto out = start(file("a.mp4", bytes), 242, &link);
+        ASSERT_TRUE(waitUntil([&] { return peer->uploads().size() == 1 && !out->progress.isEmpty() &&
+                                           out->progress.last() == 100; }));
+        EXPECT_TRUE(peer->uploads()[0].data == bytes);
+        if (c.ok) {
+            // The hand clock stands still: the display's close alone ends the upload.
+            ASSERT_TRUE(waitUntil([&] { return out->results > 0; }));
+            EXPECT_TRUE(out->ok) << toString(out->reason).toStdString();
+        } else {
+            expectTimeOutIn(*out, c.useSendQueue ? config.uploadCloseWaitMs : config.uploadStallMs);
+        }
+        ASSERT_TRUE(waitUntil([&] { return link.isNull(); }));
+        turn();
+        EXPECT_EQ(out->results, 1);
+    }
 }
 
 TEST_F(UploadLinkTest, UploadsStartedFromTheResultCallbackRunOneAfterAnother) {

@@ -1,12 +1,15 @@
 #include "fake_upload_server.h"
 
+#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 headBytes = 17;  // type, T, L
@@ -33,7 +36,9 @@ FakeUploadServer::FakeUploadServer(QObject* parent) : QObject(parent), _server(n
     connect(_server, &QTcpServer::newConnection, this, &FakeUploadServer::_onNewConnection);
 }
 
-FakeUploadServer::~FakeUploadServer() = default;
+FakeUploadServer::~FakeUploadServer() {
+    if (_held >= 0) ::close(_held);
+}
 
 bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
     if (!_server->listen(address, port)) return false;
@@ -42,7 +47,22 @@ bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
     return true;
 }
 
-void FakeUploadServer::refuse() { _server->close(); }
+void FakeUploadServer::refuse() {
+    if (!_server->isListening()) return;
+    _server->close();
+    // The port stays bound without a listener: connections to it are refused, and no
+    // other server (another test beside this one) can take it and accept them.
+    _held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(_port);
+    addr.sin_addr.s_addr = htonl(_address.toIPv4Address());
+    if (_held < 0 || ::bind(_held, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        qWarning() << "fake upload server: port" << _port << "could not be held after refusing";
+        if (_held >= 0) ::close(_held);
+        _held = -1;
+    }
+}
 
 void FakeUploadServer::stopReadingAfter(qint64 bytes, int buffer) {
     _stopAfter = bytes;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,6 +42,8 @@ FakeUploadServer::~FakeUploadServer() {
 }
 
 bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
+    // A port held after refuse() is this server's to listen on again.
+    if (_held >= 0) ::close(std::exchange(_held, -1));
     if (!_server->listen(address, port)) return false;
     _address = _server->serverAddress();
     _port = _server->serverPort();

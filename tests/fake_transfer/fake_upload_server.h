@@ -53,7 +53,7 @@ public:
     quint16 port() const { return _port; }
 
     // Stops listening; the port then refuses connections, and stays held so that no
-    // other server takes it (IPv4 addresses only).
+    // other server takes it until this one listens again (IPv4 addresses only).
     void refuse();
     // Resets every later connection (RST) once it has read this many bytes; -1: never.
     void resetAfter(qint64 bytes) { _resetAfter = bytes; }

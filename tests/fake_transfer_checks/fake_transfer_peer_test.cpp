@@ -105,6 +105,11 @@ TEST(FakeUploadServer, RefusedPortCannotBeTakenOver) {
     EXPECT_EQ(server.connectionCount(), 0);
     server.refuse();  // twice is the same
     EXPECT_FALSE(sendAndClose(port, "x"));
+
+    // It takes its own port back.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(sendAndClose(port, uploadMessage("n", "x")));
+    EXPECT_TRUE(waitUntil([&] { return server.uploads().size() == 1; }));
 }
 
 TEST(FakeDownloadServer, ServesByIndexAndLogsEveryByte) {

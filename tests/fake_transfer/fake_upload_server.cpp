@@ -1,12 +1,15 @@
 #include "fake_upload_server.h"
 
+#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 
 #include <sys/ioctl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +41,7 @@ FakeUploadServer::FakeUploadServer(QObject* parent) : QObject(parent), _server(n
 
 FakeUploadServer::~FakeUploadServer() {
     for (int fd : _keptLinks) ::close(fd);
+    if (_held >= 0) ::close(_held);
 }
 
 void FakeUploadServer::readSlowly(qint64 bytesPerTick, int tickMs, std::shared_ptr<Clock> clock) {
@@ -47,13 +51,30 @@ void FakeUploadServer::readSlowly(qint64 bytesPerTick, int tickMs, std::shared_p
 }
 
 bool FakeUploadServer::listen(const QHostAddress& address, quint16 port) {
+    // A port held after refuse() is this server's to listen on again.
+    if (_held >= 0) ::close(std::exchange(_held, -1));
     if (!_server->listen(address, port)) return false;
     _address = _server->serverAddress();
     _port = _server->serverPort();
     return true;
 }
 
-void FakeUploadServer::refuse() { _server->close(); }
+void FakeUploadServer::refuse() {
+    if (!_server->isListening()) return;
+    _server->close();
+    // The port stays bound without a listener: connections to it are refused, and no
+    // other server (another test beside this one) can take it and accept them.
+    _held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(_port);
+    addr.sin_addr.s_addr = htonl(_address.toIPv4Address());
+    if (_held < 0 || ::bind(_held, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        qWarning() << "fake upload server: port" << _port << "could not be held after refusing";
+        if (_held >= 0) ::close(_held);
+        _held = -1;
+    }
+}
 
 void FakeUploadServer::stopReadingAfter(qint64 bytes, int buffer) {
     _stopAfter = bytes;

@@ -54,7 +54,8 @@ public:
     QHostAddress address() const { return _address; }
     quint16 port() const { return _port; }
 
-    // Stops listening; the port then refuses connections.
+    // Stops listening; the port then refuses connections, and stays held so that no
+    // other server takes it until this one listens again (IPv4 addresses only).
     void refuse();
     // Resets every later connection (RST) once it has read this many bytes; -1: never.
     void resetAfter(qint64 bytes) { _resetAfter = bytes; }
@@ -100,6 +101,7 @@ private:
     QTcpServer* _server = nullptr;
     QHostAddress _address;
     quint16 _port = 0;
+    int _held = -1;  // socket bound to the port without listening, after refuse()
     qint64 _resetAfter = -1;
     qint64 _slowBytes = 0;
     int _slowTickMs = 0;

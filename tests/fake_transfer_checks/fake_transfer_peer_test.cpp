@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -105,6 +106,29 @@ TEST(FakeUploadServer, FaultsRefuseResetAndCountOnly) {
 
     server.refuse();
     EXPECT_FALSE(sendAndClose(server.port(), "x"));
+}
+
+// A refused port stays this server's: a server of another test beside it cannot take the
+// port over and accept what was sent to this one.
+TEST(FakeUploadServer, RefusedPortCannotBeTakenOver) {
+    FakeUploadServer server;
+    ASSERT_TRUE(server.listen());
+    const quint16 port = server.port();
+    server.refuse();
+
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port));
+    FakeUploadServer next;
+    EXPECT_FALSE(next.listen(QHostAddress::LocalHost, port));
+    EXPECT_FALSE(sendAndClose(port, uploadMessage("n", "x")));
+    EXPECT_EQ(server.connectionCount(), 0);
+    server.refuse();  // twice is the same
+    EXPECT_FALSE(sendAndClose(port, "x"));
+
+    // It takes its own port back.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(sendAndClose(port, uploadMessage("n", "x")));
+    EXPECT_TRUE(waitUntil([&] { return server.uploads().size() == 1; }));
 }
 
 TEST(FakeDownloadServer, ServesByIndexAndLogsEveryByte) {

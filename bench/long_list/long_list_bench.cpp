@@ -9,57 +9,36 @@
 //
 // Targets: the long list costs at most 3 x the CPU of the short one and adds under 15 MB
 // of resident memory. Run it in a network namespace of its own (unshare -n), like the tests.
-#include "common/mvvm/common_get_material_app.h"
-#include "common/mvvm/listen_widget.h"
-#include "common/mvvm/view_model_registry.h"
 #include "common/view/widget/busy_overlay.h"
+#include "common/view/widget/row_pool.h"
 #include "device/device_link_config.h"
-#include "device/holo_device.h"
 #include "main.h"
 #include "main_window.h"
-#include "mvvm/common_model.h"
 #include "offscreen_program.h"
-#include "pages/home/home_page.h"
-#include "pages/home/home_view_model.h"
 #include "pages/playList/play_list_view_model.h"
 #include "platform/platform_registry.h"
 #include "proc_status.h"
+#include "program_session.h"
 #include "support/fake_platform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <malloc.h>
-#include <memory>
-#include <sys/prctl.h>
 #include <vector>
-
-#ifndef ORVANTA_FAKE_DISPLAY
-#define ORVANTA_FAKE_DISPLAY "fake-display"
-#endif
 
 namespace {
 
-const QString kDisplayName = QStringLiteral("Orvanta_KE51_0001");
+using bench::giveUp;
+using bench::waitFor;
 
-[[noreturn]] void giveUp(const QString& why) {
-    std::fprintf(stderr, "long_list: %s\n", qPrintable(why));
-    std::fflush(stderr);
-    std::_Exit(2);
-}
+const QString kDisplayName = QStringLiteral("Orvanta_KE51_0001");
 
 double threadCpuMs() {
     timespec t{};
@@ -74,20 +53,6 @@ double residentMb() {
     return kib < 0 ? 0 : kib / 1024.0;
 }
 
-// Runs the event loop (deferred deletes included) until `done` holds, sleeping between
-// turns so the wait itself costs little CPU.
-void waitFor(const std::function<bool()>& done, int timeoutMs, const QString& what) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) giveUp(QStringLiteral("timed out waiting for %1").arg(what));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(1000);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // A fake display whose play list is `rows` videos of a folder of its own.
 std::unique_ptr<QProcess> startDisplay(const QString& folder, int rows, const QString& address) {
     QDir().mkpath(folder);
@@ -95,59 +60,33 @@ std::unique_ptr<QProcess> startDisplay(const QString& folder, int rows, const QS
         QFile f(QStringLiteral("%1/clip_%2_with_a_longer_name.mp4").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(1024 + i, 'v')) < 0) giveUp("cannot write the media");
     }
-    auto display = std::make_unique<QProcess>();
-    display->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });  // it ends with this process
-    display->start(QStringLiteral(ORVANTA_FAKE_DISPLAY), {"--name", kDisplayName, "--address", address, "--media", folder});
-    QByteArray out;
-    waitFor([&] {
-        out += display->readAllStandardOutput();
-        return out.contains(address.toUtf8()) || display->state() == QProcess::NotRunning;
-    }, 10000, "a fake display to start");
-    if (display->state() == QProcess::NotRunning) giveUp("a fake display did not start");
-    QProcess* p = display.get();
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p] { p->readAllStandardOutput(); });
-    return display;
+    return bench::startFakeDisplay(kDisplayName, address, {"--media", folder});
 }
 
 struct Shown {
     double cpuMs = 0;
     double addedMb = 0;
     int widgets = 0;
+    int rowsMade = 0;  // rows that have widgets
 };
 
 class Session {
 public:
     explicit Session(CommonGetMaterialApp* root) : _root(root) {}
 
-    std::shared_ptr<HomeViewModel> home() const { return findViewModel<HomeViewModel>(); }
-    bool deviceIdle() const {
-        const auto d = home()->device;
-        return !d || (d->pendingCommands().isEmpty() && d->waitingRequests() == 0);
-    }
-    QWidget* pane() const {
-        auto* listener = _root->findChild<ListenWidget*>(QStringLiteral("homeRightPane"));
-        return listener ? listener->child() : nullptr;
-    }
-
     void connect(const QString& address) {
         *_address = address;
-        auto display = std::make_shared<HoloDevice>(address, false, kDisplayName);
-        int code = -1;
-        CommonModel().connectDevice([&code](int c) { code = c; }, display);
-        waitFor([&] { return code >= 0; }, 15000, "the connection to a fake display");
-        if (code != HoloDevice::connected) giveUp(QStringLiteral("no connection to %1 (code %2)").arg(address).arg(code));
-        home()->setDevice(display);
-        waitFor([&] { return deviceIdle(); }, 15000, "the display's first reads");
+        bench::connectDisplay(address, kDisplayName);
+        waitFor(bench::deviceIdle, 15000, "the display's first reads");
     }
 
     void show(RightPageType type) {
-        QPointer<QWidget> before = pane();
-        auto vm = home();
+        QPointer<QWidget> before = bench::pane(_root);
+        auto vm = bench::home();
         if (type == RightPageType::playList) vm->gotoPlayListPage();
         else vm->setPageJumpType(PageJumpType(type));
-        waitFor([&] { return before.isNull() && pane(); }, 10000, QStringLiteral("page %1").arg(int(type)));
-        waitFor([&] { return deviceIdle() && !BusyOverlay::isShowing(); }, 30000, "the page's reads");
+        waitFor([&] { return before.isNull() && bench::pane(_root); }, 10000, QStringLiteral("page %1").arg(int(type)));
+        waitFor([&] { return bench::deviceIdle() && !BusyOverlay::isShowing(); }, 30000, "the page's reads");
     }
 
     // Shows the play list from a page without reads and waits for `rows` rows.
@@ -158,7 +97,7 @@ public:
         show(RightPageType::playList);
         waitFor([&] {
             auto list = findViewModel<PlayListViewModel>();
-            return list && list->playList.value().size() == rows && deviceIdle();
+            return list && list->playList.value().size() == rows && bench::deviceIdle();
         }, 30000, QStringLiteral("%1 rows").arg(rows));
         QCoreApplication::processEvents();
         _root->window()->grab();  // one paint of the whole window
@@ -166,6 +105,7 @@ public:
         shown.cpuMs = threadCpuMs() - cpu;
         shown.addedMb = residentMb() - before;
         shown.widgets = int(QApplication::allWidgets().size());
+        if (auto* table = _root->findChild<RowPool*>(QStringLiteral("playListRowsScroll"))) shown.rowsMade = table->madeRows();
         return shown;
     }
 
@@ -189,6 +129,7 @@ double loadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::programName() = "long_list";
     QTemporaryDir work;
     if (!work.isValid()) giveUp("no temporary folder");
     useOffscreenProgramEnvironment(work.path());
@@ -229,7 +170,7 @@ int main(int argc, char** argv) {
 
     // Both lists once to warm up (fonts, icons, the page's code), then each `runs` times.
     std::vector<double> cpuFew, cpuMany, mbFew, mbMany;
-    int widgetsFew = 0, widgetsMany = 0;
+    Shown lastFew, lastMany;
     for (int run = -1; run < runs; ++run) {
         session.connect(shortAddress);
         const Shown a = session.showList(few);
@@ -240,8 +181,8 @@ int main(int argc, char** argv) {
         mbFew.push_back(a.addedMb);
         cpuMany.push_back(b.cpuMs);
         mbMany.push_back(b.addedMb);
-        widgetsFew = a.widgets;
-        widgetsMany = b.widgets;
+        lastFew = a;
+        lastMany = b;
     }
 
     const double cpuA = median(cpuFew), cpuB = median(cpuMany);
@@ -252,10 +193,10 @@ int main(int argc, char** argv) {
                 qPrintable(shortAddress), few, qPrintable(longAddress), rows, runs, loadAverage());
     std::printf("UI-thread CPU to show %3d rows: %7.1f ms (median; runs", few, cpuA);
     for (double v : cpuFew) std::printf(" %.1f", v);
-    std::printf("), %d widgets\n", widgetsFew);
+    std::printf("), %d widgets, %d rows made\n", lastFew.widgets, lastFew.rowsMade);
     std::printf("UI-thread CPU to show %3d rows: %7.1f ms (median; runs", rows, cpuB);
     for (double v : cpuMany) std::printf(" %.1f", v);
-    std::printf("), %d widgets\n", widgetsMany);
+    std::printf("), %d widgets, %d rows made\n", lastMany.widgets, lastMany.rowsMade);
     std::printf("ratio: %.2f x\n", ratio);
     std::printf("resident memory the shown list adds: %+.1f MB for %d rows, %+.1f MB for %d rows: %+.1f MB more\n",
                 median(mbMany), rows, median(mbFew), few, addedMb);
@@ -263,9 +204,7 @@ int main(int argc, char** argv) {
     std::printf("target (at most 3 x the CPU of %d rows (%.2f x), under 15 MB more resident memory (%+.1f MB)): %s\n", few,
                 ratio, addedMb, met ? "met" : "not met");
     std::fflush(stdout);
-    for (QProcess* display : {shortDisplay.get(), longDisplay.get()}) {
-        display->kill();
-        display->waitForFinished(5000);
-    }
+    bench::stopFakeDisplay(*shortDisplay);
+    bench::stopFakeDisplay(*longDisplay);
     return met ? 0 : 1;
 }

@@ -2,21 +2,14 @@
 #include <QStringList>
 
 // The displays' cloud servers by position (only the position is ever sent): the main
-// server first, then two regional ones.
+// server first, then two regional ones. The Wi-Fi set-up offers them and the device
+// information names the one a display reports, so both say the same name.
 namespace CloudServerConfig {
 
-// What the Wi-Fi set-up offers to choose from.
-inline const QStringList& choices() {
-    static const QStringList hosts{QStringLiteral("cloud.orvanta.com"), QStringLiteral("eu.cloud.orvanta.com"),
-                                   QStringLiteral("asia.cloud.orvanta.net")};
-    return hosts;
-}
-
-// Names for the server a display reports it is connected to.
-inline const QStringList& reported() {
-    static const QStringList hosts{QStringLiteral("cloud.orvanta.com"), QStringLiteral("eu.cloud.orvanta.com"),
+inline const QStringList& hosts() {
+    static const QStringList names{QStringLiteral("cloud.orvanta.com"), QStringLiteral("eu.cloud.orvanta.com"),
                                    QStringLiteral("asia.cloud.orvanta.com")};
-    return hosts;
+    return names;
 }
 
 }  // namespace CloudServerConfig

@@ -15,20 +15,6 @@ int tr(double v) { return int(std::trunc(v)); }
 // Distance units between two displays whose offsets differ by `gap` across their seam.
 int seamDistance(double gap) { return baseDistance + tr(gap * k); }
 
-struct Range {
-    int low;
-    int high;
-};
-
-Range rangeOf(Side side) {
-    switch (side) {
-    case Side::top: return {0, 1024};
-    case Side::left: return {512, 1536};
-    case Side::bottom: return {1024, turn - 1};
-    case Side::right: break;
-    }
-    return {0, turn - 1};
-}
 }  // namespace
 
 int innerDiameter(const QString& name, bool front) {
@@ -79,29 +65,13 @@ SideMasks computed(const QString& name, Offset self, const Neighbours& neighbour
     return out;
 }
 
-int keptAngle(Side side, int angle) {
-    const int a = ((angle % turn) + turn) % turn;
-    if (side == Side::right) {
-        // 0..512 and 1536..2047: the range wraps through 0.
-        if (a <= 512 || a >= 1536) return a;
-        return a - 512 < 1536 - a ? 512 : 1536;
-    }
-    const Range r = rangeOf(side);
-    return std::clamp(a, r.low, r.high);
-}
-
 int keptDistance(int distance) { return std::clamp(distance, minDistance, openDistance); }
 
 SideMasks fromNeighbours(const QString& name, Offset self, const Neighbours& neighbours) {
     SideMasks m = computed(name, self, neighbours);
-    const auto keep = [](SideMask& mask, Side side) {
-        mask.angle = keptAngle(side, mask.angle);
-        mask.distance = keptDistance(mask.distance);
-    };
-    keep(m.top, Side::top);
-    keep(m.bottom, Side::bottom);
-    keep(m.left, Side::left);
-    keep(m.right, Side::right);
+    // Angles go as computed: 0 on an open side, and a right angle of a whole turn
+    // (2048) as it is.
+    for (SideMask* mask : {&m.top, &m.bottom, &m.left, &m.right}) mask->distance = keptDistance(mask->distance);
     return m;
 }
 

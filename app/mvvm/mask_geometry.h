@@ -66,18 +66,14 @@ bool scalesDistances(const QString& name);
 // tr(atan(v * k / divisor) in 1/2048 of a turn), truncated toward zero.
 int angleSteps(double v, double divisor);
 
-// The four side masks as the formulas give them, before the display's ranges.
+// The four side masks as the formulas give them: a side without a neighbour is angle
+// 0 and distance 1023, and the right angle may be a whole turn (2048).
 SideMasks computed(const QString& name, Offset self, const Neighbours& neighbours);
-// The same, each value brought into the range the display reports for it.
+// What is sent: the computed angles unchanged, the distances held in 360..1023.
 SideMasks fromNeighbours(const QString& name, Offset self, const Neighbours& neighbours);
 // Every side at its own centre and fully open.
 SideMasks fullyOpen();
 
-enum class Side { top, bottom, left, right };
-// An angle as the display keeps it on `side`: whole turns dropped (2048 is 0), then
-// held inside the side's range (right 0..512 or 1536..2047, top 0..1024, left
-// 512..1536, bottom 1024..2047) at its nearer end.
-int keptAngle(Side side, int angle);
 int keptDistance(int distance);
 
 // One mask setting to send.

@@ -28,7 +28,6 @@ public:
 
     bool failed() const { return !_error.isEmpty(); }
     QString error() const { return _error; }
-    QString targetPath() const { return _target; }
 
 private:
     QString _folder;

@@ -138,7 +138,3 @@ int ZyrFileUtil::removeLeftoverTemporaries(const QString& folder) {
     return removed;
 }
 
-FileModel ZyrFileUtil::fileModelOf(const QString& path) {
-    const QFileInfo info(path);
-    return FileModel{info.fileName(), info.absoluteFilePath(), info.size(), FileModel::extensionOf(info.fileName())};
-}

@@ -39,8 +39,6 @@ public:
     // Reads a packaged asset ("assets/...").
     static std::optional<QByteArray> readAsset(const QString& assetName);
 
-    static FileModel fileModelOf(const QString& path);
-
     // A write goes to "<target>.XXXXXX" beside its target first (six letters or
     // digits), then is renamed over it; a program killed in between leaves that file.
     // True for such a file of a "*.txt" target.

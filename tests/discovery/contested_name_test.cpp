@@ -42,7 +42,7 @@ TEST_F(ContestedNameTest, TheTrustedAddressWinsAndANewNameIsStillFound) {
             asked << name + ":" + addresses.join(QLatin1Char('|'));
             done(c.trusted);
         });
-        const SearchRecord r = run(search, 0);
+        const SearchRecord r = run(search);
         ASSERT_EQ(r.results.size(), 1u);
         const QList<DeviceInfo>& list = r.results[0];
         ASSERT_EQ(list.size(), 2);
@@ -67,7 +67,7 @@ TEST_F(ContestedNameTest, WithoutATrustTheFirstFoundStaysAndNothingWaits) {
     ASSERT_TRUE(addDisplay(6, late));
     testing_support::LogCapture log;
     NetDeviceSearch search(config);
-    const SearchRecord r = run(search, 0);
+    const SearchRecord r = run(search);
     ASSERT_EQ(r.results.size(), 1u);
     ASSERT_EQ(r.results[0].size(), 1);
     EXPECT_EQ(r.results[0][0].ip, "127.0.0.5");
@@ -83,8 +83,9 @@ TEST_F(ContestedNameTest, ASearchDestroyedWhileTheTrustIsAskedCallsNothing) {
     std::function<void(const QString&)> pending;
     search->setAddressTrust([&](const QString&, const QStringList&, auto done) { pending = std::move(done); });
     int results = 0;
+    const qint64 start = clock->nowMs();
     search->searchNetDevice([&](const QList<DeviceInfo>&) { ++results; }, {});
-    ASSERT_TRUE(testing_support::waitUntil([&] { return bool(pending); }, 30000));
+    ASSERT_TRUE(driveSearch(start, [&] { return bool(pending); }));
     EXPECT_EQ(results, 0) << "the result waits for the trust";
     search.reset();
     pending("127.0.0.6");

@@ -22,7 +22,7 @@ inline std::optional<int> layerOf(const QString& path) {
     // Longest prefix first.
     static const Row rows[] = {
         {"common/utils/", 0}, {"model/", 0}, {"config/", 0}, {"platform/", 0},
-        {"common/", 1},       {"utils/", 1}, {"widget/", 1}, {"api/", 1},
+        {"common/", 1},       {"utils/", 1}, {"widget/", 1},
         {"socket/", 2},       {"device/", 3}, {"transcode/", 3},
         {"mvvm/", 4},         {"pages/", 5},
         {"main.cpp", 6},      {"main.h", 6},

@@ -1,6 +1,6 @@
 // The masks of a union's displays from the offsets of their neighbours: the worked
-// cases of the formulas, the display's ranges, the inner diameter by model and what
-// each layer is sent.
+// cases of the formulas, the distances held in the display's range, the inner
+// diameter by model and what each layer is sent.
 #include "mvvm/mask_geometry.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ struct SideCase {
     Offset self;
     Neighbours neighbours;
     SideMasks computed;  // as the formulas give them
-    SideMasks sent;      // inside the display's ranges
+    SideMasks sent;      // angles as computed, distances in 360..1023
 };
 
 const QString kPlain = QStringLiteral("Orvanta_KE51_0001");
@@ -36,53 +36,51 @@ Neighbours left(Offset o) { return on(&Neighbours::left, o); }
 Neighbours right(Offset o) { return on(&Neighbours::right, o); }
 
 TEST(MaskGeometry, SideMasksFromNeighbours) {
-    // Sides without a neighbour keep their angle 0 where the side's range holds it
-    // (top, right); the left and the bottom take their range's nearer end.
-    const SideMask noneLeft{512, 1023};
-    const SideMask noneBottom{1024, 1023};
+    // Every side without a neighbour is sent angle 0, and a right angle of a whole
+    // turn is sent as it is.
     const SideCase cases[] = {
-        {"no neighbours", kPlain, {5, -7}, {}, only(none, none, none, none), only(none, noneBottom, noneLeft, none)},
+        {"no neighbours", kPlain, {5, -7}, {}, only(none, none, none, none), only(none, none, none, none)},
         {"top neighbour further right", kPlain, {10, 0}, top({20, 0}),
-         only({508, 729}, none, none, none), only({508, 729}, noneBottom, noneLeft, none)},
+         only({508, 729}, none, none, none), only({508, 729}, none, none, none)},
         {"top neighbour across 0 divides by 1023 like the other top cases", kPlain, {-10, 0}, top({20, 0}),
-         only({499, 729}, none, none, none), only({499, 729}, noneBottom, noneLeft, none)},
+         only({499, 729}, none, none, none), only({499, 729}, none, none, none)},
         {"bottom neighbour across 0 divides by 1023 too", kPlain, {-10, 0}, bottom({20, 0}),
-         only(none, {1549, 729}, none, none), only(none, {1549, 729}, noneLeft, none)},
+         only(none, {1549, 729}, none, none), only(none, {1549, 729}, none, none)},
         {"bottom neighbour lower and left", kPlain, {3, 0}, bottom({-7, 12}),
-         only(none, {1532, 746}, none, none), only(none, {1532, 746}, noneLeft, none)},
+         only(none, {1532, 746}, none, none), only(none, {1532, 746}, none, none)},
         {"left neighbour further left: the gap widens", kPlain, {10, 0}, left({-10, 0}),
-         only(none, none, {1024, 757}, none), only(none, noneBottom, {1024, 757}, none)},
+         only(none, none, {1024, 757}, none), only(none, none, {1024, 757}, none)},
         {"left neighbour further right: the gap narrows", kPlain, {-10, 0}, left({10, 0}),
-         only(none, none, {1024, 701}, none), only(none, noneBottom, {1024, 701}, none)},
+         only(none, none, {1024, 701}, none), only(none, none, {1024, 701}, none)},
         {"left neighbour on the same side of 0 and further right mirrors the right side", kPlain, {5, 0},
-         left({20, 0}), only(none, none, {1024, 708}, none), only(none, noneBottom, {1024, 708}, none)},
+         left({20, 0}), only(none, none, {1024, 708}, none), only(none, none, {1024, 708}, none)},
         {"left neighbour higher", kPlain, {0, 0}, left({0, 30}), only(none, none, {1037, 729}, none),
-         only(none, noneBottom, {1037, 729}, none)},
+         only(none, none, {1037, 729}, none)},
         {"right neighbour lower, angle over the right distance", kPlain, {0, 5}, right({10, 0}),
-         only(none, none, none, {3, 743}), only(none, noneBottom, noneLeft, {3, 743})},
+         only(none, none, none, {3, 743}), only(none, none, none, {3, 743})},
         {"right neighbour higher wraps below a whole turn", kPlain, {0, 0}, right({-20, 40}),
-         only(none, none, none, {2022, 701}), only(none, noneBottom, noneLeft, {2022, 701})},
+         only(none, none, none, {2022, 701}), only(none, none, none, {2022, 701})},
         {"right neighbour one step higher truncates to a whole turn", kPlain, {4, 6}, right({4, 7}),
-         only(none, none, none, {2048, 729}), only(none, noneBottom, noneLeft, {0, 729})},
+         only(none, none, none, {2048, 729}), only(none, none, none, {2048, 729})},
         {"equal positive heights: 0", kPlain, {0, 9}, right({0, 9}), only(none, none, none, {0, 729}),
-         only(none, noneBottom, noneLeft, {0, 729})},
-        {"equal heights at 0: a whole turn, sent as 0", kPlain, {0, 0}, right({0, 0}),
-         only(none, none, none, {2048, 729}), only(none, noneBottom, noneLeft, {0, 729})},
-        {"equal negative heights: a whole turn, sent as 0", kPlain, {0, -3}, right({0, -3}),
-         only(none, none, none, {2048, 729}), only(none, noneBottom, noneLeft, {0, 729})},
+         only(none, none, none, {0, 729})},
+        {"equal heights at 0: a whole turn", kPlain, {0, 0}, right({0, 0}),
+         only(none, none, none, {2048, 729}), only(none, none, none, {2048, 729})},
+        {"equal negative heights: a whole turn", kPlain, {0, -3}, right({0, -3}),
+         only(none, none, none, {2048, 729}), only(none, none, none, {2048, 729})},
         {"KE52 models count distances finer; open sides stay 1023", QStringLiteral("Orvanta_KE52_0001"), {0, 0},
          [] { Neighbours n = top({0, 0}); n.right = Offset{0, 1}; return n; }(), only({512, 512}, none, none, {2048, 512}),
-         only({512, 512}, noneBottom, noneLeft, {0, 512})},
+         only({512, 512}, none, none, {2048, 512})},
         {"KE53 too", QStringLiteral("Orvanta_xKE53x_1"), {0, 0}, bottom({0, 0}),
-         only(none, {1536, 512}, none, none), only(none, {1536, 512}, noneLeft, none)},
+         only(none, {1536, 512}, none, none), only(none, {1536, 512}, none, none)},
         {"KE52 outside the second part does not scale", QStringLiteral("Orvanta_KE51_KE52"), {0, 0},
-         top({0, 0}), only({512, 729}, none, none, none), only({512, 729}, noneBottom, noneLeft, none)},
+         top({0, 0}), only({512, 729}, none, none, none), only({512, 729}, none, none, none)},
         {"a name without a second part does not scale", QStringLiteral("KE52"), {0, 0}, top({0, 0}),
-         only({512, 729}, none, none, none), only({512, 729}, noneBottom, noneLeft, none)},
+         only({512, 729}, none, none, none), only({512, 729}, none, none, none)},
         {"the widest gap is held at 1023", kPlain, {0, 127}, top({0, -128}),
-         only({512, 1091}, none, none, none), only({512, 1023}, noneBottom, noneLeft, none)},
+         only({512, 1091}, none, none, none), only({512, 1023}, none, none, none)},
         {"a narrow gap scaled below 360 is held at 360", QStringLiteral("Orvanta_KE52_0001"), {0, -128},
-         top({0, 127}), only({512, 258}, none, none, none), only({512, 360}, noneBottom, noneLeft, none)},
+         top({0, 127}), only({512, 258}, none, none, none), only({512, 360}, none, none, none)},
     };
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,22 +96,7 @@ TEST(MaskGeometry, AngleStepsTruncateTowardZero) {
     EXPECT_EQ(angleSteps(0, 500), 0);
 }
 
-TEST(MaskGeometry, AnglesAndDistancesAreKeptInTheDisplaysRanges) {
-    struct Case {
-        Side side;
-        int angle;
-        int kept;
-    };
-    const Case angles[] = {
-        {Side::right, 2048, 0},    {Side::right, 0, 0},         {Side::right, 512, 512},   {Side::right, 513, 512},
-        {Side::right, 1535, 1536}, {Side::right, 2047, 2047},  {Side::right, -1, 2047},   {Side::top, 0, 0},
-        {Side::top, 1024, 1024},   {Side::top, 1100, 1024},    {Side::left, 0, 512},      {Side::left, 1536, 1536},
-        {Side::left, 1600, 1536},  {Side::bottom, 0, 1024},    {Side::bottom, 2047, 2047}, {Side::bottom, 2048, 1024},
-    };
-    for (const Case& c : angles) {
-        SCOPED_TRACE(testing::Message() << int(c.side) << " " << c.angle);
-        EXPECT_EQ(keptAngle(c.side, c.angle), c.kept);
-    }
+TEST(MaskGeometry, DistancesAreKeptInTheDisplaysRange) {
     EXPECT_EQ(keptDistance(359), 360);
     EXPECT_EQ(keptDistance(360), 360);
     EXPECT_EQ(keptDistance(1023), 1023);
@@ -174,10 +157,6 @@ TEST(MaskGeometry, PlanOfEachLayer) {
 TEST(MaskGeometry, FullyOpenSitsAtEachSidesCentre) {
     const SideMasks open = fullyOpen();
     EXPECT_EQ(open, only({512, 1023}, {1536, 1023}, {1024, 1023}, {0, 1023}));
-    for (const auto& [side, mask] : {std::pair{Side::top, open.top}, std::pair{Side::bottom, open.bottom},
-                                     std::pair{Side::left, open.left}, std::pair{Side::right, open.right}}) {
-        EXPECT_EQ(keptAngle(side, mask.angle), mask.angle);
-    }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ protected:
     bool inCall = false;
 };
 
-const Sent kBackAfterPause{{0x2A, 512}, {0x2B, 1023}, {0x26, 2045}, {0x27, 743}};
+const Sent kBackAfterPause{{0x2A, 0}, {0x2B, 1023}, {0x26, 2045}, {0x27, 743}};
 
 TEST_F(MaskSequenceTest, TheFrontLayerGetsItsModeInnerDiameterAndBlurWithoutAPause) {
     const QString name = QStringLiteral("Orvanta_kt5_front");
@@ -137,7 +137,7 @@ TEST_F(MaskSequenceTest, TheBackLayerSendsTopAndBottomThenPausesForTheSides) {
     EXPECT_EQ(hand.delays.pending(), (QList<int>{MaskSequence::pauseMs}));
 
     ASSERT_TRUE(hand.driveFor(MaskSequence::pauseMs - 1));
-    const Sent before{{0x22, 2}, {0x24, 313}, {0x25, 50}, {0x28, 508}, {0x29, 729}, {0x2C, 1024}, {0x2D, 1023}};
+    const Sent before{{0x22, 2}, {0x24, 313}, {0x25, 50}, {0x28, 508}, {0x29, 729}, {0x2C, 0}, {0x2D, 1023}};
     for (const auto& [code, data] : sent(display)) {
         EXPECT_TRUE(before.contains(std::pair{code, data})) << "before the pause: " << code;
     }

@@ -24,7 +24,6 @@ public:
                  QWidget* parent = nullptr);
     ~ListenWidget() override;
 
-    QString listenedId() const { return _id; }
     QString tag() const { return _tag; }
     QWidget* child() const { return _child; }
     int buildCount() const { return _builds; }

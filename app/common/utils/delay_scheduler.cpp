@@ -19,6 +19,9 @@ public:
         : _work(std::move(work)), _timer(clock.timer([this] { run(); })) {
         if (context) _contextGone = QObject::connect(context, &QObject::destroyed, this, [this] { delete this; });
     }
+    // The work may hold the last reference to its own context: once it is freed here,
+    // the context's end must not free this a second time.
+    ~Delay() override { QObject::disconnect(_contextGone); }
     void start(int ms) { _timer->start(ms); }
 
 private:

@@ -15,7 +15,6 @@ void ButtonRow::addButton(QWidget* button) {
     _buttons.append(button);
 }
 
-bool ButtonRow::isStacked() const { return _layout->direction() == QBoxLayout::TopToBottom; }
 
 int ButtonRow::neededWidth() const {
     int width = 0;

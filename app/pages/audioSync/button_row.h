@@ -11,7 +11,6 @@ public:
     explicit ButtonRow(int spacing, QWidget* parent = nullptr);
 
     void addButton(QWidget* button);
-    bool isStacked() const;
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -11,8 +11,6 @@ ConnectDeviceModel::Searcher g_searcher;
 
 void ConnectDeviceModel::setConnector(Connector connector) { g_connector = std::move(connector); }
 void ConnectDeviceModel::setSearcher(Searcher searcher) { g_searcher = std::move(searcher); }
-bool ConnectDeviceModel::hasConnector() { return bool(g_connector); }
-bool ConnectDeviceModel::hasSearcher() { return bool(g_searcher); }
 
 void ConnectDeviceModel::connectDevice(const ConnectRequest& request, ConnectDone done) {
     auto answered = std::make_shared<bool>(false);

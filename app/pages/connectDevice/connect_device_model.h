@@ -35,8 +35,6 @@ public:
 
     static void setConnector(Connector connector);
     static void setSearcher(Searcher searcher);
-    static bool hasConnector();
-    static bool hasSearcher();
 
     // Answers exactly once, never at once.
     void connectDevice(const ConnectRequest& request, ConnectDone done);

@@ -21,7 +21,7 @@ constexpr qint64 kMegabyte = 1048576;
 
 // The server a display reports: its host name for 0 to 2, else the number itself.
 QString serverText(int serverType) {
-    const QStringList& hosts = CloudServerConfig::reported();
+    const QStringList& hosts = CloudServerConfig::hosts();
     return serverType >= 0 && serverType < hosts.size() ? hosts.at(serverType) : QString::number(serverType);
 }
 }  // namespace

@@ -102,7 +102,7 @@ qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
 ParamsConfigViewModel::ParamsConfigViewModel()
     : maskModeList(translated({"noMask", "topLevelMask", "bottomLevelMask", "bottomLevelMixedMask"})),
-      cloudServerUrlList(CloudServerConfig::choices()),
+      cloudServerUrlList(CloudServerConfig::hosts()),
       playGapList({"0.5s", "1s", "1.5s", "2s", "2.5s", "3s", "0s"}),
       rotateSpeedList(translated({"normal", "lowSpeed", "highSpeed"})),
       _today([] { return QDate::currentDate(); }) {
@@ -206,6 +206,12 @@ void ParamsConfigViewModel::_setDeviceConfig(const DeviceConfigModel& config) {
     _reported(Setting::g4State, config.g4State == 1 ? 1 : 0);
     _reported(Setting::hotSpot, config.hotspotState == 1 ? 1 : 0);
     _reported(Setting::volume, config.volume);
+    // Until the user picks a server, the choice is the one the display is on, so a
+    // Wi-Fi set-up does not move it to another server.
+    if (!_cloudServerPicked && inRange(config.serverType, cloudServerUrlList.size())) {
+        selectedCloudServerUrlIndex = config.serverType;
+        notifyDataChanged({selectedCloudServerUrlIndexId});
+    }
     notifyDataChanged({deviceConfigId});
 }
 
@@ -404,6 +410,7 @@ void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
 
 void ParamsConfigViewModel::setCloudServerUrlIndex(int index) {
     if (!inRange(index, cloudServerUrlList.size())) return;
+    _cloudServerPicked = true;
     selectedCloudServerUrlIndex = index;
     notifyDataChanged({selectedCloudServerUrlIndexId});
 }
@@ -552,9 +559,10 @@ void ParamsConfigViewModel::modify4gSpotPassword() {
         ToastUtil::errorToast("plzInput8Password");
         return;
     }
+    // No command carries a hot-spot password: the box says it was checked and not sent.
     auto vm = self();
     const auto close = [vm] { vm->back(); };
-    DialogUtil::showDialog(S::tr("modifyHotspotPasswordTip"), 230, close, S::tr("modifyHotspotPassword"), *this,
+    DialogUtil::showDialog(S::tr("hotspotPasswordNotSent"), 230, close, S::tr("modifyHotspotPassword"), *this,
                            tipDialogWidth);
 }
 

@@ -163,7 +163,8 @@ public:
     void set4gState(bool on, bool shouldSend = false);
 
     // ---- store only (sent later by configWifi and connectBluetooth) ----
-    // Positions outside the list are ignored.
+    // Positions outside the list are ignored. The cloud server choice follows the
+    // server the display reports (0 to 2) until the user picks one here.
     void setCloudServerUrlIndex(int index);
     void setBtDeviceIndex(int index);
 
@@ -200,7 +201,6 @@ public:
         innerDiameterLength, blurLength, topMaskAngle, topMaskDistance, bottomMaskAngle, bottomMaskDistance,
         leftMaskAngle, leftMaskDistance, rightMaskAngle, rightMaskDistance, hotSpot, g4State, count
     };
-    const CoalescedSend& sendQueue(Setting s) const { return _queues[size_t(s)]; }
 
 private:
     std::shared_ptr<ParamsConfigViewModel> self();
@@ -231,6 +231,7 @@ private:
     void _sendWifi(const QString& name, const QString& password);
 
     std::shared_ptr<HoloDevice> _device;
+    bool _cloudServerPicked = false;  // the user chose a server: reports no longer move the choice
     std::array<CoalescedSend, size_t(Setting::count)> _queues;
     std::function<QDate()> _today;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);  // guards late secret-store answers

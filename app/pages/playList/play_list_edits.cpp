@@ -7,7 +7,8 @@ bool modifyPlayTimes(QList<PlayListItem>& list, int row, bool add) {
     bool ok = false;
     const qint64 count = list[row].playTimes.toLongLong(&ok, 10);
     if (!ok) return false;
-    if (!add && count <= -1) return false;
+    // Minus stops at -1; a lower count read from a display still goes one down.
+    if (!add && count == -1) return false;
     list[row].playTimes = QString::number(add ? count + 1 : count - 1);
     return true;
 }

@@ -7,8 +7,9 @@
 // answers whether the list changed.
 namespace PlayListEdits {
 
-// Count of `row` one up (no upper limit) or one down (never below -1); a count that
-// is not a whole number stays as it is.
+// Count of `row` one up (no upper limit) or one down; one down does nothing on -1 (a
+// lower count, read from a display, goes one further down). A count that is not a
+// whole number stays as it is.
 bool modifyPlayTimes(QList<PlayListItem>& list, int row, bool add);
 // The row changes places with the one above it; nothing for the first row.
 bool moveUp(QList<PlayListItem>& list, int row);

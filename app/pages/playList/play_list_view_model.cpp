@@ -231,10 +231,6 @@ void PlayListViewModel::clearVideo() {
         S::tr("clearVideos"), *this, kDialogWidth);
 }
 
-QString PlayListViewModel::playListFilePath(const QString& displayName, const QString& listName) {
-    return PlayListFile::path(displayName, listName);
-}
-
 void PlayListViewModel::saveChanges() {
     if (!enableSaveButton.value() || !_device) return;
     if (deviceConfig.value().multiListFlag < 0) return;

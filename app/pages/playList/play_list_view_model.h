@@ -79,9 +79,6 @@ public:
     void addFiles();
     // The name a media file gets on the display once converted ("<base>.mp4").
     static QString convertedName(const QString& fileName);
-    // The local copy of a saved list: playListPath/<display>/<list>; empty when
-    // either name cannot be one path segment.
-    static QString playListFilePath(const QString& displayName, const QString& listName);
 
 private:
     std::shared_ptr<PlayListViewModel> self();

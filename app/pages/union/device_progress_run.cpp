@@ -9,6 +9,10 @@ void DeviceProgressRun::Report::setProgress(int percent) const { _run->setProgre
 void DeviceProgressRun::Report::setResult(bool ok) const { _run->setResult(_name, ok); }
 int DeviceProgressRun::Report::progress() const { return _run->progress(_name); }
 std::optional<bool> DeviceProgressRun::Report::result() const { return _run->result(_name); }
+DisplayStepReport DeviceProgressRun::Report::stepReport() const {
+    return {[report = *this](int percent) { report.setProgress(percent); },
+            [report = *this](bool ok) { report.setResult(ok); }};
+}
 
 DeviceProgressRun::DeviceProgressRun(Key, QList<UnionCell> cells, Options options)
     : _cells(std::move(cells)), _options(std::move(options)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
+#include "pages/union/display_step_report.h"
 #include "pages/union/union_data_model.h"
 
 #include <QHash>
@@ -51,6 +52,8 @@ public:
         void setResult(bool ok) const;
         int progress() const;
         std::optional<bool> result() const;
+        // The same two reports, for steps written against DisplayStepReport.
+        DisplayStepReport stepReport() const;
 
     private:
         friend class DeviceProgressRun;

@@ -142,23 +142,14 @@ void putUp(const Model& model, const FileModel& video, const std::shared_ptr<Hol
     std::make_shared<PutUp>(model, video, device, report)->start();
 }
 
-void takeDown(const Model& model, const std::shared_ptr<HoloDevice>& device, const DisplayStepReport& report) {
-    if (!model || !device) return report.result(false);
-    model->readDevicePlayList(
-        [model, device, report](const ResponseModel<QList<PlayListItem>>& r) {
-            if (!r.isSuccess() || !r.data) return report.result(false);
-            report.progress(75);
-            const int index = indexOfPicture(*r.data);
-            if (index < 0) return report.result(false);
-            model->deleteVideo(
-                index,
-                [report](const ResponseModel<bool>& deleted) {
-                    if (deleted.isSuccess()) report.progress(100);
-                    report.result(deleted.isSuccess());
-                },
-                device);
-        },
-        device);
+void takeDown(const Model& model, const std::shared_ptr<HoloDevice>& device, const PlayListDelete::Pending& pending,
+              const DisplayStepReport& report) {
+    const PlayListDelete::Choose picture = [](const QList<PlayListItem>& list) -> std::optional<PlayListDelete::Target> {
+        const int index = indexOfPicture(list);
+        if (index < 0) return std::nullopt;
+        return PlayListDelete::Target{index, videoName};
+    };
+    PlayListDelete::run(model, device, pending, picture, report, 75);
 }
 
 }  // namespace ScreenCorrection

@@ -2,6 +2,7 @@
 #include "model/file_model.h"
 #include "model/play_list_item.h"
 #include "pages/union/display_step_report.h"
+#include "pages/union/play_list_delete.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,8 @@ using Model = std::shared_ptr<CommonModel>;
 // Puts `video` (the converted picture) on one display.
 void putUp(const Model& model, const FileModel& video, const std::shared_ptr<HoloDevice>& device,
            const DisplayStepReport& report);
-// Deletes the picture from one display's current play list.
-void takeDown(const Model& model, const std::shared_ptr<HoloDevice>& device, const DisplayStepReport& report);
+// Deletes the picture from one display's current play list. A retry (with the run's
+// `pending`) whose first delete went through, its reply lost, deletes nothing more.
+void takeDown(const Model& model, const std::shared_ptr<HoloDevice>& device, const PlayListDelete::Pending& pending,
+              const DisplayStepReport& report);
 }  // namespace ScreenCorrection

@@ -4,6 +4,7 @@
 #include "common/utils/user_messages.h"
 #include "common/view/widget/busy_overlay.h"
 #include "pages/union/device_progress_run.h"
+#include "pages/union/play_list_delete.h"
 #include "pages/union/screen_correction.h"
 #include "pages/union/union_file_upload.h"
 #include "pages/union/union_view_model.h"
@@ -14,10 +15,6 @@ namespace {
 using S = StringExtension;
 using Run = std::shared_ptr<DeviceProgressRun>;
 
-
-DisplayStepReport reportOf(const DeviceProgressRun::Report& report) {
-    return {[report](int percent) { report.setProgress(percent); }, [report](bool ok) { report.setResult(ok); }};
-}
 
 // The union page's model, keeping its view model alive while a chain needs it.
 std::shared_ptr<CommonModel> modelOf(const std::shared_ptr<UnionViewModel>& vm) {
@@ -43,7 +40,7 @@ Run UnionViewModel::_uploadToEachDisplay(const UnionFileUpload::UploadTable& tab
     options.retryPercent = 0;
     // A retry sends the display the same file again.
     options.step = [model, files](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
-        UnionFileUpload::sendFile(model, files, device, reportOf(report));
+        UnionFileUpload::sendFile(model, files, device, report.stepReport());
     };
     return showDeviceProgressDialog(std::move(options));
 }
@@ -107,7 +104,7 @@ void UnionViewModel::uploadCorrectPicture() {
             // A retry starts again from reading the list, with the same video.
             options.step = [model, file](const DeviceProgressRun::Device& device,
                                          const DeviceProgressRun::Report& report) {
-                ScreenCorrection::putUp(model, file, device, reportOf(report));
+                ScreenCorrection::putUp(model, file, device, report.stepReport());
             };
             vm->showDeviceProgressDialog(std::move(options));
         },
@@ -117,11 +114,13 @@ void UnionViewModel::uploadCorrectPicture() {
 Run UnionViewModel::deleteCorrectPicture() {
     clearAllEntries();
     auto model = modelOf(self());
+    auto pending = PlayListDelete::newPending();
     DeviceProgressRun::Options options;
     options.titleKey = QStringLiteral("dcp");
     options.retryPercent = 0;
-    options.step = [model](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
-        ScreenCorrection::takeDown(model, device, reportOf(report));
+    // A retry deletes only while the picture its first try aimed at is still listed.
+    options.step = [model, pending](const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        ScreenCorrection::takeDown(model, device, pending, report.stepReport());
     };
     return showDeviceProgressDialog(std::move(options));
 }

@@ -7,6 +7,7 @@
 #include "device/holo_device.h"
 #include "mvvm/known_displays.h"
 #include "pages/union/device_progress_dialog.h"
+#include "pages/union/play_list_delete.h"
 #include "pages/union/union_delete_index_dialog.h"
 #include "pages/union/union_editor_dialog.h"
 #include "pages/union/union_editor_view_model.h"
@@ -302,11 +303,14 @@ std::shared_ptr<DeviceProgressRun> UnionViewModel::deleteVideoAt(const QString& 
     DeviceProgressRun::Options options;
     options.titleKey = QStringLiteral("deleteVideo");
     options.retryPercent = deleteRetryPercent;
-    options.step = confirmingStep(self(), deleteRetryPercent,
-                                  [at = *index](UnionModel& model, CommonModel::BoolCallback done,
-                                                const DeviceProgressRun::Device& device) {
-                                      model.deleteVideo(at, std::move(done), device);
-                                  });
+    // Each try reads the list first: a retry deletes only while the item the first
+    // try aimed at is still at that place, so a lost reply never costs a second video.
+    options.step = [vm = self(), pending = PlayListDelete::newPending(), at = *index](
+                       const DeviceProgressRun::Device& device, const DeviceProgressRun::Report& report) {
+        report.setProgress(deleteRetryPercent);
+        PlayListDelete::run(std::shared_ptr<CommonModel>(vm, &vm->model()), device, pending,
+                            PlayListDelete::atIndex(at), report.stepReport());
+    };
     return showDeviceProgressDialog(std::move(options));
 }
 
@@ -315,7 +319,7 @@ void UnionViewModel::clearAllVideo() {
     auto vm = self();
     // The command empties each display's whole video library, not only its play list.
     DialogUtil::showDialog(
-        S::tr("clearVideosSure1"), clearDialogHeight,
+        S::tr("clearVideosSure2"), clearDialogHeight,
         [vm] {
             vm->back();
             vm->_clearAllDeviceVideo();

@@ -39,6 +39,21 @@ TEST(DelaySchedulerOnAClock, RunsOnceAtItsTimeAndGoesWithItsContext) {
     EXPECT_FALSE(clock.nextDue());
 }
 
+// A pending delay whose work holds the last reference to its own context: freeing the
+// delay frees the work, the work frees the context, and the delay is freed only once.
+TEST(DelaySchedulerOnAClock, AWorkThatOwnsItsContextFreesTheDelayOnce) {
+    ManualClock clock;
+    bool ran = false;
+    auto context = std::make_shared<QObject>();
+    QObject* delay = DelayScheduler::afterOn(clock, 100, context.get(), [owner = context, &ran] { ran = true; });
+    std::weak_ptr<QObject> watch = context;
+    context.reset();
+    delete delay;
+    EXPECT_TRUE(watch.expired()) << "the work and its context went with the delay";
+    clock.advance(200);
+    EXPECT_FALSE(ran);
+}
+
 // With no scheduler set, delays run on the system clock's timers, never early, and a
 // destroyed context drops them.
 TEST(DelaySchedulerOnTheSystemClock, RunsOnTheEventLoopNeverEarly) {

@@ -239,6 +239,23 @@ TEST_F(PlayListEditorTest, RowEditsStayLocalUntilSaved) {
     EXPECT_EQ(m.s.upload.uploads()[0].data, "a.mp4,12M,-1," + crlf + "c.mp4,1M,7," + crlf + "a.mp4,12M,x," + crlf);
 }
 
+// Minus stops only at -1 itself: a lower count read from the display goes one down.
+TEST_F(PlayListEditorTest, MinusBelowMinusOneGoesOneFurtherDown) {
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), {{"Evening", {"a.mp4,12M,-2", "b.mp4,3M,-1", "c.mp4,1M,-9"}}}, 0);
+    m.open();
+    auto editor = openEditor(m, 0);
+    m.tapInDialog("editorMinus_0");
+    m.tapInDialog("editorMinus_1");
+    m.tapInDialog("editorMinus_2");
+    turn();
+    EXPECT_EQ(m.texts("editorCount_%1"), QStringList({"-3", "-1", "-10"}));
+    EXPECT_TRUE(saveHighlighted());
+    m.tapInDialog("editorSave");
+    ASSERT_TRUE(saved(m));
+    EXPECT_EQ(m.s.upload.uploads()[0].data,
+              "a.mp4,12M,-3," + crlf + "b.mp4,3M,-1," + crlf + "c.mp4,1M,-10," + crlf);
+}
+
 TEST_F(PlayListEditorTest, ClearingEmptiesTheRowsAndBackDropsTheEdits) {
     {
         // Edit dialog: cleared at once; "back" changes nothing on the display.

@@ -92,6 +92,49 @@ TEST_F(ParamsActionsTest, WifiSetUpDecisionTable) {
     }
 }
 
+// The Wi-Fi set-up sends the cloud server first: without a choice of the user's it is
+// the server the display reports, so setting Wi-Fi keeps the display on its server.
+TEST_F(ParamsActionsTest, TheWifiSetUpKeepsTheReportedCloudServer) {
+    struct Case {
+        const char* what;
+        int reported;
+        int picked;  // -1: no choice of the user's
+        int sent;
+    };
+    const Case cases[] = {
+        {"server 2", 2, -1, 2},
+        {"server 1", 1, -1, 1},
+        {"server 0", 0, -1, 0},
+        {"an unknown server", 3, -1, 0},
+        {"the user's choice", 2, 1, 1},
+        {"the user's choice of the first", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b(Bench::androidName, [&c](State& s) {
+            firmware(20)(s);
+            s.serverType = c.reported;
+        });
+        if (c.picked >= 0) b.vm->setCloudServerUrlIndex(c.picked);
+        ASSERT_TRUE(b.open());
+        ASSERT_TRUE(b.refresh()) << "a later report moves no choice of the user's";
+        EXPECT_EQ(b.vm->selectedCloudServerUrlIndex.value(), c.sent);
+        b.vm->wifiNameController.setText("home");
+        b.vm->wifiPasswordController.setText("pass1234");
+        const int from = b.mark();
+        b.vm->configWifi();
+        ASSERT_TRUE(waitUntil([&] { return !b.toasts.list.isEmpty(); }, 5000));
+        EXPECT_EQ(b.codesFrom(from), (QList<quint8>{0x31, 0x12}));
+        EXPECT_EQ(b.dataFrom(from, 0x31), QList<int>{c.sent});
+        EXPECT_EQ(b.display->state().serverType, c.sent);
+    }
+    // A display that reports no server (older firmware) starts at the first.
+    Bench old(Bench::androidName, firmware(-1));
+    ASSERT_TRUE(old.open());
+    EXPECT_EQ(old.vm->deviceConfig.value().serverType, -1);
+    EXPECT_EQ(old.vm->selectedCloudServerUrlIndex.value(), 0);
+}
+
 TEST_F(ParamsActionsTest, TheWifiPasswordStaysOutOfTheLog) {
     const QString password = QStringLiteral("zq7Kx93w");
     LogCapture log;
@@ -242,7 +285,7 @@ TEST_F(ParamsActionsTest, TheHotSpotPasswordIsCheckedAndNeverSent) {
         } else {
             ASSERT_NE(b.dialog(), nullptr);
             EXPECT_EQ(b.dialogText("dialogTitle"), "modifyHotspotPassword");
-            EXPECT_EQ(b.dialogText("dialogContent"), "modifyHotspotPasswordTip");
+            EXPECT_EQ(b.dialogText("dialogContent"), "hotspotPasswordNotSent");
             EXPECT_EQ(b.dialog()->size(), QSize(ScreenUtil::w(320), ScreenUtil::w(230)));
             b.answer(c.answer);
             EXPECT_EQ(b.dialog(), nullptr);

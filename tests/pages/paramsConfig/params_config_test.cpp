@@ -92,7 +92,7 @@ TEST_F(ParamsConfigTest, TheConfigurationKeepsTheCloudChoiceAndTimesWithoutARepo
     });
     b.vm->setCloudServerUrlIndex(1);
     ASSERT_TRUE(b.open());
-    EXPECT_EQ(b.vm->selectedCloudServerUrlIndex.value(), 1) << "never read back from the display";
+    EXPECT_EQ(b.vm->selectedCloudServerUrlIndex.value(), 1) << "the user's choice, not the reported server";
     EXPECT_EQ(b.vm->timeOpenTime, "07:15:00");
     EXPECT_EQ(b.vm->timeOffTime, "20:00:00");
     // A report without both times leaves the stored ones.

@@ -91,7 +91,7 @@ TEST(ParamsPage, StartValuesBeforeTheFirstReport) {
         QString text;
     } pickers[] = {
         {"maskModePicker", "noMask"}, {"playGapPicker", "0.5s"}, {"rotateSpeedPicker", "lowSpeed"},
-        {"cloudServerPicker", CloudServerConfig::choices().first()}, {"bluetoothPicker", ""},
+        {"cloudServerPicker", CloudServerConfig::hosts().first()}, {"bluetoothPicker", ""},
     };
     for (const auto& p : pickers) EXPECT_EQ(pickerText(b, p.picker), p.text) << p.picker;
     const struct {
@@ -188,8 +188,8 @@ TEST(ParamsPage, DeviceInformationAndTheRowsItDecides) {
         {"fpga", [](State&) {}, "infoValue_fpgaVersion", "5.6"},
         {"below a megabyte", [](State& s) { s.sdAvailable = 1048575; }, "infoValue_sdAvailable", "0M"},
         {"one megabyte", [](State& s) { s.sdAvailable = 1048576; }, "infoValue_sdAvailable", "1M"},
-        {"server 1", [](State& s) { s.serverType = 1; }, "infoValue_connectServer", CloudServerConfig::reported()[1]},
-        {"server 2", [](State& s) { s.serverType = 2; }, "infoValue_connectServer", CloudServerConfig::reported()[2]},
+        {"server 1", [](State& s) { s.serverType = 1; }, "infoValue_connectServer", CloudServerConfig::hosts()[1]},
+        {"server 2", [](State& s) { s.serverType = 2; }, "infoValue_connectServer", CloudServerConfig::hosts()[2]},
         {"unknown server", [](State& s) { s.serverType = 3; }, "infoValue_connectServer", "3"},
         {"remote on", [](State& s) { s.remote = 0; }, "remoteSwitch", "shown"},
         {"remote not reported", [](State& s) { s.configLevel = 16; }, "remoteSwitch", "hidden"},
@@ -404,10 +404,10 @@ TEST(ParamsPage, EveryControlForwardsToTheViewModel) {
              EXPECT_EQ(first(b, 0x37), 2);
              EXPECT_EQ(b.vm().rotateAnimController->period(), 50);
          }},
-        {"cloud server is only stored", choose("cloudServerPicker", CloudServerConfig::choices()[2]), {},
+        {"cloud server is only stored", choose("cloudServerPicker", CloudServerConfig::hosts()[2]), {},
          [](PageBench& b) {
              EXPECT_EQ(b.vm().selectedCloudServerUrlIndex.value(), 2);
-             EXPECT_EQ(pickerText(b, "cloudServerPicker"), CloudServerConfig::choices()[2]);
+             EXPECT_EQ(pickerText(b, "cloudServerPicker"), CloudServerConfig::hosts()[2]);
          }},
         {"general mode", click("generalModeButton"), {0x18}, {}},
         {"rescan", click("rescanButton"), {0x2F}, {}},
@@ -438,7 +438,7 @@ TEST(ParamsPage, EveryControlForwardsToTheViewModel) {
              EXPECT_EQ(b.vm().hotspotPasswordController.text(), "12345678");
              QTest::mouseClick(b.find<QWidget>("hotspotPasswordButton"), Qt::LeftButton);
              turn();
-             EXPECT_EQ(b.bench.dialogText("dialogContent"), "modifyHotspotPasswordTip");
+             EXPECT_EQ(b.bench.dialogText("dialogContent"), "hotspotPasswordNotSent");
              b.bench.press("sureButton");
          }, {}, {}},
     };

@@ -35,7 +35,7 @@ inline const QStringList& keys() {
         "settingFailed", "settingSuccess", "configReadFail", "maskConfigReadFail", "bluetoothListReadFailed",
         "wifiNameNotEmpty", "passwordNotEmpty", "wifiOrPasswordNotBlank", "illegalParm", "tip",
         "closeHotspotTip", "closeHotspotFail", "openHotspotTip", "openHotspotFail", "open4gFail", "close4gTip",
-        "close4gFail", "notCanClose4G", "modifyHotspotPassword", "modifyHotspotPasswordTip", "plzInput8Password",
+        "close4gFail", "notCanClose4G", "modifyHotspotPassword", "hotspotPasswordNotSent", "plzInput8Password",
         "selectDeviceConnect", "rebootDevice", "rebootDeviceSure", "rebootSuccess", "rebootFail", "cancel", "sure",
         "noMask", "topLevelMask", "bottomLevelMask", "bottomLevelMixedMask", "normal", "lowSpeed", "highSpeed"};
     return k;

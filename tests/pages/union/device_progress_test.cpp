@@ -18,7 +18,7 @@ class DeviceProgressTest : public UnionFixture {
 protected:
     void SetUp() override {
         UnionFixture::SetUp();
-        loadKeyTable(unionKeys() + QStringList{"deleteVideo", "deleteVideoByIndex", "clearVideos", "clearVideosSure1"});
+        loadKeyTable(unionKeys() + QStringList{"deleteVideo", "deleteVideoByIndex", "clearVideos", "clearVideosSure2"});
     }
     // The open layout holds `cells`.
     std::shared_ptr<UnionViewModel> openRow(const QList<const LoopDisplay*>& cells) {
@@ -80,8 +80,9 @@ TEST_F(DeviceProgressTest, OneDisplayFailsTheOthersFinishAndARetryRecovers) {
     EXPECT_EQ(run->result(b.name()), true) << "the icon hides while the retry runs";
     EXPECT_TRUE(rowShows(box, b.name(), 100, false));
     ASSERT_TRUE(idle(b.name()));
-    EXPECT_EQ(b.display->framesWithCode(0x04).size(), 2);
-    EXPECT_EQ(a.display->framesWithCode(0x04).size(), 1) << "a retry touches its own display only";
+    EXPECT_EQ(b.display->framesWithCode(0x04).size(), 1) << "b had deleted before its link closed: no second delete";
+    EXPECT_EQ(b.display->state().playList, QStringList{"demo1.mp4,12M,1"});
+    EXPECT_EQ(a.display->framesWithCode(0x0B).size(), 1) << "a retry touches its own display only";
     EXPECT_EQ(c.display->framesWithCode(0x04).size(), 1);
 }
 
@@ -124,8 +125,48 @@ TEST_F(DeviceProgressTest, ADisplayInSeveralCellsIsDeletedOnceAndItsRowsAgree) {
         return now.size() == 3 && now[0].percent == 100 && now[2].percent == 100 && !now[0].retryShown;
     }, 8000));
     ASSERT_TRUE(idle(twice.name()));
-    EXPECT_EQ(twice.display->framesWithCode(0x04).size(), 3);
+    EXPECT_EQ(twice.display->framesWithCode(0x04).size(), 2) << "the failed delete had gone through";
+    EXPECT_EQ(twice.display->framesWithCode(0x0B).size(), 3) << "the retry read the list again, once";
+    EXPECT_EQ(twice.display->state().playList, QStringList{"c.mp4,1M,1"});
     EXPECT_EQ(once.display->framesWithCode(0x04).size(), 2);
+}
+
+// A delete whose reply is lost: the retry reads the list again and deletes only while
+// the item the first try aimed at is still at that place.
+TEST_F(DeviceProgressTest, ARetryAfterALostReplyDeletesNoSecondVideo) {
+    link.replyTimeoutMs = 300;
+    DeviceLinkConfig::setCurrent(link);
+    LoopDisplay& deleted = addDisplay("Orvanta_KE51_ld", "127.0.0.58");
+    LoopDisplay& kept = addDisplay("Orvanta_KE51_lk", "127.0.0.59");
+    const QStringList listed{"a.mp4,1M,1", "b.mp4,1M,1", "c.mp4,1M,1"};
+    for (LoopDisplay* d : {&deleted, &kept}) {
+        d->display->state().playList = listed;
+        d->display->addFault(fake::FakeFault::silence(), 0x04);
+    }
+    auto vm = openRow({&deleted, &kept});
+
+    std::shared_ptr<DeviceProgressRun> run = vm->deleteVideoAt("1");
+    QWidget* box = openDialog("deviceProgressBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(allAnswered(run));
+    for (LoopDisplay* d : {&deleted, &kept}) {
+        EXPECT_TRUE(rowShows(box, d->name(), 30, true)) << d->name().toStdString();
+        EXPECT_EQ(d->display->state().playList, (QStringList{"a.mp4,1M,1", "c.mp4,1M,1"}))
+            << "each display deleted b; only the reply was lost";
+    }
+    kept.display->state().playList = listed;  // as if this display had not deleted it
+
+    for (LoopDisplay* d : {&deleted, &kept}) shownRow(box, d->name())->retry->tap();
+    EXPECT_TRUE(rowShows(box, deleted.name(), 100, false));
+    EXPECT_TRUE(rowShows(box, kept.name(), 100, false));
+    ASSERT_TRUE(idle(deleted.name()) && idle(kept.name()));
+    EXPECT_EQ(deleted.display->framesWithCode(0x04).size(), 1) << "c.mp4 now at index 1 stays";
+    EXPECT_EQ(kept.display->framesWithCode(0x04).size(), 2);
+    EXPECT_EQ(kept.display->framesWithCode(0x04).last().data, 1);
+    for (LoopDisplay* d : {&deleted, &kept}) {
+        EXPECT_EQ(d->display->state().playList, (QStringList{"a.mp4,1M,1", "c.mp4,1M,1"}));
+        EXPECT_EQ(d->display->framesWithCode(0x0B).size(), 2) << "each try read the list first";
+    }
 }
 
 TEST_F(DeviceProgressTest, ClosingTheDialogStopsNothingAndTheNextRunStartsAfresh) {
@@ -250,8 +291,7 @@ TEST_F(DeviceProgressTest, ClearAsksFirstThenEmptiesEveryDisplay) {
     QWidget* question = Navigator::instance().topDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->findChild<QLabel*>("dialogTitle")->text(), "clearVideos");
-    EXPECT_EQ(question->findChild<QLabel*>("dialogContent")->text(), "clearVideosSure1")
-        << "the question says the library goes, not only the play list";
+    EXPECT_EQ(question->findChild<QLabel*>("dialogContent")->text(), "clearVideosSure2");
     click(question->findChild<QPushButton*>("cancelButton"));
     EXPECT_EQ(Navigator::instance().dialogCount(), 0);
     EXPECT_TRUE(DeviceManager::instance().deviceMap.isEmpty()) << "nothing sent after cancel";

@@ -292,8 +292,9 @@ TEST_P(TakeDown, FromEachDisplaysCurrentList) {
     d.playList() = c.playList;
     if (c.arrange) c.arrange(d);
     RowLog goodRow, row;
-    ScreenCorrection::takeDown(model, deviceOf(good), goodRow.report());
-    ScreenCorrection::takeDown(model, deviceOf(d), row.report());
+    const PlayListDelete::Pending pending = PlayListDelete::newPending();
+    ScreenCorrection::takeDown(model, deviceOf(good), pending, goodRow.report());
+    ScreenCorrection::takeDown(model, deviceOf(d), pending, row.report());
     ASSERT_TRUE(waitForRows({&goodRow, &row}));
     drainQueued();
 
@@ -314,6 +315,43 @@ TEST_P(TakeDown, FromEachDisplaysCurrentList) {
     }
     EXPECT_EQ(d.uploads(), 0) << "taking down uploads nothing";
     EXPECT_TRUE(toastLog.list.empty());
+}
+
+// The display deleted the picture but its reply was lost: the retry reads the list,
+// finds another video at the picture's place and deletes nothing. A display that did
+// not delete it still lists it there, and the retry deletes it.
+TEST_F(UnionFileActions, ARetryOfTheTakeDownDeletesOnlyAPictureStillListed) {
+    const QStringList listed{"a.mp4,1M,1", "CorrectScreen.mp4,1M,0", "b.mp4,1M,1"};
+    UploadingDisplay& gone = addUploadingDisplay("Orvanta_ke51_gone", "127.0.0.53");
+    UploadingDisplay& kept = addUploadingDisplay("Orvanta_ke51_kept", "127.0.0.54");
+    for (UploadingDisplay* d : {&gone, &kept}) {
+        d->playList() = listed;
+        d->fake().addFault(fake::FakeFault::silence(), 0x04);
+    }
+    const PlayListDelete::Pending pending = PlayListDelete::newPending();
+    RowLog goneRow, keptRow;
+    ScreenCorrection::takeDown(model, deviceOf(gone), pending, goneRow.report());
+    ScreenCorrection::takeDown(model, deviceOf(kept), pending, keptRow.report());
+    ASSERT_TRUE(waitForRows({&goneRow, &keptRow}));
+    EXPECT_EQ(goneRow.results, QList<bool>{false});
+    EXPECT_EQ(keptRow.results, QList<bool>{false});
+    EXPECT_EQ(gone.playList(), (QStringList{"a.mp4,1M,1", "b.mp4,1M,1"})) << "deleted, only the reply was lost";
+    kept.playList() = listed;  // as if this display had not deleted it
+
+    RowLog goneRetry, keptRetry;
+    ScreenCorrection::takeDown(model, deviceOf(gone), pending, goneRetry.report());
+    ScreenCorrection::takeDown(model, deviceOf(kept), pending, keptRetry.report());
+    ASSERT_TRUE(waitForRows({&goneRetry, &keptRetry}));
+    drainQueued();
+    for (RowLog* row : {&goneRetry, &keptRetry}) {
+        EXPECT_EQ(row->progress, QList<int>({75, 100}));
+        EXPECT_EQ(row->results, QList<bool>{true});
+    }
+    EXPECT_EQ(gone.frames(0x04), 1) << "no second delete: it would take b.mp4";
+    EXPECT_EQ(gone.playList(), (QStringList{"a.mp4,1M,1", "b.mp4,1M,1"}));
+    EXPECT_EQ(kept.frames(0x04), 2);
+    EXPECT_EQ(kept.fake().framesWithCode(0x04).last().data, 1);
+    EXPECT_EQ(kept.playList(), (QStringList{"a.mp4,1M,1", "b.mp4,1M,1"}));
 }
 
 void PrintTo(const TakeDownCase& c, std::ostream* os) { *os << c.label; }

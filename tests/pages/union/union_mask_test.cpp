@@ -151,7 +151,7 @@ TEST_F(UnionMaskTest, NothingIsSentWithoutEveryPasswordOrWithoutDisplays) {
 TEST_F(UnionMaskTest, MaskSettingProgramsEachLayerFromItsNeighboursOffsets) {
     // 2 x 2 without the height flag: [1,1] and [2,2] behind, [1,2] and [2,1] in front.
     LoopDisplay& a = add("Orvanta_KE51_ma", "127.0.0.63", 4, -2);
-    LoopDisplay& b = add("Orvanta_KE51_mb", "127.0.0.64", -6, 3);
+    LoopDisplay& b = add("Orvanta_KE51_mb", "127.0.0.64", -6, -2);
     LoopDisplay& c = add("Orvanta_KE51_mc", "127.0.0.65", 10, 0);
     LoopDisplay& d = add("Orvanta_KE51_md", "127.0.0.66", 0, 5);
     auto vm = open({{&a, &b}, {&c, &d}});
@@ -170,9 +170,11 @@ TEST_F(UnionMaskTest, MaskSettingProgramsEachLayerFromItsNeighboursOffsets) {
         });
     }));
     // a: the right neighbour b and the bottom neighbour c; d: the top b and the left c.
+    // Sides without a neighbour get angle 0; a and b at the same height below 0 give a
+    // right angle of a whole turn, sent as 2048.
     EXPECT_EQ(settings(a), (Sent{{0x22, 2}, {0x24, 313}, {0x25, 50}, {0x28, 0}, {0x29, 1023}, {0x2C, 1538},
-                                 {0x2D, 731}, {0x2A, 512}, {0x2B, 1023}, {0x26, 2045}, {0x27, 715}}));
-    EXPECT_EQ(settings(d), (Sent{{0x22, 2}, {0x24, 313}, {0x25, 50}, {0x28, 514}, {0x29, 731}, {0x2C, 1024},
+                                 {0x2D, 731}, {0x2A, 0}, {0x2B, 1023}, {0x26, 2048}, {0x27, 715}}));
+    EXPECT_EQ(settings(d), (Sent{{0x22, 2}, {0x24, 313}, {0x25, 50}, {0x28, 514}, {0x29, 738}, {0x2C, 0},
                                  {0x2D, 1023}, {0x2A, 1022}, {0x2B, 715}, {0x26, 0}, {0x27, 1023}}));
     EXPECT_EQ(settings(b), kFront);
     EXPECT_EQ(settings(c), kFront);

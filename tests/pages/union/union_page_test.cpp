@@ -27,7 +27,7 @@ const QStringList kPageKeys{"scs",         "ipTip",        "name",          "ran
                             "uploadVideo", "clearVideos",  "deleteVideo",   "setBg",      "screenCorrect", "mask",
                             "updateIp",    "tutorial",     "cutUpload",     "openPureWhite", "closePureWhite",
                             "oneKeyReset", "ucp",          "dcp",           "maskSetting", "closeMask",
-                            "deleteVideoByIndex", "clearVideosSure1", "guideVideoLoadFailed"};
+                            "deleteVideoByIndex", "clearVideosSure2", "guideVideoLoadFailed"};
 
 class UnionPageTest : public UnionPageFixture {
 protected:

@@ -56,7 +56,6 @@ void LiquidLinearProgress::setValueText(const QString& text) {
     update();
 }
 
-bool LiquidLinearProgress::isWaving() const { return _timer->isActive(); }
 
 void LiquidLinearProgress::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

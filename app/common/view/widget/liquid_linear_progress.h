@@ -33,11 +33,9 @@ public:
     void setLabel(const QString& label);
     QString label() const { return _label; }
     void setValueText(const QString& text);
-    QString valueText() const { return _valueText; }
     // The label as drawn: elided when the value text leaves too little room.
     QString shownLabel() const;
     // The wave moves only while the front of the fill is on screen.
-    bool isWaving() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

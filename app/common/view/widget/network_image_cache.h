@@ -25,7 +25,6 @@ public:
     // "" (the default): "ImageCache" under the application-support folder.
     void setFolder(const QString& folder);
     QString folder() const;
-    void setTimeoutMs(int ms) { _timeoutMs = ms; }
     void setMaxBytes(qint64 bytes) { _maxBytes = bytes; }
     void setMaxImageBytes(qint64 bytes) { _maxImageBytes = bytes; }
     // Entries older than this are fetched again; the old copy is used if that fails.
@@ -39,7 +38,6 @@ public:
     int entryCount();
     qint64 totalBytes();
     std::optional<QString> cachedFile(const QString& url);
-    int networkFetches() const { return _fetches; }
     void clearMemory() { _memory.clear(); }
     // Closes the index (it reopens on next use).
     void close();

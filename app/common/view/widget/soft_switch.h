@@ -24,7 +24,6 @@ public:
     bool isOn() const { return _on; }
     // Shows `on`, sliding the knob over when it changes; never calls onToggle.
     void setOn(bool on);
-    void setOnToggle(std::function<void(bool)> onToggle) { _onToggle = std::move(onToggle); }
     // What a click does (tests and keyboard activation).
     void toggle();
     bool isAnimating() const { return _slide.state() == QAbstractAnimation::Running; }

@@ -28,7 +28,6 @@ public:
 
     // Shows `value` without reporting it; ignored while the user holds the slider.
     void showValue(int value);
-    bool hasMarks() const { return _marks; }
     // Where value `v` sits along the track, in pixels from the left or top.
     int positionOf(int v) const;
 

@@ -63,7 +63,6 @@ public:
     double displayedValue() const;
     double displayedAngle() const { return displayedValue() * 360.0; }
     bool isAnimating() const { return _controller.state() == QAbstractAnimation::Running; }
-    bool isDragging() const { return _dragging; }
     // The dial's box inside the widget.
     QRectF box() const;
     QSize sizeHint() const override;

@@ -27,6 +27,7 @@
 #include "main.h"
 #include "main_window.h"
 #include "offscreen_program.h"
+#include "program_session.h"
 #include "mvvm/common_model.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
@@ -64,11 +65,10 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 
-#ifndef ORVANTA_FAKE_DISPLAY
-#define ORVANTA_FAKE_DISPLAY "fake-display"
-#endif
-
 namespace {
+
+using bench::giveUp;
+using bench::waitFor;
 
 const QString kDisplayName = QStringLiteral("Orvanta_KE51_0001");
 
@@ -82,25 +82,6 @@ double residentMb() {
 double heapInUseMb() {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-[[noreturn]] void giveUp(const QString& why) {
-    std::fprintf(stderr, "session_memory: %s\n", qPrintable(why));
-    std::fflush(stderr);
-    std::_Exit(2);
-}
-
-// Runs the event loop (deferred deletes included) until `done` holds.
-void waitFor(const std::function<bool()>& done, int timeoutMs, const QString& what) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) giveUp(QStringLiteral("timed out waiting for %1").arg(what));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(500);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 qsizetype indexOf(const QList<PlayListItem>& list, const QString& fileName) {
@@ -118,28 +99,17 @@ public:
         });
     }
 
-    std::shared_ptr<HomeViewModel> home() const { return findViewModel<HomeViewModel>(); }
+    std::shared_ptr<HomeViewModel> home() const { return bench::home(); }
     std::shared_ptr<HoloDevice> device() const { return home()->device; }
 
-    bool deviceIdle() const {
-        const auto d = device();
-        return !d || (d->pendingCommands().isEmpty() && d->waitingRequests() == 0);
-    }
-    QWidget* pane() const {
-        auto* listener = _root->findChild<ListenWidget*>(QStringLiteral("homeRightPane"));
-        return listener ? listener->child() : nullptr;
-    }
+    bool deviceIdle() const { return bench::deviceIdle(); }
+    QWidget* pane() const { return bench::pane(_root); }
 
     // Connects the way the connect screen does for a display's hot spot, with the
     // display's address given (its file links go to that address as well).
     void connect(const QString& address) {
         show(RightPageType::connectDevice);
-        auto display = std::make_shared<HoloDevice>(address, false, kDisplayName);
-        int code = -1;
-        CommonModel().connectDevice([&code](int c) { code = c; }, display);
-        waitFor([&] { return code >= 0; }, 15000, "the connection to the fake display");
-        if (code != HoloDevice::connected) giveUp(QStringLiteral("no connection to the fake display (code %1)").arg(code));
-        home()->setDevice(display);
+        bench::connectDisplay(address, kDisplayName);
         show(RightPageType::playList);
         if (findViewModel<PlayListViewModel>()->playList.value().isEmpty()) giveUp("the play list was not read");
     }
@@ -265,6 +235,7 @@ bool makeSourceClip(const QString& ffmpeg, const QString& out, int seconds = 4, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::programName() = "session_memory";
     QTemporaryDir work;
     if (!work.isValid()) giveUp("no temporary folder");
     useOffscreenProgramEnvironment(work.path());
@@ -304,17 +275,7 @@ int main(int argc, char** argv) {
     }
 
     // The display: its own process, so its memory is not counted here.
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });  // it ends with this process
-    display.start(QStringLiteral(ORVANTA_FAKE_DISPLAY), {"--name", kDisplayName, "--address", address});
-    QByteArray displayOut;
-    waitFor([&] {
-        displayOut += display.readAllStandardOutput();
-        return displayOut.contains(address.toUtf8()) || display.state() == QProcess::NotRunning;
-    }, 10000, "the fake display to start");
-    if (display.state() == QProcess::NotRunning) giveUp("the fake display did not start");
-    QObject::connect(&display, &QProcess::readyReadStandardOutput, &display, [&display] { display.readAllStandardOutput(); });
+    const std::unique_ptr<QProcess> display = bench::startFakeDisplay(kDisplayName, address);
 
     DeviceLinkConfig link;
     link.hotspotAddress = [address](const QString&) { return address; };
@@ -453,7 +414,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     ToastUtil::setObserver({});
-    display.kill();
-    display.waitForFinished(5000);
+    bench::stopFakeDisplay(*display);
     return met ? 0 : 1;
 }

@@ -90,3 +90,18 @@ void ListenWidget::detachAll(QWidget* content) {
     for (ListenWidget* w : content->findChildren<ListenWidget*>()) w->detach();
     if (auto* lw = qobject_cast<ListenWidget*>(content)) lw->detach();
 }
+
+ListenWidget* ListenWidget::follow(QWidget* owner, std::shared_ptr<ViewModelBase> controller, const QStringList& ids,
+                                   std::function<void()> onChange) {
+    // The first build runs in the constructor, before anything changed: skip it.
+    auto first = std::make_shared<bool>(true);
+    auto* listener = new ListenWidget(std::move(controller), ids, [first, onChange = std::move(onChange)]() -> QWidget* {
+        if (!*first) onChange();
+        *first = false;
+        return nullptr;
+    });
+    listener->setObjectName(QStringLiteral("follower"));
+    listener->setParent(owner);
+    listener->hide();
+    return listener;
+}

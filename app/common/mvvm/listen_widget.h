@@ -30,6 +30,10 @@ public:
     int buildCount() const { return _builds; }
     // Stops every listener inside `content`, whose widgets are about to go.
     static void detachAll(QWidget* content);
+    // Calls `onChange` on every notification of `ids` for as long as `owner` lives (a
+    // hidden listener inside it); for content that updates itself in place.
+    static ListenWidget* follow(QWidget* owner, std::shared_ptr<ViewModelBase> controller, const QStringList& ids,
+                                std::function<void()> onChange);
 
 private:
     struct ChainLevel {};

@@ -76,19 +76,19 @@ QWidget* MultiPlayListPage::build() {
 
     column->addWidget(W::columnHeads("multiHeads", {{"name", "headName", 0, Qt::AlignLeft | Qt::AlignVCenter},
                                                     {"operate", "headOperate", 0, Qt::AlignCenter, operateWidth()}}));
-    auto* rows = new ListenWidget(vm, MultiPlayListViewModel::multiPlayListId, [this] { return buildRows(); });
-    rows->setObjectName("multiRows");
-    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "multiRowsScroll"), 1);
-    return page;
-}
-
-QWidget* MultiPlayListPage::buildRows() {
-    auto vm = viewModelPtr();
-    // Only rows of the stored list; an index in use outside it marks none.
-    const int inUse = vm->usingRow();
+    // Only the rows in view are made; a change remakes the rows whose name or use changed.
+    // Only rows of the stored list count; an index in use outside it marks none.
     const int operate = operateWidth();
-    return W::rowList(int(vm->multiPlayList.value().size()),
-                      [this, inUse, operate](int row) { return buildRow(row, row == inUse, operate); });
+    RowPool* rows = Theme::rowList(
+        {.count = [vm] { return int(vm->multiPlayList.value().size()); },
+         .build = [this, vm, operate](int row) { return buildRow(row, row == vm->usingRow(), operate); },
+         .key = [vm](int row) {
+             return vm->multiPlayList.value().at(row).name + QChar(0x1f) + (row == vm->usingRow() ? '1' : '0');
+         }},
+        "multiRowsScroll");
+    ListenWidget::follow(rows, vm, {MultiPlayListViewModel::multiPlayListId}, [rows] { rows->refresh(); });
+    column->addWidget(rows, 1);
+    return page;
 }
 
 QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {

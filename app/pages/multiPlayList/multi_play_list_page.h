@@ -18,7 +18,6 @@ protected:
     QWidget* build() override;
 
 private:
-    QWidget* buildRows();
     QWidget* buildRow(int row, bool inUse, int operateWidthPx);
 
     std::shared_ptr<HoloDevice> _device;

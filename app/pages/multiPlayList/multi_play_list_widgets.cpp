@@ -77,6 +77,8 @@ QWidget* rowList(int count, const std::function<QWidget*(int row)>& buildRow) {
     return body;
 }
 
+QString videoKey(const PlayListItem& item) { return item.fileName + QChar(0x1f) + item.size; }
+
 Panel* tableRow(const QString& name, int row) {
     Panel* line = Theme::listRow(name, row);
     bareRow(line);

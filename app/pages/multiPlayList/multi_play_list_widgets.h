@@ -1,5 +1,6 @@
 #pragma once
 #include "common/view/theme/theme.h"
+#include "model/play_list_item.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ QWidget* cell(QWidget* content, int widthUnits, Qt::Alignment alignment = Qt::Al
 QVBoxLayout* dialogColumn(QWidget* dialog);
 // One row per position from `buildRow`, each with a rule below, top-aligned.
 QWidget* rowList(int count, const std::function<QWidget*(int row)>& buildRow);
+// What a row of a video list shows of `item` (the key of a RowPool row).
+QString videoKey(const PlayListItem& item);
 // A list row laid out from the left.
 Panel* tableRow(const QString& name, int row);
 

@@ -49,11 +49,13 @@ VideoLibraryDialog::VideoLibraryDialog(std::shared_ptr<VideoLibrary> library, QW
     column->addWidget(W::columnHeads("libraryHeads", {{"fileName", "headFileName", kNameColumn, Qt::AlignLeft | Qt::AlignVCenter},
                                                       {"size", "headSize", kSizeColumn},
                                                       {"operate", "headOperate", 0}}));
-    auto* rows = new ListenWidget(_library->ownerPtr(), VideoLibrary::videoListId, [this, state] {
-        return W::rowList(int(state->videoList.value().size()), [this](int row) { return buildRow(row); });
-    });
-    rows->setObjectName("libraryRows");
-    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "libraryRowsScroll"), 1);
+    // Only the rows in view are made; a new list remakes the rows whose video changed.
+    RowPool* rows = Theme::rowList({.count = [state] { return int(state->videoList.value().size()); },
+                                    .build = [this](int row) { return buildRow(row); },
+                                    .key = [state](int row) { return W::videoKey(state->videoList.value().at(row)); }},
+                                   "libraryRowsScroll");
+    ListenWidget::follow(rows, _library->ownerPtr(), {VideoLibrary::videoListId}, [rows] { rows->refresh(); });
+    column->addWidget(rows, 1);
 }
 
 QWidget* VideoLibraryDialog::buildRow(int row) {

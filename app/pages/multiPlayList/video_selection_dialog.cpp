@@ -70,11 +70,15 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     static_cast<QHBoxLayout*>(heads->layout())->insertWidget(0, selectAll);
     column->addWidget(heads);
 
-    auto* rows = new ListenWidget(vm, VideoSelection::videoListId, [this, selectionState] {
-        return W::rowList(int(selectionState->videoList.value().size()), [this](int row) { return buildRow(row); });
-    });
-    rows->setObjectName("selectionRows");
-    column->addWidget(Theme::scrollArea(rows, Qt::Vertical, "selectionRowsScroll"), 1);
+    // Only the rows in view are made; a new list remakes the rows whose video changed
+    // (each row's tick follows the selection by itself).
+    RowPool* rows =
+        Theme::rowList({.count = [selectionState] { return int(selectionState->videoList.value().size()); },
+                        .build = [this](int row) { return buildRow(row); },
+                        .key = [selectionState](int row) { return W::videoKey(selectionState->videoList.value().at(row)); }},
+                       "selectionRowsScroll");
+    ListenWidget::follow(rows, vm, {VideoSelection::videoListId}, [rows] { rows->refresh(); });
+    column->addWidget(rows, 1);
 }
 
 void VideoSelectionDialog::sure() {

@@ -33,6 +33,12 @@ TapArea* textButton(const QString& name, const QString& label, bool highlighted,
 
 // One cell of the table, of a fixed width in design units (0: the rest).
 using MultiPlayListWidgets::cell;
+
+// What row `row` shows.
+QString rowKey(const PlayListViewModel& vm, int row) {
+    const PlayListItem& item = vm.playList.value().at(row);
+    return QStringList{item.fileName, item.size, item.playTimes, vm.playingRow() == row ? "1" : "0"}.join(QChar(0x1f));
+}
 }  // namespace
 
 PlayListPage::PlayListPage(std::shared_ptr<HoloDevice> device, std::function<void()> onBack, QWidget* parent)
@@ -150,28 +156,16 @@ QWidget* PlayListPage::buildTable() {
     headerRow->addWidget(cell(headerText("operate", "headerOperate"), 0));
     column->addWidget(header);
 
-    // The rows follow the list and the playing item.
-    auto* rows = new ListenWidget(vm, QStringList{PlayListViewModel::playListId, PlayListViewModel::deviceConfigId},
-                                  [this] { return buildRows(); });
-    rows->setObjectName("playListRows");
-    column->addWidget(scrollArea(rows, Qt::Vertical, "playListRowsScroll"), 1);
+    // Only the rows in view are made; a change of the list or of the playing item
+    // remakes the rows whose content changed.
+    RowPool* rows = rowList({.count = [vm] { return int(vm->playList.value().size()); },
+                             .build = [this](int row) { return buildRow(row); },
+                             .key = [vm](int row) { return rowKey(*vm, row); }},
+                            "playListRowsScroll");
+    ListenWidget::follow(rows, vm, {PlayListViewModel::playListId, PlayListViewModel::deviceConfigId},
+                         [rows] { rows->refresh(); });
+    column->addWidget(rows, 1);
     return table;
-}
-
-QWidget* PlayListPage::buildRows() {
-    auto vm = viewModelPtr();
-    auto* body = new QWidget;
-    body->setObjectName("playListRowsBody");
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const int count = int(vm->playList.value().size());
-    for (int row = 0; row < count; ++row) {
-        column->addWidget(buildRow(row));
-        column->addWidget(rule());
-    }
-    column->addStretch(1);
-    return body;
 }
 
 QWidget* PlayListPage::buildRow(int row) {

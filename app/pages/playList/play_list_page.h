@@ -28,7 +28,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildToolbar();
     QWidget* buildTable();
-    QWidget* buildRows();
     QWidget* buildRow(int row);
 
     std::shared_ptr<HoloDevice> _device;

@@ -97,6 +97,38 @@ TEST_F(MultiPlayListTest, ApplyMakesAListTheOneInUseAndReadsAgain) {
     EXPECT_EQ(m.rowsInUse(), QList<int>{2});
 }
 
+// A hundred and more named lists: only about a screenful of rows exists, and a row
+// scrolled to applies the list it shows.
+TEST_F(MultiPlayListTest, ALongListMakesOnlyTheRowsInViewAndAppliesTheRowPressed) {
+    QList<fake::NamedPlayList> lists;
+    for (int i = 0; i < 120; ++i) lists.append({QStringLiteral("List %1").arg(i), {}});
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), lists, 0);
+    m.page = new MultiPlayListPage(m.s.device, false);
+    m.s.root = new CommonGetMaterialApp(m.page);
+    m.s.root->resize(1200, 1000);
+    m.s.root->show();
+    m.vm = m.page->viewModelPtr();
+    RowPool* pool = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pool = m.s.find<RowPool>("multiRowsScroll");
+        return pool && pool->rowCount() == 120 && m.indexReads() >= 1 && !m.s.busy();
+    }, 10000));
+    ASSERT_TRUE(m.s.settle());
+    EXPECT_LE(pool->madeRows(), pool->viewport()->height() / pool->rowWidget(0)->height() + 3);
+    EXPECT_EQ(m.s.find("multiRow_119"), nullptr);
+    EXPECT_EQ(m.rowsInUse(), QList<int>{0});
+
+    ASSERT_NE(pool->showRow(100), nullptr);
+    EXPECT_EQ(m.s.find<MarqueeText>("multiName_100")->text(), "List 100");
+    const int from = m.s.frameCount();
+    m.s.tap("multiApply_100");
+    ASSERT_TRUE(waitUntil([&] { return m.s.find("multiRow_100") && m.s.find("multiRow_100")->property("inUse").toBool(); },
+                          10000));
+    EXPECT_EQ(m.s.display->frames()[from].bytes, frame(0x35, 100));
+    EXPECT_EQ(m.s.find("multiApply_100"), nullptr) << "the list in use has no apply button";
+    EXPECT_TRUE(toasts.list.isEmpty());
+}
+
 TEST_F(MultiPlayListTest, DeleteAsksWithTheListsNameAndDeletesIt) {
     MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), threeLists, 1);
     m.open();

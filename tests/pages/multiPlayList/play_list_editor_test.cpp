@@ -461,3 +461,38 @@ TEST_F(PlayListEditorTest, NamesFromTheDisplayThatCannotBeFileNamesAreNotSaved) 
         EXPECT_FALSE(QFile::exists(GlobalConfig::playListPath + "/x"));
     }
 }
+
+// A library of hundreds in the selection: only about a screenful of rows exists; a tick
+// on a row scrolled to holds when the row goes out of view and is made again.
+TEST_F(PlayListEditorTest, ALongSelectionMakesOnlyTheRowsInViewAndKeepsTheirTicks) {
+    QStringList videos;
+    for (int i = 0; i < 150; ++i) videos << QStringLiteral("v%1.mp4;1M").arg(i);
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), {}, 0, videos);
+    m.open();
+    auto editor = openAdd(m);
+    ASSERT_NE(editor, nullptr);
+    auto selection = openSelection(m);
+    ASSERT_NE(selection, nullptr);
+    auto* pool = Navigator::instance().topDialog()->findChild<RowPool*>("selectionRowsScroll");
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->rowCount(), 150);
+    EXPECT_LE(pool->madeRows(), pool->viewport()->height() / pool->rowWidget(0)->height() + 3);
+
+    ASSERT_NE(pool->showRow(140), nullptr);
+    m.tickInDialog("selectionTick_140");
+    ASSERT_NE(pool->showRow(3), nullptr);
+    EXPECT_EQ(pool->rowWidget(140), nullptr);
+    m.tickInDialog("selectionTick_3");
+    ASSERT_NE(pool->showRow(140), nullptr);
+    turn();
+    auto* tick = Navigator::instance().topDialog()->findChild<QCheckBox*>("selectionTick_140");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->isChecked());
+    EXPECT_EQ(selection->selectedListIndex.value(), QList<int>({140, 3}));
+
+    m.tapInDialog("selectionSure");
+    turn();
+    QStringList names;
+    for (const PlayListItem& item : editor->playList.value()) names << item.fileName;
+    EXPECT_EQ(names, QStringList({"v140.mp4", "v3.mp4"}));
+}

@@ -111,6 +111,30 @@ TEST_F(VideoLibraryTest, DeleteOneAsksWithItsNameThenReadsAgainAfterASecond) {
     EXPECT_EQ(m.dialogTexts("libraryName_%1").size(), m.s.display->state().library.size());
 }
 
+// A library of hundreds: the dialog makes only about a screenful of rows, and a row
+// scrolled to deletes the video it shows.
+TEST_F(VideoLibraryTest, ALongLibraryMakesOnlyTheRowsInViewAndDeletesTheRowPressed) {
+    QStringList videos;
+    for (int i = 0; i < 200; ++i) videos << QStringLiteral("v%1.mp4;1M").arg(i);
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), {}, 0, videos);
+    m.open();
+    ASSERT_NE(openLibrary(m), nullptr);
+    auto* pool = Navigator::instance().topDialog()->findChild<RowPool*>("libraryRowsScroll");
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->rowCount(), 200);
+    EXPECT_LE(pool->madeRows(), pool->viewport()->height() / pool->rowWidget(0)->height() + 3);
+    EXPECT_LT(m.dialogTexts("libraryName_%1").size(), 40);
+
+    ASSERT_NE(pool->showRow(150), nullptr);
+    m.tapInDialog("libraryDelete_150");
+    EXPECT_EQ(m.dialogLabel("dialogContent"), "deleteFileTip1 v150.mp4");
+    m.s.pressDialogButton("sureButton");
+    ASSERT_TRUE(waitUntil([&] { return toasts.has("deleteVideoSuccess"); }, 10000));
+    EXPECT_EQ(m.s.display->state().library.size(), 199);
+    EXPECT_FALSE(m.s.display->state().library.contains("v150.mp4;1M"));
+    EXPECT_TRUE(m.s.display->state().library.contains("v151.mp4;1M"));
+}
+
 TEST_F(VideoLibraryTest, ClearAllAsksWithItsOwnMessageAndEmptiesTheLibrary) {
     MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), {}, 0, threeVideos);
     m.open();

@@ -126,6 +126,14 @@ public:
         area->tap();
         turn();
     }
+    // The table: it makes only the rows in view. Long lists scroll a row into view
+    // before its controls are looked for.
+    RowPool* table() const { return find<RowPool>(QStringLiteral("playListRowsScroll")); }
+    void showRow(int row) {
+        RowPool* pool = table();
+        ASSERT_NE(pool, nullptr);
+        ASSERT_NE(pool->showRow(row), nullptr) << row;
+    }
     int rows() const {
         int n = 0;
         while (find(QStringLiteral("playRow_%1").arg(n))) ++n;

@@ -73,6 +73,50 @@ TEST_F(PlayListTest, PlayOnARowPlaysItAndMarksIt) {
     EXPECT_EQ(s.playingRows(), QList<int>{2});
 }
 
+// A list of hundreds: only about a screenful of rows exists, a row further down works
+// once scrolled to, and an edit remakes only the rows it changed.
+TEST_F(PlayListTest, ALongListMakesOnlyTheRowsInViewAndRemakesOnlyChangedRows) {
+    QStringList items;
+    for (int i = 0; i < 300; ++i) items << QStringLiteral("v%1.mp4,1M,1").arg(i, 3, 10, QLatin1Char('0'));
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), items);
+    s.open(false, false);
+    ASSERT_TRUE(waitUntil([&] { return s.table() && s.table()->rowCount() == 300 && s.configReads() >= 1 && !s.busy(); },
+                          10000));
+    ASSERT_TRUE(s.settle());
+    RowPool* pool = s.table();
+    const int inView = pool->viewport()->height() / pool->rowWidget(0)->height() + 1;
+    EXPECT_LE(pool->madeRows(), inView + 2);
+    int rowWidgets = 0;
+    for (QWidget* w : s.root->findChildren<QWidget*>()) rowWidgets += w->objectName().startsWith("playRow_");
+    EXPECT_EQ(rowWidgets, pool->madeRows());
+    EXPECT_EQ(s.find("playRow_299"), nullptr);
+    EXPECT_EQ(s.playingRows(), QList<int>{0});
+
+    s.showRow(250);
+    EXPECT_EQ(s.find<MarqueeText>("rowName_250")->text(), "v250.mp4");
+    EXPECT_EQ(s.find("playRow_0"), nullptr);
+    int remakes = pool->remakes();
+    s.tap("rowPlus_250");
+    ASSERT_TRUE(waitUntil([&] { return s.find<QLabel>("rowCount_250") && s.find<QLabel>("rowCount_250")->text() == "2"; }));
+    EXPECT_EQ(pool->remakes(), remakes + 1);
+    EXPECT_TRUE(s.saveHighlighted());
+
+    remakes = pool->remakes();
+    s.tap("rowUp_250");
+    ASSERT_TRUE(waitUntil([&] { return s.find<MarqueeText>("rowName_249")->text() == "v250.mp4"; }));
+    EXPECT_EQ(s.find<MarqueeText>("rowName_250")->text(), "v249.mp4");
+    EXPECT_EQ(s.find<QLabel>("rowCount_249")->text(), "2");
+    EXPECT_EQ(pool->remakes(), remakes + 2);
+
+    // Play on the moved row plays the item pressed (index 250 on the display).
+    const int from = s.frameCount();
+    s.tap("rowPlay_249");
+    ASSERT_TRUE(waitUntil([&] { return s.display->state().currentPlayIndex == 250; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return s.find("playRow_249")->property("playing").toBool(); }, 10000));
+    EXPECT_EQ(s.display->frames()[from].bytes, frame(0x08, 250));
+    EXPECT_TRUE(toasts.list.isEmpty());
+}
+
 // Next and previous read the configuration first, then ask for the neighbour, wrapping
 // at both ends; each case on a display of its own.
 struct StepCase {

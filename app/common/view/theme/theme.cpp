@@ -246,6 +246,14 @@ Panel* listRow(const QString& objectName, int index) {
     return row;
 }
 
+RowPool* rowList(RowPool::Source source, const QString& objectName) {
+    auto* list = new RowPool(std::move(source), ScreenUtil::w(Size::rowHeight), qMax(1, ScreenUtil::w(Size::ruleWidth)),
+                             Color::rule);
+    if (!objectName.isEmpty()) list->setObjectName(objectName);
+    styleScrollBars(list);
+    return list;
+}
+
 TapArea* menuEntry(const QString& objectName, bool selected, std::function<void()> onTap) {
     auto* e = new TapArea(std::move(onTap));
     e->setObjectName(objectName);

@@ -28,6 +28,7 @@
 #include "common/view/theme/panel.h"
 #include "common/view/widget/drop_down_picker.h"
 #include "common/view/widget/marquee_text.h"
+#include "common/view/widget/row_pool.h"
 #include "common/view/widget/soft_switch.h"
 #include "common/view/widget/tap_area.h"
 #include "common/view/widget/value_slider.h"
@@ -198,6 +199,9 @@ struct TitleRowOptions {
 QWidget* titleRow(const QString& title, TitleRowOptions options = {});
 // A row of a list or table, Size::rowHeight high; odd rows take Color::stripe.
 Panel* listRow(const QString& objectName, int index);
+// A scrolling list of listRow()s with a rule below each, that makes only the rows in
+// view (a list of any length costs what one screenful costs).
+RowPool* rowList(RowPool::Source source, const QString& objectName = {});
 // An entry of a menu, full width: Color::raised while `selected`, Color::surface
 // otherwise. Its "selected" property says which.
 TapArea* menuEntry(const QString& objectName, bool selected, std::function<void()> onTap);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QtMath>
 
 namespace {
@@ -15,14 +16,25 @@ QPixmap canvas(int size) {
 }
 
 // A transparent square of `size` with `paint(painter, size)` drawn on it, antialiased.
+// Each icon is drawn once for a size, colour and pixel ratio and then taken from the
+// pixmap cache: a list of many rows shares one pixmap for each of its icons.
 template <typename Paint>
-QPixmap drawn(int size, Paint paint) {
-    QPixmap pm = canvas(size);
+QPixmap drawn(const char* icon, int size, const QColor& color, Paint paint) {
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("icon:%1:%2:%3:%4")
+                            .arg(QLatin1String(icon))
+                            .arg(size)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = canvas(size);
     {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         paint(p, double(size));
     }
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
@@ -70,14 +82,14 @@ void verticalArrow(QPainter& p, double s, double tail, double tip, double wing, 
 namespace Icons {
 
 QPixmap chevronRight(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("chevronRight", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color));
         p.drawPolyline(QPolygonF({QPointF(s * 0.40, s * 0.27), QPointF(s * 0.63, s * 0.5), QPointF(s * 0.40, s * 0.73)}));
     });
 }
 
 QPixmap arrowBack(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("arrowBack", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color));
         p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
         p.drawPolyline(QPolygonF({QPointF(s * 0.45, s * 0.25), QPointF(s * 0.2, s * 0.5), QPointF(s * 0.45, s * 0.75)}));
@@ -85,7 +97,7 @@ QPixmap arrowBack(int size, const QColor& color) {
 }
 
 QPixmap gear(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("gear", size, color, [&](QPainter& p, double s) {
         const QPointF c(s / 2.0, s / 2.0);
         const double outer = s * 0.46, inner = s * 0.34, hole = s * 0.14;
         QPainterPath path;
@@ -108,32 +120,32 @@ QPixmap gear(int size, const QColor& color) {
 }
 
 QPixmap previous(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("previous", size, color, [&](QPainter& p, double s) {
         triangle(p, s, 0.78, 0.34, 0.22, 0.78, color);
         p.fillRect(QRectF(s * 0.2, s * 0.22, s * 0.1, s * 0.56), color);
     });
 }
 
 QPixmap play(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) { triangle(p, s, 0.28, 0.8, 0.18, 0.82, color); });
+    return drawn("play", size, color, [&](QPainter& p, double s) { triangle(p, s, 0.28, 0.8, 0.18, 0.82, color); });
 }
 
 QPixmap pause(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("pause", size, color, [&](QPainter& p, double s) {
         p.fillRect(QRectF(s * 0.26, s * 0.2, s * 0.16, s * 0.6), color);
         p.fillRect(QRectF(s * 0.58, s * 0.2, s * 0.16, s * 0.6), color);
     });
 }
 
 QPixmap next(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("next", size, color, [&](QPainter& p, double s) {
         triangle(p, s, 0.22, 0.66, 0.22, 0.78, color);
         p.fillRect(QRectF(s * 0.7, s * 0.22, s * 0.1, s * 0.56), color);
     });
 }
 
 QPixmap video(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("video", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         p.drawRoundedRect(QRectF(s * 0.1, s * 0.22, s * 0.8, s * 0.56), s * 0.08, s * 0.08);
         triangle(p, s, 0.42, 0.64, 0.37, 0.63, color);
@@ -141,7 +153,7 @@ QPixmap video(int size, const QColor& color) {
 }
 
 QPixmap playCircle(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("playCircle", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
         triangle(p, s, 0.42, 0.7, 0.33, 0.67, color);
@@ -149,7 +161,7 @@ QPixmap playCircle(int size, const QColor& color) {
 }
 
 QPixmap refresh(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("refresh", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 10.0));
         // Most of a ring, with the arrow head at its open end.
         p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), 60 * 16, 290 * 16);
@@ -160,33 +172,33 @@ QPixmap refresh(int size, const QColor& color) {
 }
 
 QPixmap check(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("check", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 8.0));
         p.drawPolyline(QPolygonF({QPointF(s * 0.2, s * 0.52), QPointF(s * 0.42, s * 0.74), QPointF(s * 0.8, s * 0.3)}));
     });
 }
 
 QPixmap minusBox(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) { box(p, s, color); });
+    return drawn("minusBox", size, color, [&](QPainter& p, double s) { box(p, s, color); });
 }
 
 QPixmap plusBox(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("plusBox", size, color, [&](QPainter& p, double s) {
         box(p, s, color);
         p.drawLine(QPointF(s * 0.5, s * 0.32), QPointF(s * 0.5, s * 0.68));
     });
 }
 
 QPixmap arrowUp(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.8, 0.2, 0.45, color); });
+    return drawn("arrowUp", size, color, [&](QPainter& p, double s) { verticalArrow(p, s, 0.8, 0.2, 0.45, color); });
 }
 
 QPixmap arrowDown(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) { verticalArrow(p, s, 0.2, 0.8, 0.55, color); });
+    return drawn("arrowDown", size, color, [&](QPainter& p, double s) { verticalArrow(p, s, 0.2, 0.8, 0.55, color); });
 }
 
 QPixmap trash(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("trash", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         p.drawLine(QPointF(s * 0.18, s * 0.26), QPointF(s * 0.82, s * 0.26));
         p.drawLine(QPointF(s * 0.4, s * 0.26), QPointF(s * 0.42, s * 0.14));
@@ -204,7 +216,7 @@ QPixmap trash(int size, const QColor& color) {
 }
 
 QPixmap power(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("power", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         // An open ring with the bar through its gap.
         p.drawArc(QRectF(s * 0.2, s * 0.22, s * 0.6, s * 0.6), 120 * 16, 300 * 16);
@@ -213,7 +225,7 @@ QPixmap power(int size, const QColor& color) {
 }
 
 QPixmap info(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("info", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
         p.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.72));
@@ -224,7 +236,7 @@ QPixmap info(int size, const QColor& color) {
 }
 
 QPixmap close(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("close", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
         p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
@@ -232,7 +244,7 @@ QPixmap close(int size, const QColor& color) {
 }
 
 QPixmap fullScreen(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("fullScreen", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         // One bracket in each corner, open towards the middle.
         const double near = 0.18, far = 0.82, arm = 0.18;
@@ -246,7 +258,7 @@ QPixmap fullScreen(int size, const QColor& color) {
 }
 
 QPixmap plus(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("plus", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         p.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.78, s * 0.5));
         p.drawLine(QPointF(s * 0.5, s * 0.22), QPointF(s * 0.5, s * 0.78));
@@ -254,14 +266,14 @@ QPixmap plus(int size, const QColor& color) {
 }
 
 QPixmap minus(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("minus", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         p.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.78, s * 0.5));
     });
 }
 
 QPixmap devices(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("devices", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         monitor(p, s, QRectF(0.08, 0.18, 0.62, 0.46));
         p.setBrush(color);
@@ -270,7 +282,7 @@ QPixmap devices(int size, const QColor& color) {
 }
 
 QPixmap lightMode(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("lightMode", size, color, [&](QPainter& p, double s) {
         const QPointF c(s / 2, s / 2);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
@@ -285,7 +297,7 @@ QPixmap lightMode(int size, const QColor& color) {
 }
 
 QPixmap volumeUp(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("volumeUp", size, color, [&](QPainter& p, double s) {
         QPainterPath speaker;
         speaker.moveTo(s * 0.1, s * 0.38);
         speaker.lineTo(s * 0.26, s * 0.38);
@@ -302,7 +314,7 @@ QPixmap volumeUp(int size, const QColor& color) {
 }
 
 QPixmap controlCamera(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("controlCamera", size, color, [&](QPainter& p, double s) {
         const QPointF c(s / 2, s / 2);
         p.setPen(linePen(s, color, 12.0));
         p.drawEllipse(c, s * 0.14, s * 0.14);
@@ -317,7 +329,7 @@ QPixmap controlCamera(int size, const QColor& color) {
 }
 
 QPixmap timer(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("timer", size, color, [&](QPainter& p, double s) {
         const QPointF c(s * 0.5, s * 0.56);
         p.setPen(linePen(s, color, 12.0));
         p.drawEllipse(c, s * 0.32, s * 0.32);
@@ -328,7 +340,7 @@ QPixmap timer(int size, const QColor& color) {
 }
 
 QPixmap screenshotMonitor(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("screenshotMonitor", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         monitor(p, s, QRectF(0.08, 0.14, 0.84, 0.56));
         p.drawPolyline(QPolygonF({QPointF(s * 0.22, s * 0.38), QPointF(s * 0.22, s * 0.26), QPointF(s * 0.36, s * 0.26)}));
@@ -337,7 +349,7 @@ QPixmap screenshotMonitor(int size, const QColor& color) {
 }
 
 QPixmap networkCheck(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("networkCheck", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         fan(p, s, QPointF(s * 0.42, s * 0.78), {0.18, 0.36, 0.54});
         p.drawPolyline(QPolygonF({QPointF(s * 0.62, s * 0.7), QPointF(s * 0.72, s * 0.8), QPointF(s * 0.92, s * 0.58)}));
@@ -345,7 +357,7 @@ QPixmap networkCheck(int size, const QColor& color) {
 }
 
 QPixmap wifiCalling(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("wifiCalling", size, color, [&](QPainter& p, double s) {
         QPainterPath handset;
         handset.moveTo(s * 0.14, s * 0.3);
         handset.cubicTo(s * 0.14, s * 0.62, s * 0.38, s * 0.86, s * 0.7, s * 0.86);
@@ -367,7 +379,7 @@ QPixmap wifiCalling(int size, const QColor& color) {
 }
 
 QPixmap cropRotate(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("cropRotate", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 12.0));
         p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.14), QPointF(s * 0.3, s * 0.7), QPointF(s * 0.86, s * 0.7)}));
         p.drawPolyline(QPolygonF({QPointF(s * 0.14, s * 0.3), QPointF(s * 0.7, s * 0.3), QPointF(s * 0.7, s * 0.86)}));
@@ -377,7 +389,7 @@ QPixmap cropRotate(int size, const QColor& color) {
 }
 
 QPixmap bluetooth(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("bluetooth", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 11.0));
         p.drawPolyline(QPolygonF({QPointF(s * 0.28, s * 0.32), QPointF(s * 0.7, s * 0.66), QPointF(s * 0.5, s * 0.84),
                                   QPointF(s * 0.5, s * 0.16), QPointF(s * 0.7, s * 0.34), QPointF(s * 0.28, s * 0.68)}));
@@ -385,7 +397,7 @@ QPixmap bluetooth(int size, const QColor& color) {
 }
 
 QPixmap bedtime(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("bedtime", size, color, [&](QPainter& p, double s) {
         QPainterPath disc;
         disc.addEllipse(QPointF(s * 0.48, s * 0.52), s * 0.36, s * 0.36);
         QPainterPath bite;
@@ -395,7 +407,7 @@ QPixmap bedtime(int size, const QColor& color) {
 }
 
 QPixmap retry(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("retry", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 9.0));
         const QRectF ring(s * 0.2, s * 0.2, s * 0.6, s * 0.6);
         p.drawArc(ring, 60 * 16, 280 * 16);
@@ -410,7 +422,7 @@ QPixmap retry(int size, const QColor& color) {
 }
 
 QPixmap flag(int size, const QColor& color) {
-    return drawn(size, [&](QPainter& p, double s) {
+    return drawn("flag", size, color, [&](QPainter& p, double s) {
         p.setPen(linePen(s, color, 10.0));
         p.drawLine(QPointF(s * 0.28, s * 0.12), QPointF(s * 0.28, s * 0.9));
         QPainterPath pennant;

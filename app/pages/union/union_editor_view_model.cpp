@@ -193,6 +193,6 @@ bool UnionEditorViewModel::save() {
         QFileInfo(_formerPath).canonicalFilePath() != QFileInfo(written.path).canonicalFilePath()) {
         if (!QFile::remove(_formerPath)) qWarning() << "former union layout not deleted:" << _formerPath;
     }
-    if (_owner) _owner->_afterLayoutSaved(written.path);
+    if (_owner) _owner->afterLayoutSaved(written.path);
     return true;
 }

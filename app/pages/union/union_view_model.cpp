@@ -275,7 +275,7 @@ void UnionViewModel::addOrEditUnionData(bool isEdit) {
     UnionEditorDialog::show(editor, *this);
 }
 
-void UnionViewModel::_afterLayoutSaved(const QString& path) {
+void UnionViewModel::afterLayoutSaved(const QString& path) {
     _readLocalUnionData();
     for (const UnionDataModel& layout : unionDataList.value()) {
         if (samePath(layout.path, path)) {
@@ -329,12 +329,12 @@ void UnionViewModel::clearAllVideo() {
         S::tr("clearVideosSure2"), clearDialogHeight,
         [vm] {
             vm->back();
-            vm->_clearAllDeviceVideo();
+            vm->clearAllDeviceVideo();
         },
         S::tr("clearVideos"), *this, clearDialogWidth);
 }
 
-std::shared_ptr<DeviceProgressRun> UnionViewModel::_clearAllDeviceVideo() {
+std::shared_ptr<DeviceProgressRun> UnionViewModel::clearAllDeviceVideo() {
     DeviceProgressRun::Options options;
     options.titleKey = QStringLiteral("clearVideos");
     options.retryPercent = deleteRetryPercent;

@@ -73,7 +73,6 @@ public:
 
     // Reads every layout file of the UnionData folder; a missing folder changes nothing.
     void _readLocalUnionData();
-    void _setUnionDataList(const QList<UnionDataModel>& list);
     void setUnionPageType(UnionPageType type);
 
     // Opens `layout` and reads its host's run state. False (and nothing changes) for a
@@ -113,7 +112,7 @@ public:
     std::shared_ptr<DeviceProgressRun> deleteVideoAt(const QString& typedIndex);
     // Asks, then deletes every video stored on every display.
     void clearAllVideo();
-    std::shared_ptr<DeviceProgressRun> _clearAllDeviceVideo();
+    std::shared_ptr<DeviceProgressRun> clearAllDeviceVideo();
     // Pure white background on or off for every display; the answers are not shown.
     void setPureWhiteBg(bool on);
 
@@ -132,18 +131,19 @@ public:
     // rewriting the layout's file. One update at a time.
     void updateDeviceIp();
     void _setIsUpdatingIp(bool value);
-    // Applies one search's result to the open layout.
-    void _applyFoundAddresses(const QList<DeviceInfo>& found);
-    void _moveAddresses(const QString& layoutPath, const QList<DeviceInfo>& trusted, bool anyAtItsAddress);
 
     // The editor for a new layout, or with isEdit for the open one.
     void addOrEditUnionData(bool isEdit = false);
     // Called by the editor once a layout was written to `path`: reads the list again
     // and opens the layout of that file.
-    void _afterLayoutSaved(const QString& path);
+    void afterLayoutSaved(const QString& path);
 
 private:
     std::shared_ptr<UnionViewModel> self();
+    void _setUnionDataList(const QList<UnionDataModel>& list);
+    // Applies one search's result to the open layout.
+    void _applyFoundAddresses(const QList<DeviceInfo>& found);
+    void _moveAddresses(const QString& layoutPath, const QList<DeviceInfo>& trusted, bool anyAtItsAddress);
 
     quint64 _openings = 0;  // layouts opened so far
 };

@@ -175,7 +175,7 @@ TEST_F(DeviceProgressTest, ClosingTheDialogStopsNothingAndTheNextRunStartsAfresh
     for (LoopDisplay* d : {&a, &b}) d->display->addFault(fake::FakeFault::late(300), 0x05);
     auto vm = openRow({&a, &b});
 
-    std::weak_ptr<DeviceProgressRun> first = vm->_clearAllDeviceVideo();
+    std::weak_ptr<DeviceProgressRun> first = vm->clearAllDeviceVideo();
     QWidget* box = openDialog("deviceProgressBox");
     ASSERT_NE(box, nullptr);
     click(box->findChild<TapArea*>("deviceProgressClose"));
@@ -191,7 +191,7 @@ TEST_F(DeviceProgressTest, ClosingTheDialogStopsNothingAndTheNextRunStartsAfresh
 
     // A new run shows only its own tables: 30 % again, though the last one ended at 100.
     for (LoopDisplay* d : {&a, &b}) d->display->addFault(fake::FakeFault::silence(), 0x05);
-    std::shared_ptr<DeviceProgressRun> second = vm->_clearAllDeviceVideo();
+    std::shared_ptr<DeviceProgressRun> second = vm->clearAllDeviceVideo();
     QWidget* again = openDialog("deviceProgressBox");
     ASSERT_NE(again, nullptr);
     turn();

@@ -64,13 +64,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(r, radius, radius);
-        if (hasFocus()) {
-            QColor ring = Color::dialogText;
-            ring.setAlpha(170);
-            p.setPen(QPen(ring, qMax(1.5, ScreenUtil::w(2) * 1.0)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
+        if (hasFocus()) ThemeStyle::drawFocusRing(&p, r, radius, fill);
         p.setPen(Text::dialogButton.color);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));

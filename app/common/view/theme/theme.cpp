@@ -74,6 +74,53 @@ private:
     PillKind _kind;
 };
 
+// A field that keeps its hint and caret when centred: Qt hides the placeholder of a
+// focused, centred field, so while it is empty it stands left-aligned with a margin
+// that centres the hint, and the caret waits at the hint's start.
+class ThemeField : public QLineEdit {
+public:
+    explicit ThemeField(const QString& text) : QLineEdit(text) {
+        connect(this, &QLineEdit::textChanged, this, [this] { arrange(); });
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        arrange();
+        QLineEdit::showEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QLineEdit::resizeEvent(e);
+        arrange();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        arrange();
+        QLineEdit::focusInEvent(e);
+    }
+
+private:
+    void arrange() {
+        if (!_centred) {
+            if (!(alignment() & Qt::AlignHCenter)) return;
+            _centred = true;
+            _alignment = alignment();
+            _margins = textMargins();
+        }
+        if (!text().isEmpty() || placeholderText().isEmpty()) {
+            setAlignment(_alignment);
+            setTextMargins(_margins);
+            return;
+        }
+        const int room = width() - _margins.left() - _margins.right() - 4;  // Qt's own 2 px each side
+        const int hint = fontMetrics().horizontalAdvance(placeholderText());
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setTextMargins(_margins.left() + qMax(0, (room - hint) / 2), _margins.top(), _margins.right(), _margins.bottom());
+    }
+
+    bool _centred = false;
+    Qt::Alignment _alignment;
+    QMargins _margins;
+};
+
 QPointer<ThemeStyle>& sharedStyle() {
     static QPointer<ThemeStyle> s;
     return s;
@@ -341,7 +388,7 @@ TapArea* backButton(std::function<void()> onTap) {
 // --- Entry fields ------------------------------------------------------------------
 
 QLineEdit* textField(const QString& objectName, const QString& text, double width) {
-    auto* field = new QLineEdit(text);
+    auto* field = new ThemeField(text);
     field->setObjectName(objectName);
     field->setFrame(false);
     field->setFont(font(Text::body));

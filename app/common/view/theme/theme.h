@@ -238,7 +238,8 @@ TapArea* backButton(std::function<void()> onTap);
 // --- Entry fields ------------------------------------------------------------------
 
 // A one-line text field for dialogs (Color::dialogCancel ground, Text::body), without
-// a frame; `width` in design units, 0 to take the room it is given.
+// a frame; `width` in design units, 0 to take the room it is given. Centred, it still
+// shows its placeholder and caret while empty and focused.
 QLineEdit* textField(const QString& objectName, const QString& text = {}, double width = 0);
 // A check box with its text (Text::body); its box is framed so it shows on dark grounds.
 QCheckBox* checkBox(const QString& text, const QString& objectName);

@@ -110,6 +110,8 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
     // Check boxes as large as the text beside them.
     case PM_IndicatorWidth:
     case PM_IndicatorHeight: return qMax(13, ScreenUtil::w(14));
+    // A caret that shows on the dark fields.
+    case PM_TextCursorWidth: return qMax(2, ScreenUtil::w(2));
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }

@@ -9,6 +9,8 @@
 #include "utils/zyr_file_util.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollArea>
@@ -203,4 +205,42 @@ TEST(DialogLookTest, ButtonsStayInsideTheBoxWithTheirGaps) {
         Navigator::instance().back();
     }
     Navigator::instance().setHost(nullptr);
+}
+
+// Check boxes show on the dark dialogs: a light frame round the box, and once ticked
+// the accent with a light tick; a plain check box gets the same from the style.
+TEST(ThemeStyleTest, CheckBoxesStandOutOnTheDarkGrounds) {
+    Theme::applyApplicationLook();
+    Panel ground(Theme::Color::dialog, 0);
+    ground.resize(300, 120);
+    QCheckBox* themed = Theme::checkBox("Height", "themed");
+    themed->setParent(&ground);
+    themed->move(10, 10);
+    auto* plain = new QCheckBox("Height", &ground);
+    plain->move(10, 60);
+    ground.show();
+    turn();
+    for (QCheckBox* box : {themed, plain}) {
+        SCOPED_TRACE(box == themed ? "themed" : "plain");
+        for (bool on : {false, true}) {
+            box->setChecked(on);
+            const QImage shot = ground.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+            const QColor edge(shot.pixel(indicator.left(), indicator.center().y()));
+            EXPECT_GT(edge.lightness() - Theme::Color::dialog.lightness(), 80) << "the frame shows, ticked " << on;
+            int accent = 0, light = 0;
+            for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y) {
+                for (int x = indicator.left() + 2; x < indicator.right() - 1; ++x) {
+                    const QColor c(shot.pixel(x, y));
+                    if (c == Theme::Color::accent) ++accent;
+                    if (c.lightness() > 200) ++light;
+                }
+            }
+            EXPECT_EQ(accent > 0, on);
+            EXPECT_EQ(light > 0, on) << "a tick only when ticked";
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "config/global_config.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
+#include "common/translation/translation_manager.h"
 #include "common/view/theme/theme.h"
 #include "pages/home/password_dialog.h"
 #include "support/fake_devices.h"
@@ -14,7 +15,9 @@
 #include "support/toast_recorder.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
+#include "utils/zyr_file_util.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -215,3 +218,33 @@ TEST(HomePasswordPrompt, HomeInstallsTheDialogWhileItLives) {
 }
 
 }  // namespace
+
+// The prompt is one translated sentence with the display's name in its place, in
+// every language (not words joined round the name).
+TEST(PasswordPromptText, IsOneSentenceWithTheNameInEveryLanguage) {
+    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
+    ASSERT_TRUE(table);
+    const QHash<QString, QString> expected = {
+        {"en", "Please enter the password of " + kName},
+        {"ru", QString::fromUtf8("Введите пароль устройства ") + kName},
+        {"zh", QString::fromUtf8("请输入 ") + kName + QString::fromUtf8(" 的设备密码")},
+    };
+    TranslationManager& tm = TranslationManager::instance();
+    for (const QString& language : GlobalConfig::languageNames()) {
+        SCOPED_TRACE(language.toStdString());
+        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
+        tm.clear();
+        tm.setCountryAndLanguage(codes[1], codes[0]);
+        tm.setTranslationString(QString::fromUtf8(*table));
+        std::unique_ptr<QWidget> dialog(PasswordDialog::build(PasswordRequest(kName, 8, [](const QString&) { return true; }, [] {})));
+        auto* prompt = dialog->findChild<QLabel*>("passwordPrompt");
+        ASSERT_NE(prompt, nullptr);
+        const QString text = prompt->text();
+        EXPECT_EQ(text.count(kName), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains('%')) << text.toStdString();
+        if (expected.contains(codes[0]) && (codes[0] != "zh" || codes[1] == "CN")) {
+            EXPECT_EQ(text, expected.value(codes[0]));
+        }
+    }
+    tm.setCountryAndLanguage("CN", "zh");
+}

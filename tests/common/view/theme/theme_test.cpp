@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -243,4 +244,19 @@ TEST(ThemeStyleTest, CheckBoxesStandOutOnTheDarkGrounds) {
             EXPECT_EQ(light > 0, on) << "a tick only when ticked";
         }
     }
+}
+
+// The names in a union's grid read on both layers' circles: at least the 4.5 : 1
+// contrast that small text needs.
+TEST(ThemeColoursTest, UnionNamesHaveEnoughContrastOnTheirCircles) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    };
+    EXPECT_GE(contrast(Theme::Color::unionFrontText, Theme::Color::unionFront), 4.5);
+    EXPECT_GE(contrast(Theme::Text::unionCell.color, Theme::Color::unionBack), 4.5);
 }

@@ -53,16 +53,6 @@ void TapArea::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void TapArea::focusInEvent(QFocusEvent* e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void TapArea::focusOutEvent(QFocusEvent* e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
 void TapArea::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     _pressed = true;

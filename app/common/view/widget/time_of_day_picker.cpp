@@ -56,13 +56,11 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         _typed.clear();
-        QWidget::focusInEvent(e);
-        update();
+        QWidget::focusInEvent(e);  // redraws: the ring comes
     }
     void focusOutEvent(QFocusEvent* e) override {
         _typed.clear();
         QWidget::focusOutEvent(e);
-        update();
     }
     void paintEvent(QPaintEvent*) override {
         if (!hasFocus() || !_box) return;

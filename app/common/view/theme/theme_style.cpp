@@ -3,6 +3,7 @@
 #include "common/view/theme/theme.h"
 #include "utils/screen_util.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -32,6 +33,12 @@ QRect handleRect(const QStyleOptionSlider& bar) {
 }  // namespace
 
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+bool ThemeStyle::isPressKey(const QKeyEvent* key) {
+    const int k = key->key();
+    return !(key->modifiers() & ~Qt::KeypadModifier) &&
+           (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter);
+}
 
 qreal ThemeStyle::focusRingWidth() { return qMax(2.0, ScreenUtil::w(2) * 1.0); }
 

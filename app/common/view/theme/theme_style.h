@@ -1,6 +1,8 @@
 #pragma once
 #include <QProxyStyle>
 
+class QKeyEvent;
+
 // The application's style: Fusion under the dark palette, with slim scroll bars (a
 // rounded handle on a clear groove, no arrow buttons) that sit quietly in the dark
 // surfaces, check boxes framed light enough to show on them, and an accent ring
@@ -15,6 +17,8 @@ public:
     static void drawFocusRing(QPainter* painter, const QRectF& r, qreal radius, const QColor& under = Qt::transparent);
     // Its width in pixels.
     static qreal focusRingWidth();
+    // Space or Enter alone: the keys that press the focused control.
+    static bool isPressKey(const QKeyEvent* key);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

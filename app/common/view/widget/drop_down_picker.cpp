@@ -85,9 +85,7 @@ void DropDownPicker::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void DropDownPicker::keyPressEvent(QKeyEvent* e) {
-    const int key = e->key();
-    if (!(e->modifiers() & ~Qt::KeypadModifier) &&
-        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)) {
+    if (ThemeStyle::isPressKey(e) || (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier)) {
         open();
         if (QAction* first = _menu->actions().value(0)) _menu->setActiveAction(first);
         return;

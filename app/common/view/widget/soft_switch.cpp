@@ -37,7 +37,7 @@ void SoftSwitch::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void SoftSwitch::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (ThemeStyle::isPressKey(e)) {
         toggle();
         return;
     }

@@ -43,9 +43,7 @@ void TapArea::paintEvent(QPaintEvent*) {
 }
 
 void TapArea::keyPressEvent(QKeyEvent* e) {
-    const int key = e->key();
-    if (_onTap && !(e->modifiers() & ~Qt::KeypadModifier) &&
-        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (_onTap && ThemeStyle::isPressKey(e)) {
         // A held key repeats only where a held press does.
         if (!e->isAutoRepeat() || autoRepeats()) tap();
         return;

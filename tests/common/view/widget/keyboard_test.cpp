@@ -3,6 +3,8 @@
 #include "common/view/theme/theme.h"
 #include "common/view/theme/theme_style.h"
 #include "common/view/widget/time_of_day_picker.h"
+#include "pages/audioSync/rotating_icon_button.h"
+#include "pages/playList/play_list_controls.h"
 #include "support/event_loop.h"
 
 #include <QApplication>
@@ -114,6 +116,30 @@ TEST_F(KeyboardTest, SpaceAndEnterActOnAFocusedBoxAndAHeldKeyActsOnce) {
     ASSERT_TRUE(waitUntil([&] { return picker->menu()->isVisible(); }));
     EXPECT_EQ(picker->menu()->activeAction(), picker->menu()->actions().first()) << "Down and Enter go on from there";
     picker->menu()->close();
+}
+
+// The screens' own pressable controls take the focus, press on Space and show the ring.
+TEST(ScreenControlsKeyboardTest, TheRunSwitchAndTheTurningIconPressOnSpace) {
+    Theme::applyApplicationLook();
+    QStringList log;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* run = new RunSwitch(false, [&](bool wanted) { log << (wanted ? "on" : "off"); });
+    auto* turn = new RotatingIconButton(QPixmap(), 40, [&] { log << "turn"; });
+    column->addWidget(run);
+    column->addWidget(turn);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    for (QWidget* w : {static_cast<QWidget*>(run), static_cast<QWidget*>(turn)}) {
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+        w->setFocus(Qt::TabFocusReason);
+        const int ringed = accentPixels(w);
+        QTest::keyClick(w, Qt::Key_Space);
+        w->clearFocus();
+        EXPECT_GT(ringed - accentPixels(w), qMin(w->width(), w->height()));
+    }
+    EXPECT_EQ(log, QStringList({"on", "turn"}));
 }
 
 TEST_F(KeyboardTest, TheTimePickerTakesDigitsAndTheArrowKeys) {

@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
   qtkeychain-qt6-dev
   libmpv-dev libserialport-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev

@@ -1,6 +1,10 @@
 #include "common/translation/translation_manager.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 TranslationManager& TranslationManager::instance() {
     static TranslationManager manager;
@@ -10,6 +14,20 @@ TranslationManager& TranslationManager::instance() {
 void TranslationManager::setCountryAndLanguage(const QString& country, const QString& language) {
     _country = country;
     _language = language;
+    if (!QCoreApplication::instance()) return;
+    if (_qtTexts) {
+        QCoreApplication::removeTranslator(_qtTexts);
+        delete _qtTexts;
+    }
+    auto* texts = new QTranslator(QCoreApplication::instance());
+    const QLocale locale(country.isEmpty() ? language : language + '_' + country);
+    if (texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(texts);
+        _qtTexts = texts;
+    } else {
+        delete texts;
+    }
 }
 
 void TranslationManager::setTranslationString(const QString& csvText) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <QHash>
+#include <QPointer>
 #include <QString>
+
+class QTranslator;
 
 // The table from translation key and language to text, loaded from the
 // comma-separated asset. Entries are keyed by key + column tag ("connSuccesszh-CN").
@@ -9,6 +12,8 @@ public:
     static TranslationManager& instance();
     static inline const QString lineBreak = QStringLiteral("换行");
 
+    // Also installs Qt's own texts (standard buttons, the file dialog) in that language
+    // when an application runs and Qt has them; they stay English where it has none.
     void setCountryAndLanguage(const QString& country, const QString& language);
     void setTranslationString(const QString& csvText);
     QString translationText(const QString& key) const;
@@ -21,6 +26,7 @@ private:
     QString _language = QStringLiteral("zh");
     QString _country = QStringLiteral("CN");
     QHash<QString, QString> _map;
+    QPointer<QTranslator> _qtTexts;
 };
 
 namespace Utils {

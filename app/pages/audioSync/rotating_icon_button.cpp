@@ -1,5 +1,9 @@
 #include "pages/audioSync/rotating_icon_button.h"
 
+#include "common/view/theme/theme_style.h"
+#include "utils/screen_util.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +11,7 @@ RotatingIconButton::RotatingIconButton(const QPixmap& icon, int box, std::functi
     : QWidget(parent), _icon(icon), _onTap(std::move(onTap)) {
     setFixedSize(box, box);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     _turn.setStartValue(0.0);
     _turn.setEndValue(360.0);
@@ -33,8 +38,14 @@ void RotatingIconButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
 }
 
+void RotatingIconButton::keyPressEvent(QKeyEvent* e) {
+    if (ThemeStyle::isPressKey(e) && !e->isAutoRepeat()) return tap();
+    QWidget::keyPressEvent(e);
+}
+
 void RotatingIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (hasFocus()) ThemeStyle::drawFocusRing(&p, rect(), ScreenUtil::w(6));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(angle());

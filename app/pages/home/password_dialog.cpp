@@ -30,8 +30,7 @@ QWidget* PasswordDialog::build(const PasswordRequest& request) {
     column->addWidget(title);
     column->addWidget(rule(Color::dialogRule));
 
-    QLabel* prompt = paragraph(StringExtension::tr(QStringLiteral("plzInput")) + ' ' + request.deviceName() + ' ' +
-                                   StringExtension::tr(QStringLiteral("devicePassword")),
+    QLabel* prompt = paragraph(StringExtension::tr(QStringLiteral("enterDevicePassword")).arg(request.deviceName()),
                                Text::dialogMessage, QStringLiteral("passwordPrompt"));
     prompt->setAlignment(Qt::AlignCenter);
     column->addWidget(prompt);

@@ -18,7 +18,9 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 using S = StringExtension;
@@ -26,6 +28,36 @@ namespace W = MultiPlayListWidgets;
 
 constexpr int kTickColumn = 150;
 constexpr int kSizeColumn = W::sizeColumn;
+
+// A click anywhere on a row ticks (or unticks) it, like a click on its box.
+class RowClick : public QObject {
+public:
+    RowClick(QWidget* row, std::function<void()> onClick) : QObject(row), _onClick(std::move(onClick)) {
+        row->installEventFilter(this);
+        row->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* row = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            _pressed = press->button() == Qt::LeftButton;
+            return _pressed;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && _pressed) {
+            _pressed = false;
+            auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() == Qt::LeftButton && row->rect().contains(release->position().toPoint())) _onClick();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _onClick;
+    bool _pressed = false;
+};
 }  // namespace
 
 namespace MultiPlayListDialogs {
@@ -58,7 +90,7 @@ VideoSelectionDialog::VideoSelectionDialog(std::shared_ptr<VideoSelection> selec
     auto selectionState = _selection;
     auto* selectAll = new QWidget;
     auto* selectAllRow = new QHBoxLayout(selectAll);
-    selectAllRow->setContentsMargins(ScreenUtil::w(6), 0, 0, 0);
+    selectAllRow->setContentsMargins(ScreenUtil::w(2), 0, 0, 0);  // the rows' cell margin: the boxes line up
     selectAllRow->setSpacing(ScreenUtil::w(4));
     selectAllRow->addWidget(new ListenWidget(vm, VideoSelection::allSelectedId, [selectionState] {
         const bool all = selectionState->allSelected.value();
@@ -121,5 +153,7 @@ QWidget* VideoSelectionDialog::buildRow(int row) {
     layout->addWidget(W::cell(name, 0, Qt::AlignVCenter));
     layout->addWidget(W::cell(W::cellText(QStringLiteral("selectionSize_%1").arg(row), item.size, Qt::AlignHCenter),
                               kSizeColumn, Qt::AlignVCenter));
+    auto selection = _selection;
+    new RowClick(line, [selection, row] { selection->setSelectedListIndex(row); });
     return line;
 }

@@ -106,7 +106,18 @@ QWidget* ParamsConfigPage::_buildMask() {
         {"innerDiameterLength", VM::innerDiameterLengthId, 0, 360, &VM::innerDiameterLength, &VM::setInnerDiameterLength},
         {"blurLength", VM::blurLengthId, 0, 255, &VM::blurLength, &VM::setBlurLength},
     };
-    for (const SliderRow& r : generalRows) general->addWidget(sliderRow(vm, r, true));
+    // The labels take the room of the widest text either can show: the sliders start at
+    // one x in every language and stay there while the values change.
+    QList<QLabel*> labels;
+    int widest = 0;
+    for (const SliderRow& r : generalRows) {
+        QWidget* row = sliderRow(vm, r, true);
+        general->addWidget(row);
+        auto* label = row->findChild<QLabel*>(QStringLiteral("%1Label").arg(r.key));
+        labels.append(label);
+        for (int v : {r.minimum, r.maximum}) widest = qMax(widest, label->fontMetrics().horizontalAdvance(labelText(r.key, v)));
+    }
+    for (QLabel* label : labels) label->setMinimumWidth(widest);
 
     // The bottom side ends one short of its half turn: the display's angles stop at 2047.
     const struct {

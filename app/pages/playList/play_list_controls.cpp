@@ -1,15 +1,18 @@
 #include "pages/playList/play_list_controls.h"
 
 #include "common/view/theme/theme.h"
+#include "common/view/theme/theme_style.h"
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 RunSwitch::RunSwitch(bool on, std::function<void(bool)> onToggle, QWidget* parent)
     : QWidget(parent), _on(on), _onToggle(std::move(onToggle)) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
 }
@@ -22,6 +25,11 @@ void RunSwitch::toggle() {
 
 void RunSwitch::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) toggle();
+}
+
+void RunSwitch::keyPressEvent(QKeyEvent* e) {
+    if (ThemeStyle::isPressKey(e) && !e->isAutoRepeat()) return toggle();
+    QWidget::keyPressEvent(e);
 }
 
 void RunSwitch::paintEvent(QPaintEvent*) {
@@ -50,4 +58,5 @@ void RunSwitch::paintEvent(QPaintEvent*) {
                                 : QRectF(knobRect.right() + ScreenUtil::w(4), r.top(),
                                          r.right() - knobRect.right() - ScreenUtil::w(10), r.height());
     p.drawText(textRect, Qt::AlignCenter, _on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    if (hasFocus()) ThemeStyle::drawFocusRing(&p, rect(), height() / 2.0);
 }

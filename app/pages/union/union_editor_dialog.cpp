@@ -97,7 +97,8 @@ QWidget* buildTopBar(const Editor& editor) {
     row->setContentsMargins(0, 0, 0, 0);
     TapArea* close = Theme::iconButton("unionEditorClose", Icons::close(ScreenUtil::w(26), C::dialogText),
                                        [] { Navigator::instance().back(); }, 36);
-    QLabel* title = Theme::label(S::tr("asc"), {18, true, C::dialogText}, "unionEditorTitle");
+    QLabel* title = Theme::label(S::tr(editor->isEdit() ? "editUnionScreen" : "asc"), {18, true, C::dialogText},
+                                 "unionEditorTitle");
     title->setAlignment(Qt::AlignCenter);
     TapArea* save = Theme::pillButton(
         "unionEditorSave", S::tr("save"),

@@ -41,7 +41,7 @@ void UnionEditorGrid::paintEvent(QPaintEvent* event) {
                 if (const DeviceInfo* device = _editor->deviceAt(position)) {
                     // The square inside the circle holds the wrapped name.
                     const double inset = box.width() * 0.15;
-                    p.setPen(Theme::Text::unionCell.color);
+                    p.setPen(front ? Theme::Color::unionFrontText : Theme::Text::unionCell.color);
                     p.drawText(box.adjusted(inset, inset, -inset, -inset),
                                Qt::AlignCenter | Qt::TextWrapAnywhere, device->wifiName);
                 }

@@ -112,20 +112,22 @@ void UnionPageGrid::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(Theme::font(Theme::Text::unionCell));
-    const QPixmap gear = Icons::gear(ScreenUtil::w(kGear), Theme::Color::text);
+    const QPixmap backGear = Icons::gear(ScreenUtil::w(kGear), Theme::Text::unionCell.color);
+    const QPixmap frontGear = Icons::gear(ScreenUtil::w(kGear), Theme::Color::unionFrontText);
     const QPixmap flag = Icons::flag(ScreenUtil::w(kFlag), Theme::Color::danger);
     for (const UnionCell& cell : _drawOrder) {
         const QRectF box = g.circle(cell.position);
         if (!box.intersects(exposed)) continue;
+        const bool front = _layout.isTop(cell.position);
         p.setPen(Qt::NoPen);
-        p.setBrush(_layout.isTop(cell.position) ? Theme::Color::unionFront : Theme::Color::unionBack);
+        p.setBrush(front ? Theme::Color::unionFront : Theme::Color::unionBack);
         p.drawEllipse(box);
         const Column c = columnOf(cell);
         if (!c.flag.isNull()) p.drawPixmap(c.flag.topLeft(), flag);
-        p.setPen(Theme::Text::unionCell.color);
+        p.setPen(front ? Theme::Color::unionFrontText : Theme::Text::unionCell.color);
         // Underscores hang below the last line: they may reach past its box.
         p.drawText(c.name, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, c.nameLines.join(QLatin1Char('\n')));
-        p.drawPixmap(c.gear.topLeft(), gear);
+        p.drawPixmap(c.gear.topLeft(), front ? frontGear : backGear);
     }
 }
 

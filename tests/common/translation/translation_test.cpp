@@ -4,7 +4,11 @@
 #include "config/global_config.h"
 #include "support/event_loop.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,4 +161,38 @@ TEST(Marquee, ScrollsOnlyATextWiderThanItsSpace) {
     fits.tick();
     EXPECT_FALSE(fits.isScrolling());
     EXPECT_EQ(fits.offset(), 0);
+}
+
+// Qt's own texts (standard buttons, the file dialog) follow the program's language, in
+// a box already shown too; a language Qt has no texts for leaves them English.
+TEST(QtTexts, FollowTheProgramsLanguage) {
+    TranslationManager& tm = TranslationManager::instance();
+    QDialogButtonBox shown(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto cancelText = [](QDialogButtonBox& box) { return box.button(QDialogButtonBox::Cancel)->text().remove('&'); };
+    struct Case {
+        const char* country;
+        const char* language;
+        QString cancel;
+    } cases[] = {
+        {"CN", "zh", QString::fromUtf8("取消")},
+        {"", "ru", QString::fromUtf8("Отмена")},
+        {"TW", "zh", QString::fromUtf8("取消")},
+        {"", "de", QString::fromUtf8("Abbrechen")},
+        {"", "th", "Cancel"},  // Qt has no Thai
+        {"", "en", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        tm.setCountryAndLanguage(c.country, c.language);
+        QDialogButtonBox fresh(QDialogButtonBox::Cancel);
+        EXPECT_EQ(cancelText(fresh), c.cancel);
+        testing_support::turn();  // the change reaches the widgets already there
+        EXPECT_EQ(cancelText(shown), c.cancel);
+    }
+    tm.setCountryAndLanguage("CN", "zh");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.join('|').contains(QString::fromUtf8("查找范围"))) << texts.join('|').toStdString();  // "Look in"
 }

@@ -7,12 +7,17 @@
 #include "config/global_config.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_view_model.h"
+#include "common/translation/translation_manager.h"
+#include "common/view/theme/theme.h"
 #include "pages/home/password_dialog.h"
 #include "support/fake_devices.h"
 #include "support/fake_platform.h"
 #include "support/toast_recorder.h"
 #include "utils/pc_sp_util.h"
+#include "utils/screen_util.h"
+#include "utils/zyr_file_util.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -63,6 +68,59 @@ TEST_F(PasswordDialogTest, OpensEmptyWithTheEntryFocused) {
     EXPECT_TRUE(waitUntil([&] { return entry->hasFocus(); }));
     EXPECT_EQ(entry->maxLength(), 8);
     EXPECT_EQ(entry->echoMode(), QLineEdit::Password);
+}
+
+// Qt hides a focused, centred field's placeholder: this one still shows its hint in the
+// middle, with the caret at the hint's start, and the typed bullets stay centred.
+TEST_F(PasswordDialogTest, ShowsItsHintAndCaretWhileEmptyAndFocused) {
+    ASSERT_TRUE(waitUntil([&] { return entry->hasFocus(); }));
+    // The columns of the field's picture that hold pixels near `colour`.
+    auto columns = [&](const QColor& colour) {
+        const QImage shot = entry->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QList<int> xs;
+        for (int x = 0; x < shot.width(); ++x) {
+            for (int y = 0; y < shot.height(); ++y) {
+                const QColor c(shot.pixel(x, y));
+                if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 30) {
+                    xs << x;
+                    break;
+                }
+            }
+        }
+        return xs;
+    };
+    const QList<int> hint = columns(Theme::Color::mutedText);
+    ASSERT_GT(hint.size(), entry->width() / 8) << "the hint shows";
+    const int left = hint.first();
+    const int right = entry->width() - 1 - hint.last();
+    EXPECT_LE(qAbs(left - right), entry->width() / 20) << "centred: " << left << " | " << right;
+    // The caret: what changes inside the field when the focus leaves it (the ring aside)
+    // is a narrow upright bar at the hint's start; it shows at once on focus.
+    const int inset = ScreenUtil::w(6);
+    const QRect inside = entry->rect().adjusted(inset, inset, -inset, -inset);
+    const QImage focused = entry->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    sure->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !entry->hasFocus(); }));
+    const QImage unfocused = entry->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect caret;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (focused.pixel(x, y) != unfocused.pixel(x, y)) caret |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(caret.isEmpty()) << "a caret";
+    EXPECT_LE(caret.width(), ScreenUtil::w(4));
+    EXPECT_GE(caret.height(), entry->fontMetrics().ascent());
+    EXPECT_NEAR(caret.left(), left, ScreenUtil::w(8)) << "at the hint's start";
+    EXPECT_EQ(columns(Theme::Color::mutedText), hint) << "the hint stays where it is without the focus";
+    entry->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return entry->hasFocus(); }));
+
+    QTest::keyClicks(entry, "2468");
+    const QList<int> bullets = columns(Theme::Color::dialogText);
+    ASSERT_FALSE(bullets.isEmpty());
+    EXPECT_LE(qAbs(bullets.first() - (entry->width() - 1 - bullets.last())), entry->width() / 20) << "typed: centred";
+    EXPECT_TRUE(columns(Theme::Color::mutedText).size() < hint.size() / 4) << "no hint once typed";
 }
 
 TEST_F(PasswordDialogTest, EightCharactersLogInAndCloseIt) {
@@ -160,3 +218,33 @@ TEST(HomePasswordPrompt, HomeInstallsTheDialogWhileItLives) {
 }
 
 }  // namespace
+
+// The prompt is one translated sentence with the display's name in its place, in
+// every language (not words joined round the name).
+TEST(PasswordPromptText, IsOneSentenceWithTheNameInEveryLanguage) {
+    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
+    ASSERT_TRUE(table);
+    const QHash<QString, QString> expected = {
+        {"en", "Please enter the password of " + kName},
+        {"ru", QString::fromUtf8("Введите пароль устройства ") + kName},
+        {"zh", QString::fromUtf8("请输入 ") + kName + QString::fromUtf8(" 的设备密码")},
+    };
+    TranslationManager& tm = TranslationManager::instance();
+    for (const QString& language : GlobalConfig::languageNames()) {
+        SCOPED_TRACE(language.toStdString());
+        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
+        tm.clear();
+        tm.setCountryAndLanguage(codes[1], codes[0]);
+        tm.setTranslationString(QString::fromUtf8(*table));
+        std::unique_ptr<QWidget> dialog(PasswordDialog::build(PasswordRequest(kName, 8, [](const QString&) { return true; }, [] {})));
+        auto* prompt = dialog->findChild<QLabel*>("passwordPrompt");
+        ASSERT_NE(prompt, nullptr);
+        const QString text = prompt->text();
+        EXPECT_EQ(text.count(kName), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains('%')) << text.toStdString();
+        if (expected.contains(codes[0]) && (codes[0] != "zh" || codes[1] == "CN")) {
+            EXPECT_EQ(text, expected.value(codes[0]));
+        }
+    }
+    tm.setCountryAndLanguage("CN", "zh");
+}

@@ -3,6 +3,9 @@
 // play-list file and uploads it.
 #include "multi_play_list_support.h"
 
+#include <QStyleOptionButton>
+#include <QTest>
+
 using namespace multilist_test;
 
 namespace {
@@ -495,4 +498,42 @@ TEST_F(PlayListEditorTest, ALongSelectionMakesOnlyTheRowsInViewAndKeepsTheirTick
     QStringList names;
     for (const PlayListItem& item : editor->playList.value()) names << item.fileName;
     EXPECT_EQ(names, QStringList({"v140.mp4", "v3.mp4"}));
+}
+
+// A click anywhere on a row ticks it and a second one unticks it; the select-all box
+// stands straight above the rows' boxes.
+TEST_F(PlayListEditorTest, ARowClickTicksItAndTheSelectAllBoxLinesUpWithTheRows) {
+    MultiScreen m(QStringLiteral("Orvanta_KE51_0001"), {{"Evening", {"b.mp4,3M,2"}}}, 0, {"a.mp4;12M", "b.mp4;3M"});
+    m.open();
+    openEditor(m, 0);
+    auto selection = openSelection(m);
+    ASSERT_NE(selection, nullptr);
+    QWidget* top = Navigator::instance().topDialog();
+    auto clickRow = [&](int row) {
+        auto* line = top->findChild<QWidget*>(QStringLiteral("selectionRow_%1").arg(row));
+        ASSERT_NE(line, nullptr);
+        auto* name = top->findChild<QWidget*>(QStringLiteral("selectionName_%1").arg(row));
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(2, name->height() / 2));  // on the name
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 3, line->height() / 2));  // beside the size
+        turn();
+    };
+    ASSERT_NO_FATAL_FAILURE(clickRow(1));
+    EXPECT_TRUE(ticked(m).isEmpty()) << "two clicks: ticked, then unticked";
+    auto* line = top->findChild<QWidget*>("selectionRow_1");
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+    turn();
+    EXPECT_EQ(ticked(m), QList<int>({1}));
+    EXPECT_EQ(selection->selectedListIndex.value(), QList<int>({1}));
+
+    auto boxLeft = [&](const char* name) {
+        auto* box = Navigator::instance().topDialog()->findChild<QCheckBox*>(name);
+        EXPECT_NE(box, nullptr) << name;
+        if (!box) return -1;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        return box->mapTo(Navigator::instance().topDialog(), indicator.topLeft()).x();
+    };
+    EXPECT_EQ(boxLeft("selectAllBox"), boxLeft("selectionTick_0"));
 }

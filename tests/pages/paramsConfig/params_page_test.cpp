@@ -275,6 +275,28 @@ TEST(ParamsPage, EverySliderSendsOnceOnRelease) {
     EXPECT_TRUE(b.bench.toasts.list.isEmpty());
 }
 
+// The inner-diameter and blur sliders start at one x, whatever their labels say, and
+// stay there while the values (and so the labels) change.
+TEST(ParamsPage, TheMaskSlidersStartAtOneXAndStayThere) {
+    PageBench b(Bench::plainName);
+    ASSERT_TRUE(b.loaded());
+    ASSERT_TRUE(b.open("maskSetting"));
+    auto* inner = b.find<ValueSlider>("innerDiameterLengthSlider");
+    auto* blur = b.find<ValueSlider>("blurLengthSlider");
+    ASSERT_TRUE(inner && blur);
+    QWidget* page = inner->window();
+    auto left = [page](QWidget* w) { return w->mapTo(page, QPoint(0, 0)).x(); };
+    const int start = left(inner);
+    EXPECT_EQ(left(blur), start);
+    EXPECT_EQ(blur->width(), inner->width());
+    b.drag(inner, inner->value(), 360);
+    b.drag(blur, blur->value(), 255);
+    ASSERT_TRUE(b.bench.settle());
+    ASSERT_EQ(labelText(b, "innerDiameterLengthLabel"), "innerDiameterLength(360)");
+    EXPECT_EQ(left(inner), start);
+    EXPECT_EQ(left(blur), start);
+}
+
 // Brightness and volume send what the slider reports while it moves; the release adds nothing.
 TEST(ParamsPage, BrightnessAndVolumeSendWhileDragging) {
     const struct {

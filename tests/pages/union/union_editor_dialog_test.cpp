@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -64,6 +65,7 @@ protected:
 
 TEST_F(UnionEditorDialogTest, ALayoutIsBuiltByClicksAndSavedWithTheChosenHost) {
     ASSERT_NO_FATAL_FAILURE(fillNewLayout());
+    EXPECT_EQ(find<QLabel>("unionEditorTitle")->text(), "asc");
     // A right click empties a place; a click without a selection does nothing.
     ASSERT_NO_FATAL_FAILURE(clickPlace(dialog(), {1, 2}, Qt::RightButton));
     ASSERT_NO_FATAL_FAILURE(clickPlace(dialog(), {1, 2}));
@@ -122,6 +124,7 @@ TEST_F(UnionEditorDialogTest, EditingShowsTheOpenLayoutAndCloseKeepsIt) {
     vm->addOrEditUnionData(true);
     EXPECT_TRUE(vm->menuEntries.isEmpty()) << "opening the editor closes the menus";
     ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(find<QLabel>("unionEditorTitle")->text(), "editUnionScreen") << "not \"add\"";
     EXPECT_EQ(find<QLineEdit>("unionNameField")->text(), "square");
     EXPECT_EQ(find<QLineEdit>("unionRowsField")->text(), "1");
     EXPECT_EQ(find<QLineEdit>("unionColumnsField")->text(), "2");

@@ -37,7 +37,7 @@ inline const QStringList& unionKeys() {
         "configReadFail", "startDeviceFail", "deleteFileTip1", "delete", "cancel", "sure", "updateSuccess",
         "noDeviceFound", "saveFail", "illegalParm", "rowColumnTip", "inputScName", "scNameIllegal",
         "completeScInfo", "scDeviceIllegal", "plzSelectHost", "asc", "save", "scName", "row", "column",
-        "height", "searchDevice1", "add", "edit"};
+        "height", "searchDevice1", "add", "edit", "editUnionScreen"};
     return keys;
 }
 

@@ -64,13 +64,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(r, radius, radius);
-        if (hasFocus()) {
-            QColor ring = Color::dialogText;
-            ring.setAlpha(170);
-            p.setPen(QPen(ring, qMax(1.5, ScreenUtil::w(2) * 1.0)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
+        if (hasFocus()) ThemeStyle::drawFocusRing(&p, r, radius, fill);
         p.setPen(Text::dialogButton.color);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
@@ -78,6 +72,53 @@ protected:
 
 private:
     PillKind _kind;
+};
+
+// A field that keeps its hint and caret when centred: Qt hides the placeholder of a
+// focused, centred field, so while it is empty it stands left-aligned with a margin
+// that centres the hint, and the caret waits at the hint's start.
+class ThemeField : public QLineEdit {
+public:
+    explicit ThemeField(const QString& text) : QLineEdit(text) {
+        connect(this, &QLineEdit::textChanged, this, [this] { arrange(); });
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        arrange();
+        QLineEdit::showEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QLineEdit::resizeEvent(e);
+        arrange();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        arrange();
+        QLineEdit::focusInEvent(e);
+    }
+
+private:
+    void arrange() {
+        if (!_centred) {
+            if (!(alignment() & Qt::AlignHCenter)) return;
+            _centred = true;
+            _alignment = alignment();
+            _margins = textMargins();
+        }
+        if (!text().isEmpty() || placeholderText().isEmpty()) {
+            setAlignment(_alignment);
+            setTextMargins(_margins);
+            return;
+        }
+        const int room = width() - _margins.left() - _margins.right() - 4;  // Qt's own 2 px each side
+        const int hint = fontMetrics().horizontalAdvance(placeholderText());
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setTextMargins(_margins.left() + qMax(0, (room - hint) / 2), _margins.top(), _margins.right(), _margins.bottom());
+    }
+
+    bool _centred = false;
+    Qt::Alignment _alignment;
+    QMargins _margins;
 };
 
 QPointer<ThemeStyle>& sharedStyle() {
@@ -355,7 +396,7 @@ TapArea* backButton(std::function<void()> onTap) {
 // --- Entry fields ------------------------------------------------------------------
 
 QLineEdit* textField(const QString& objectName, const QString& text, double width) {
-    auto* field = new QLineEdit(text);
+    auto* field = new ThemeField(text);
     field->setObjectName(objectName);
     field->setFrame(false);
     field->setFont(font(Text::body));

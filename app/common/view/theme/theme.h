@@ -80,6 +80,7 @@ inline constexpr QColor progressTrack{0xFF, 0xFF, 0xFF};  // the empty part of a
 inline constexpr QColor barrier{0x00, 0x00, 0x00, 127};  // dims the window under dialogs and the busy overlay
 inline constexpr QColor videoControls{0x00, 0x00, 0x00, 150};  // the bar of a video's on-screen controls
 inline constexpr QColor unionFront{0x80, 0xD8, 0xFF};    // the front layer of a union's grid; a chosen display
+inline constexpr QColor unionFrontText{0x0B, 0x1F, 0x33};  // names and icons on the front layer's circles
 inline constexpr QColor unionBack{0x75, 0x75, 0x75};     // the back layer of a union's grid
 inline constexpr QColor dial{0x03, 0xA9, 0xF4};          // the angle dial's ring; the rotation preview's bars
 inline constexpr QColor dialPointer{0xF4, 0x43, 0x36};   // the angle dial's pointer
@@ -141,7 +142,8 @@ inline constexpr TextStyle dialogTitle{20, true, Color::dialogText};
 inline constexpr TextStyle dialogMessage{17, true, Color::dialogText};
 inline constexpr TextStyle dialogButton{20, true, Color::dialogText};
 inline constexpr TextStyle toast{14, false, Color::dialogText};
-inline constexpr TextStyle unionCell{8, true, Color::text};      // a display's name in a union's grid
+inline constexpr TextStyle unionCell{8, true, Color::text};      // a display's name in a union's grid (back layer;
+                                                                // Color::unionFrontText on the front layer)
 inline constexpr TextStyle caption{14, false, Color::text};      // a small label above a control
 }  // namespace Text
 
@@ -242,7 +244,8 @@ TapArea* backButton(std::function<void()> onTap);
 // --- Entry fields ------------------------------------------------------------------
 
 // A one-line text field for dialogs (Color::dialogCancel ground, Text::body), without
-// a frame; `width` in design units, 0 to take the room it is given.
+// a frame; `width` in design units, 0 to take the room it is given. Centred, it still
+// shows its placeholder and caret while empty and focused.
 QLineEdit* textField(const QString& objectName, const QString& text = {}, double width = 0);
 // A check box with its text (Text::body); its box is framed so it shows on dark grounds.
 QCheckBox* checkBox(const QString& text, const QString& objectName);

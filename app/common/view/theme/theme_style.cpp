@@ -3,8 +3,12 @@
 #include "common/view/theme/theme.h"
 #include "utils/screen_util.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
 namespace {
@@ -30,6 +34,81 @@ QRect handleRect(const QStyleOptionSlider& bar) {
 
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+bool ThemeStyle::isPressKey(const QKeyEvent* key) {
+    const int k = key->key();
+    return !(key->modifiers() & ~Qt::KeypadModifier) &&
+           (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter);
+}
+
+qreal ThemeStyle::focusRingWidth() { return qMax(2.0, ScreenUtil::w(2) * 1.0); }
+
+void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& r, qreal radius, const QColor& under) {
+    const qreal width = focusRingWidth();
+    // On the accent itself the accent would not show.
+    const QColor a = Theme::Color::accent;
+    const bool onAccent = under.alpha() > 0 && qAbs(under.red() - a.red()) + qAbs(under.green() - a.green()) +
+                                                       qAbs(under.blue() - a.blue()) < 90;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(onAccent ? Theme::Color::text : a, width));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF ring = r.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal corner = qBound(0.0, radius - width / 2, qMin(ring.width(), ring.height()) / 2);
+    painter->drawRoundedRect(ring, corner, corner);
+    painter->restore();
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    switch (element) {
+    case PE_FrameFocusRect: {
+        const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+        drawFocusRing(painter, option->rect, ScreenUtil::w(Theme::Size::boxRadius) / 2.0,
+                      focus ? focus->backgroundColor : QColor(Qt::transparent));
+        return;
+    }
+    case PE_PanelLineEdit: {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // A framed field shows its focus in its frame; a frameless one gets the ring.
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth <= 0 && option->state & State_HasFocus) {
+            drawFocusRing(painter, option->rect, ScreenUtil::w(Theme::Size::boxRadius) / 2.0);
+        }
+        return;
+    }
+    case PE_IndicatorCheckBox: {
+        // A rounded box with a light frame; ticked: filled with the accent and a white tick.
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = qMax(2.0, box.height() / 5);
+        const bool enabled = option->state & State_Enabled;
+        const bool ticked = option->state & (State_On | State_NoChange);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor frameColor = enabled ? Theme::Color::mutedText : Theme::Color::inactive;
+        painter->setPen(QPen(ticked && enabled ? Theme::Color::accent : frameColor, 1));
+        painter->setBrush(ticked ? (enabled ? Theme::Color::accent : Theme::Color::inactive) : Theme::Color::dialogCancel);
+        painter->drawRoundedRect(box, radius, radius);
+        if (option->state & State_On) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+            tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+            painter->setPen(QPen(Theme::Color::text, qMax(1.5, box.height() / 8), Qt::SolidLine, Qt::RoundCap,
+                                 Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        } else if (option->state & State_NoChange) {
+            painter->setPen(QPen(Theme::Color::text, qMax(1.5, box.height() / 8), Qt::SolidLine, Qt::RoundCap));
+            const qreal y = box.center().y();
+            painter->drawLine(QPointF(box.left() + box.width() * 0.25, y), QPointF(box.right() - box.width() * 0.25, y));
+        }
+        painter->restore();
+        return;
+    }
+    default: QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_ScrollBarExtent: return extent();
@@ -38,6 +117,8 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
     // Check boxes as large as the text beside them.
     case PM_IndicatorWidth:
     case PM_IndicatorHeight: return qMax(13, ScreenUtil::w(14));
+    // A caret that shows on the dark fields.
+    case PM_TextCursorWidth: return qMax(2, ScreenUtil::w(2));
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }

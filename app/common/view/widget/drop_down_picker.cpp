@@ -1,9 +1,11 @@
 #include "common/view/widget/drop_down_picker.h"
 
+#include "common/view/theme/theme_style.h"
 #include "common/view/widget/marquee_text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@ DropDownPicker::DropDownPicker(const QString& label, const QStringList& items, S
     : QWidget(parent), _style(style), _items(items) {
     setObjectName("dropDownPicker");
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(_style.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -81,6 +84,15 @@ void DropDownPicker::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open();
 }
 
+void DropDownPicker::keyPressEvent(QKeyEvent* e) {
+    if (ThemeStyle::isPressKey(e) || (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier)) {
+        open();
+        if (QAction* first = _menu->actions().value(0)) _menu->setActiveAction(first);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void DropDownPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -98,4 +110,5 @@ void DropDownPicker::paintEvent(QPaintEvent*) {
     arrow.lineTo(c + QPointF(0, s / 2));
     arrow.closeSubpath();
     p.fillPath(arrow, _style.textColor);
+    if (hasFocus()) ThemeStyle::drawFocusRing(&p, rect(), _style.radius);
 }

@@ -9,6 +9,7 @@ class QMenu;
 
 // A framed box showing a label (one scrolling line) that opens a menu of entries.
 // Choosing an entry reports its position and text; the label is the owner's to set.
+// It is in the Tab order; Space, Enter or Down opens the menu.
 class DropDownPicker : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     void fillMenu();

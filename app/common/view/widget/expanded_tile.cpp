@@ -1,6 +1,9 @@
 #include "common/view/widget/expanded_tile.h"
 
+#include "common/view/theme/theme_style.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,12 +31,21 @@ public:
         : _theme(theme), _onClick(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         paintRounded(this, _theme.headerColor, _theme.headerRadius);
         if (_pressed) paintRounded(this, _theme.headerSplashColor, _theme.headerRadius);
+        if (hasFocus()) {
+            QPainter p(this);
+            ThemeStyle::drawFocusRing(&p, rect(), _theme.headerRadius);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (ThemeStyle::isPressKey(e) && !e->isAutoRepeat() && _onClick) return _onClick();
+        QWidget::keyPressEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;

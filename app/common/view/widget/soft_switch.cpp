@@ -1,5 +1,7 @@
 #include "common/view/widget/soft_switch.h"
 
+#include "common/view/theme/theme_style.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,7 +37,7 @@ void SoftSwitch::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void SoftSwitch::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (ThemeStyle::isPressKey(e)) {
         toggle();
         return;
     }
@@ -62,11 +64,5 @@ void SoftSwitch::paintEvent(QPaintEvent*) {
     const double x = track.left() + inset + (track.width() - 2 * inset - knob) * place;
     p.setBrush(_style.knob);
     p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
-    if (hasFocus()) {
-        QColor ring = _style.knob;
-        ring.setAlpha(150);
-        p.setPen(QPen(ring, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, radius, radius);
-    }
+    if (hasFocus()) ThemeStyle::drawFocusRing(&p, rect(), height() / 2.0, colour);
 }

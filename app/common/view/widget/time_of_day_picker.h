@@ -4,8 +4,10 @@
 
 class QLabel;
 
-// A 24-hour hour and minute picker: each column steps by one with its arrows or the
-// mouse wheel and wraps around (23 -> 0, 59 -> 0).
+// A 24-hour hour and minute picker: each column steps by one with its arrows (held
+// down they repeat), the mouse wheel or the Up and Down keys, and wraps around
+// (23 -> 0, 59 -> 0). Tab goes from the hour to the minute; typed digits set the
+// focused column ("0", "8" sets 08 and moves on to the minute).
 class TimeOfDayPicker : public QWidget {
 public:
     explicit TimeOfDayPicker(const QTime& start, QWidget* parent = nullptr);
@@ -17,7 +19,7 @@ public:
     void stepMinute(int by);
 
 private:
-    QWidget* column(const QString& name, QLabel*& value, void (TimeOfDayPicker::*step)(int));
+    QWidget* column(const QString& name, QLabel*& value, void (TimeOfDayPicker::*step)(int), int count);
     void showValues();
 
     int _hour = 0;

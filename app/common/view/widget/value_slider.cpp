@@ -1,5 +1,7 @@
 #include "common/view/widget/value_slider.h"
 
+#include "common/view/theme/theme_style.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -169,10 +171,7 @@ void ValueSlider::paintEvent(QPaintEvent*) {
     const QPointF centre = pointAt(along, across);
     p.drawEllipse(centre, d / 2.0, d / 2.0);
     if (hasFocus()) {
-        QColor ring = _style.active;
-        ring.setAlpha(110);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ring, 3));
-        p.drawEllipse(centre, d / 2.0 + 2, d / 2.0 + 2);
+        const double r = d / 2.0 + 2 + ThemeStyle::focusRingWidth();
+        ThemeStyle::drawFocusRing(&p, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), r);
     }
 }

@@ -1,9 +1,14 @@
 #include "widget/slider/round_slider/round_slider.h"
 
+#include "common/view/theme/theme_style.h"
+
 #include <QHashFunctions>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
 
 namespace M = RoundSliderMath;
 
@@ -65,6 +70,7 @@ RoundSlider::RoundSlider(double value, std::function<void(double)> onChanged, Ro
     : QWidget(parent), _style(std::move(style)), _onChanged(std::move(onChanged)) {
     setObjectName("roundSlider");
     setCursor(Qt::SizeVerCursor);
+    setFocusPolicy(Qt::StrongFocus);
     _controller.setStartValue(0.0);
     _controller.setEndValue(1.0);
     _controller.setDuration(durationMs);
@@ -126,6 +132,30 @@ void RoundSlider::paintEvent(QPaintEvent*) {
     at(label(1), w - inset - fm.horizontalAdvance(label(1)), (h - fm.height()) / 2);
     at(label(2), (w - fm.horizontalAdvance(label(2))) / 2, h - inset - fm.height());
     at(label(3), inset, (h - fm.height()) / 2);
+    if (hasFocus()) {
+        p.resetTransform();
+        ThemeStyle::drawFocusRing(&p, b, qMin(b.width(), b.height()) / 2);
+    }
+}
+
+void RoundSlider::keyPressEvent(QKeyEvent* e) {
+    double degrees = 0;
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right: degrees = 1; break;
+    case Qt::Key_Down:
+    case Qt::Key_Left: degrees = -1; break;
+    case Qt::Key_PageUp: degrees = 10; break;
+    case Qt::Key_PageDown: degrees = -10; break;
+    default: return QWidget::keyPressEvent(e);
+    }
+    if (_pressed) return;  // the mouse has it
+    _controller.stop();
+    const double next = std::clamp(std::round(_current * 360.0 + degrees) / 360.0, 0.0, 1.0);
+    if (next == _current) return;
+    _current = next;
+    update();
+    if (_onChanged) _onChanged(_current);
 }
 
 void RoundSlider::mousePressEvent(QMouseEvent* e) {

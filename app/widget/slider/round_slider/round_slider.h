@@ -72,6 +72,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    // Up and Right turn it a degree on, Down and Left back, Page Up and Page Down ten;
+    // each step is reported like the end of a drag.
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     void applySize();

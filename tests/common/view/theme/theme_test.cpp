@@ -9,11 +9,14 @@
 #include "utils/zyr_file_util.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -203,4 +206,57 @@ TEST(DialogLookTest, ButtonsStayInsideTheBoxWithTheirGaps) {
         Navigator::instance().back();
     }
     Navigator::instance().setHost(nullptr);
+}
+
+// Check boxes show on the dark dialogs: a light frame round the box, and once ticked
+// the accent with a light tick; a plain check box gets the same from the style.
+TEST(ThemeStyleTest, CheckBoxesStandOutOnTheDarkGrounds) {
+    Theme::applyApplicationLook();
+    Panel ground(Theme::Color::dialog, 0);
+    ground.resize(300, 120);
+    QCheckBox* themed = Theme::checkBox("Height", "themed");
+    themed->setParent(&ground);
+    themed->move(10, 10);
+    auto* plain = new QCheckBox("Height", &ground);
+    plain->move(10, 60);
+    ground.show();
+    turn();
+    for (QCheckBox* box : {themed, plain}) {
+        SCOPED_TRACE(box == themed ? "themed" : "plain");
+        for (bool on : {false, true}) {
+            box->setChecked(on);
+            const QImage shot = ground.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+            const QColor edge(shot.pixel(indicator.left(), indicator.center().y()));
+            EXPECT_GT(edge.lightness() - Theme::Color::dialog.lightness(), 80) << "the frame shows, ticked " << on;
+            int accent = 0, light = 0;
+            for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y) {
+                for (int x = indicator.left() + 2; x < indicator.right() - 1; ++x) {
+                    const QColor c(shot.pixel(x, y));
+                    if (c == Theme::Color::accent) ++accent;
+                    if (c.lightness() > 200) ++light;
+                }
+            }
+            EXPECT_EQ(accent > 0, on);
+            EXPECT_EQ(light > 0, on) << "a tick only when ticked";
+        }
+    }
+}
+
+// The names in a union's grid read on both layers' circles: at least the 4.5 : 1
+// contrast that small text needs.
+TEST(ThemeColoursTest, UnionNamesHaveEnoughContrastOnTheirCircles) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    };
+    EXPECT_GE(contrast(Theme::Color::unionFrontText, Theme::Color::unionFront), 4.5);
+    EXPECT_GE(contrast(Theme::Text::unionCell.color, Theme::Color::unionBack), 4.5);
 }

@@ -118,3 +118,29 @@ TEST(RoundSlider, LeavesRoomForItsHalo) {
 }
 
 }  // namespace
+
+// The keys turn it by whole degrees, each step reported, within 0..360.
+TEST(RoundSlider, TheKeysTurnItByDegreesAndReportEachStep) {
+    Dial d(0.25, RoundSliderAlignment::left, 1);
+    ASSERT_TRUE(d.settled());
+    EXPECT_TRUE(d.slider.focusPolicy() & Qt::TabFocus);
+    d.slider.setFocus();
+    const struct {
+        Qt::Key key;
+        int degrees;  // where it stands after
+    } steps[] = {{Qt::Key_Up, 91},  {Qt::Key_Right, 92}, {Qt::Key_Left, 91},
+                 {Qt::Key_Down, 90}, {Qt::Key_PageUp, 100}, {Qt::Key_PageDown, 90}};
+    QList<double> expected;
+    for (const auto& s : steps) {
+        QTest::keyClick(&d.slider, s.key);
+        expected.append(s.degrees / 360.0);
+        EXPECT_DOUBLE_EQ(d.slider.value(), s.degrees / 360.0);
+    }
+    EXPECT_EQ(d.reports, expected);
+
+    Dial low(0.0, RoundSliderAlignment::left, 1);
+    ASSERT_TRUE(low.settled());
+    QTest::keyClick(&low.slider, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(low.slider.value(), 0.0);
+    EXPECT_TRUE(low.reports.isEmpty()) << "no step below 0";
+}

@@ -14,6 +14,7 @@
 // Target: the link at 0.9 x the plain sender or more, and less than 16 MiB of peak
 // memory for the upload.
 
+#include "child_server.h"
 #include "fake_upload_server.h"
 #include "proc_status.h"
 #include "model/file_model.h"
@@ -26,7 +27,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -62,13 +62,7 @@ int serve() {
         std::printf("upload %lld %d\n", static_cast<long long>(u.dataBytes), u.complete() ? 1 : 0);
         std::fflush(stdout);
     });
-    // Ends when the parent closes our input.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char b[64];
-        if (::read(STDIN_FILENO, b, sizeof b) <= 0) QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return runUntilParentCloses();
 }
 
 // Waits for the child's report of one upload: its data bytes and whether it was whole.

@@ -14,6 +14,7 @@
 
 #include "device/device_link_config.h"
 #include "device/holo_device.h"
+#include "child_server.h"
 #include "fake_upload_server.h"
 #include "mvvm/common_model.h"
 #include "pages/union/device_progress_dialog.h"
@@ -25,7 +26,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -63,12 +63,7 @@ int serve(int displays) {
         std::printf("%u\n", unsigned(servers.back()->port()));
     }
     std::fflush(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char b[64];
-        if (::read(STDIN_FILENO, b, sizeof b) <= 0) QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return runUntilParentCloses();
 }
 
 struct Figures {

@@ -7,12 +7,14 @@
 #include "device/holo_device.h"
 #include "mvvm/common_model.h"
 #include "pages/home/home_view_model.h"
+#include "offscreen_program.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +39,16 @@ inline const char*& programName() {
     std::fprintf(stderr, "%s: %s\n", programName(), qPrintable(why));
     std::fflush(stderr);
     std::_Exit(2);
+}
+
+// Before the application object: the report name, the run's data in `work` and the
+// offscreen platform, and the computer's Wi-Fi named as `displayName` (nothing asks
+// NetworkManager).
+inline void prepareProgram(const char* name, const QTemporaryDir& work, const QString& displayName) {
+    programName() = name;
+    if (!work.isValid()) giveUp("no temporary folder");
+    useOffscreenProgramEnvironment(work.path());
+    qputenv("ORVANTA_WIFI_NAME", displayName.toUtf8());
 }
 
 // Runs the event loop (deferred deletes included) until `done` holds.

@@ -129,11 +129,8 @@ double loadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::programName() = "long_list";
     QTemporaryDir work;
-    if (!work.isValid()) giveUp("no temporary folder");
-    useOffscreenProgramEnvironment(work.path());
-    qputenv("ORVANTA_WIFI_NAME", kDisplayName.toUtf8());
+    bench::prepareProgram("long_list", work, kDisplayName);
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

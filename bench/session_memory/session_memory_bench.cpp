@@ -235,12 +235,8 @@ bool makeSourceClip(const QString& ffmpeg, const QString& out, int seconds = 4, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::programName() = "session_memory";
     QTemporaryDir work;
-    if (!work.isValid()) giveUp("no temporary folder");
-    useOffscreenProgramEnvironment(work.path());
-    // The Wi-Fi's name as the display's (nothing asks NetworkManager).
-    qputenv("ORVANTA_WIFI_NAME", kDisplayName.toUtf8());
+    bench::prepareProgram("session_memory", work, kDisplayName);
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

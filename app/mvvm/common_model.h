@@ -1,5 +1,6 @@
 #pragma once
 #include "common/mvvm/base_model.h"
+#include "common/utils/cancellation.h"
 #include "model/bluetooth_device_model.h"
 #include "model/device_info.h"
 #include "model/device_config_model.h"
@@ -104,19 +105,23 @@ public:
     // the result's data is the list of codes that failed.
     using MaskResult = std::function<void(const ResponseModel<QList<int>>&)>;
     using MaskProgress = std::function<void(int percent)>;
-    void setMask(const Device& device, MaskResult onResult, MaskProgress onProgress, const QList<int>& commands = {});
+    // Once `cancel` is cancelled the commands after the pause are not sent; they count
+    // as failed (reason cancelled).
+    void setMask(const Device& device, MaskResult onResult, MaskProgress onProgress, const QList<int>& commands = {},
+                 const Cancellation& cancel = {});
     // The same run with every side mask at its own centre and fully open.
     void setFullMask(const Device& device, MaskResult onResult, MaskProgress onProgress,
-                     const QList<int>& commands = {});
+                     const QList<int>& commands = {}, const Cancellation& cancel = {});
 
     // Upload tags, handed back to the callbacks and never sent.
     static constexpr int playListFile = 240;
     static constexpr int mediaFile = 241;
     static constexpr int updateFile = 242;
 
+    // Cancelling `cancel` closes the upload's link; it answers false (see HoloDevice::sendFile).
     void sendFile(const FileModel& file, int tag, const Device& device,
                   std::function<void(int percent, int tag)> onProgress,
-                  std::function<void(bool ok, int tag)> onResult);
+                  std::function<void(bool ok, int tag)> onResult, const Cancellation& cancel = {});
     // Downloads play-list items into the audio-sync folder; onFinish(-1, false) when
     // the link cannot be opened.
     void downloadFile(const QList<int>& indexes, const Device& device,

@@ -44,6 +44,10 @@ public:
 
     ~FileUploadLink() override;
 
+    // Stops the upload: the link is reset and the result (false, reason cancelled)
+    // is called at once. Nothing after the result.
+    void cancel();
+
     // Most bytes that waited in the socket at one time (one hand-over at most).
     qint64 largestPendingWrite() const { return _largestPending; }
     // Why the upload failed ("" while it runs or after success), and its reason

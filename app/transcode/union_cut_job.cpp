@@ -57,6 +57,7 @@ public:
         QString layoutName;
         std::function<void(int)> progress;
         TranscodeManager::UnionCutResult result;
+        Cancellation cancel;
     };
 
     explicit UnionCutJob(Inputs inputs) : _in(std::move(inputs)) {}
@@ -71,6 +72,7 @@ public:
 
 private:
     void afterProbe(QSize size, const FfmpegOutcome& outcome) {
+        if (_in.cancel.isCancelled()) return answer(false, QString());
         // A program that cannot run is told as such, not as a source without a size.
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         if (size.width() < 1 || size.height() < 1) return UserMessages::text(kProbeFailed);
@@ -120,13 +122,19 @@ private:
         if (arguments.isEmpty()) return answer(false, kNoArguments);
 
         auto self = shared_from_this();
-        FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
-                           [self, index, output, row, column](const FfmpegOutcome& outcome) {
-                               self->afterTile(index, output, row, column, outcome);
-                           });
+        FfmpegProcess::run(
+            GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
+            [self, index, output, row, column](const FfmpegOutcome& outcome) {
+                self->afterTile(index, output, row, column, outcome);
+            },
+            {}, _in.cancel);
     }
 
     void afterTile(int index, const QString& output, int row, int column, const FfmpegOutcome& outcome) {
+        if (outcome.cancelled) {
+            emptyFolder(_folder);  // no tile of a cancelled cut stays behind
+            return answer(false, QString());
+        }
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         if (outcome.exitCode != 0) {
             return answer(false, tr("cutTileFailed").arg(row).arg(column).arg(outcome.exitCode));
@@ -192,10 +200,12 @@ QString TranscodeManager::unionWorkFolder(const QString& layoutName, int rows, i
 
 void TranscodeManager::unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
                                          std::function<void(int percent)> progress, const QString& resolution,
-                                         UnionCutResult result, int rows, const QString& layoutName) {
+                                         UnionCutResult result, int rows, const QString& layoutName,
+                                         const Cancellation& cancel) {
     // A single display is not a wall; nor is a grid without rows or columns.
     if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return UserMessages::text(kGridTooSmall);
     auto job = std::make_shared<UnionCutJob>(UnionCutJob::Inputs{path, bitRate, resolution, rows, columns, side,
-                                                                 layoutName, std::move(progress), std::move(result)});
+                                                                 layoutName, std::move(progress), std::move(result),
+                                                                 cancel});
     job->start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
+#include "common/utils/cancellation.h"
 #include "pages/union/union_data_model.h"
 
 #include <QHash>
@@ -51,6 +52,9 @@ public:
         void setResult(bool ok) const;
         int progress() const;
         std::optional<bool> result() const;
+        // The run's cancel: a step sends nothing more once it is cancelled.
+        const Cancellation& cancellation() const;
+        bool cancelled() const { return cancellation().isCancelled(); }
 
     private:
         friend class DeviceProgressRun;
@@ -83,14 +87,19 @@ public:
 
     static QString progressId(const QString& name) { return name + QStringLiteral("progress"); }
     static QString resultId(const QString& name) { return name + QStringLiteral("result"); }
+    static QString cancelledId() { return QStringLiteral("runCancelled"); }
 
     // Starts the step once for every display, one after another without waiting.
     void start();
     // Starts the part of `name` again when its last attempt failed: progress := the
     // retry percent, result := true (which hides the retry), a new connection object,
-    // the step. False, and nothing happens, for any other state, so a second press
-    // before the row has redrawn does not run the part twice.
+    // the step. False, and nothing happens, for any other state (a cancelled run
+    // too), so a second press before the row has redrawn does not run the part twice.
     bool retry(const QString& name);
+    // Stops the run: steps send no further command (those on their way still answer),
+    // uploads close their links, no retry starts. False when it was cancelled before.
+    bool cancel();
+    bool isCancelled() const { return _cancel.isCancelled(); }
 
     const QString& titleKey() const { return _options.titleKey; }
     int retryPercent() const { return _options.retryPercent; }
@@ -112,4 +121,5 @@ private:
     Options _options;
     QHash<QString, int> _progress;
     QHash<QString, bool> _result;
+    Cancellation _cancel = Cancellation::make();
 };

@@ -1,9 +1,12 @@
 #include "common/mvvm/navigator.h"
+#include "common/translation/string_extension.h"
 #include "common/view/widget/busy_overlay.h"
 #include "common/view/widget/ring_spinner.h"
 #include "pages/home/home_view_model.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/manual_delays.h"
+#include "utils/toast_util.h"
 #include "utils/screen_util.h"
 
 #include <QLabel>
@@ -90,6 +93,71 @@ TEST_F(BusyOverlayTest, ItStaysOverADialogOpenedWhileItShows) {
     Navigator::instance().back();
 }
 
+// Bottom to top over the host: dialogs, the busy overlay, toasts, whatever order they came in.
+TEST_F(BusyOverlayTest, ToastsDrawAboveTheOverlayAndTheOverlayAboveDialogs) {
+    ManualDelays delays;
+    auto* first = new QLabel("first dialog");
+    first->resize(200, 100);
+    Navigator::instance().showDialog(first, true, {});
+    BusyOverlay::show("loading");
+    ToastUtil::showPcToast(&host, "Upload successful", true);
+    delays.advance(ToastUtil::showDelayMs);
+    auto* second = new QLabel("second dialog");  // opened while the overlay and the toast show
+    second->resize(200, 100);
+    Navigator::instance().showDialog(second, true, {});
+    BusyOverlay::showProgress(0.5, "uploading:50%");  // a new form keeps its layer
+    turn();
+
+    QList<QWidget*> order;  // the host's overlays, bottom to top
+    for (QObject* child : host.children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->isVisible() && w != button) order.append(w);
+    }
+    QWidget* toast = host.findChild<QWidget*>("toast");
+    ASSERT_NE(toast, nullptr);
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_TRUE(order[0]->isAncestorOf(first));
+    EXPECT_TRUE(order[1]->isAncestorOf(second));
+    EXPECT_EQ(order[2], BusyOverlay::widget());
+    EXPECT_EQ(order[3], toast);
+    Navigator::instance().back();
+    Navigator::instance().back();
+}
+
+TEST_F(BusyOverlayTest, CancelIsAButtonAndEscapeAndHappensOnce) {
+    int cancels = 0;
+    BusyOverlay::show("transcoding");
+    EXPECT_EQ(BusyOverlay::widget()->findChild<QPushButton*>("busyOverlayCancel"), nullptr) << "nothing to cancel";
+    QTest::keyClick(BusyOverlay::widget(), Qt::Key_Escape);
+    BusyOverlay::allowCancel([&] { ++cancels; });
+    auto* cancel = BusyOverlay::widget()->findChild<QPushButton*>("busyOverlayCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), StringExtension::tr("cancel"));
+    BusyOverlay::showProgress(0.4, "transcoding:40%");
+    cancel = BusyOverlay::widget()->findChild<QPushButton*>("busyOverlayCancel");
+    ASSERT_NE(cancel, nullptr) << "kept by a new form";
+    cancel->click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(BusyOverlay::canCancel());
+    turn();
+    EXPECT_EQ(BusyOverlay::widget()->findChild<QPushButton*>("busyOverlayCancel"), nullptr) << "the button goes";
+    QTest::keyClick(BusyOverlay::widget(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1) << "once";
+
+    BusyOverlay::allowCancel([&] { ++cancels; });
+    ASSERT_TRUE(BusyOverlay::widget()->hasFocus());
+    ToastUtil::showPcToast(&host, "Transcoded. Uploading", true);  // leaves the overlay its focus
+    QTest::keyClick(BusyOverlay::widget(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 2) << "Escape is cancel";
+
+    const Cancellation c = BusyOverlay::showCancellable("uploading");
+    BusyOverlay::dismiss();
+    EXPECT_FALSE(BusyOverlay::canCancel()) << "dismiss forgets the cancel";
+    BusyOverlay::cancel();
+    EXPECT_FALSE(c.isCancelled());
+    EXPECT_EQ(cancels, 2);
+}
+
 TEST_F(BusyOverlayTest, HomeSetsItsLookInDesignUnits) {
     ScreenUtil::setWindowWidth(1500);  // two pixels per unit
     HomeViewModel vm;
@@ -103,6 +171,9 @@ TEST_F(BusyOverlayTest, HomeSetsItsLookInDesignUnits) {
     EXPECT_EQ(s.textBottomGap, 60);
     EXPECT_EQ(s.contentPadding, QMargins(100, 60, 100, 30));
     EXPECT_EQ(s.maskColor.alpha(), 127);
-    EXPECT_EQ(s.textColor, QColor(Qt::black));
+    // Dark like the dialogs, not a white box with black text.
+    EXPECT_EQ(s.backgroundColor, Theme::Color::dialog);
+    EXPECT_EQ(s.textColor, Theme::Color::dialogText);
+    EXPECT_EQ(BusyOverlayStyle().backgroundColor, Theme::Color::dialog);
     ScreenUtil::setWindowWidth(1200);
 }

@@ -9,6 +9,7 @@
 #include "utils/toast_util.h"
 #include "utils/screen_util.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -156,6 +157,36 @@ TEST_F(BusyOverlayTest, CancelIsAButtonAndEscapeAndHappensOnce) {
     BusyOverlay::cancel();
     EXPECT_FALSE(c.isCancelled());
     EXPECT_EQ(cancels, 2);
+}
+
+// The box is drawn dark like the dialogs, its text light, over the dimmed window.
+TEST_F(BusyOverlayTest, TheBoxIsDarkWithLightText) {
+    ScreenUtil::setWindowWidth(1200);
+    host.resize(1200, 900);
+    HomeViewModel().initEasyLoading();
+    BusyOverlay::showCancellable("transcoding:40%");
+    ASSERT_TRUE(waitUntil([] {
+        auto* text = BusyOverlay::widget()->findChild<QLabel*>("busyOverlayText");
+        return text && text->isVisible();
+    }));
+    const QImage shot = host.grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("ORVANTA_SAVE_SHOTS")) shot.save(qEnvironmentVariable("ORVANTA_SAVE_SHOTS") + "/busy.png");
+    QWidget* box = BusyOverlay::widget()->findChild<QWidget*>("busyOverlayBox");
+    ASSERT_NE(box, nullptr);
+    const QRect r = box->geometry();
+    const int dpr = int(shot.devicePixelRatio());
+    EXPECT_EQ(shot.pixelColor(QPoint(r.left() + r.width() / 2, r.top() + 3) * dpr).rgb(), Theme::Color::dialog.rgb())
+        << "the box's ground";
+    auto* text = box->findChild<QLabel*>("busyOverlayText");
+    ASSERT_NE(text, nullptr);
+    const QRect t(text->mapTo(&host, QPoint(0, 0)), text->size());
+    int light = 0;
+    for (int y = t.top(); y <= t.bottom(); ++y)
+        for (int x = t.left(); x <= t.right(); ++x) light += qGray(shot.pixel(QPoint(x, y) * dpr)) > 200;
+    EXPECT_GT(light, 10) << "light letters on the dark box";
+    const QColor outside = shot.pixelColor(QPoint(2, host.height() - 3) * dpr);
+    EXPECT_LT(outside.lightness(), 140) << "the window is dimmed";
+    BusyOverlay::setStyle(BusyOverlayStyle());
 }
 
 TEST_F(BusyOverlayTest, HomeSetsItsLookInDesignUnits) {

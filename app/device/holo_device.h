@@ -1,4 +1,5 @@
 #pragma once
+#include "common/utils/cancellation.h"
 #include "device/base_device.h"
 #include "device/device_link_config.h"
 #include "device/device_protocol.h"
@@ -128,9 +129,11 @@ public:
 
     // ---- the file links ----
     // Uploads `file` to the upload link at `ip` (one connection per file); the tag is
-    // handed back, never sent. See FileUploadLink.
+    // handed back, never sent. See FileUploadLink. Cancelling `cancel` resets the link
+    // and answers false (reason cancelled); an upload cancelled before it starts opens
+    // no link and answers false on the next turn.
     void sendFile(const FileModel& file, int tag, FileUploadLink::ProgressCallback onProgress,
-                  FileUploadLink::ResultCallback onResult);
+                  FileUploadLink::ResultCallback onResult, const Cancellation& cancel = {});
     // Downloads items of the current play list from the download link at `ip` into
     // `folder`. See FileDownloadLink.
     void downloadFile(const QList<int>& indexes, FileDownloadLink::FinishCallback onFinish,

@@ -3,6 +3,10 @@
 #include "device/command_frames.h"
 #include "device/holo_device.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
 
 using namespace CommandFrames;
 namespace C = CommandCode;
@@ -165,8 +169,24 @@ void HoloDevice::readBluetoothList(ReplyHandler h) {
 // ---- file links ----
 
 void HoloDevice::sendFile(const FileModel& file, int tag, FileUploadLink::ProgressCallback onProgress,
-                          FileUploadLink::ResultCallback onResult) {
-    FileUploadLink::send(transferConfig(), file, tag, std::move(onProgress), std::move(onResult));
+                          FileUploadLink::ResultCallback onResult, const Cancellation& cancel) {
+    if (cancel.isCancelled()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [onResult, tag] {
+            if (onResult) onResult(false, tag);
+        });
+        return;
+    }
+    // The cancel is forgotten once the upload has its result.
+    auto cancelId = std::make_shared<int>(0);
+    const QPointer<FileUploadLink> link = FileUploadLink::send(
+        transferConfig(), file, tag, std::move(onProgress),
+        [onResult = std::move(onResult), cancel, cancelId](bool ok, int t) {
+            cancel.forget(*cancelId);
+            if (onResult) onResult(ok, t);
+        });
+    *cancelId = cancel.onCancel([link] {
+        if (link) link->cancel();
+    });
 }
 
 void HoloDevice::downloadFile(const QList<int>& indexes, FileDownloadLink::FinishCallback onFinish,

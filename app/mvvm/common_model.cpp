@@ -334,13 +334,13 @@ std::function<void(int percent, int tag)> CommonModel::onlyNewPercents(std::func
 
 void CommonModel::sendFile(const FileModel& file, int tag, const Device& device,
                            std::function<void(int percent, int tag)> onProgress,
-                           std::function<void(bool ok, int tag)> onResult) {
+                           std::function<void(bool ok, int tag)> onResult, const Cancellation& cancel) {
     const std::shared_ptr<HoloDevice> d = live(device);
     if (!d) {
         answerLater(std::move(onResult), false, tag);
         return;
     }
-    d->sendFile(file, tag, onlyNewPercents(std::move(onProgress)), std::move(onResult));
+    d->sendFile(file, tag, onlyNewPercents(std::move(onProgress)), std::move(onResult), cancel);
 }
 
 void CommonModel::downloadFile(const QList<int>& indexes, const Device& device,

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/mvvm/base_model.h"
+#include "common/utils/cancellation.h"
 #include "model/bluetooth_device_model.h"
 #include "model/device_info.h"
 #include "model/device_config_model.h"
@@ -108,10 +109,13 @@ public:
     // the result's data is the list of codes that failed.
     using MaskResult = std::function<void(const ResponseModel<QList<int>>&)>;
     using MaskProgress = std::function<void(int percent)>;
-    void setMask(const Device& device, MaskResult onResult, MaskProgress onProgress, const QList<int>& commands = {});
+    // Once `cancel` is cancelled the commands after the pause are not sent; they count
+    // as failed (reason cancelled).
+    void setMask(const Device& device, MaskResult onResult, MaskProgress onProgress, const QList<int>& commands = {},
+                 const Cancellation& cancel = {});
     // The same run with every side mask at its own centre and fully open.
     void setFullMask(const Device& device, MaskResult onResult, MaskProgress onProgress,
-                     const QList<int>& commands = {});
+                     const QList<int>& commands = {}, const Cancellation& cancel = {});
 
     // Upload tags, handed back to the callbacks and never sent.
     static constexpr int playListFile = 240;
@@ -119,9 +123,10 @@ public:
     static constexpr int updateFile = 242;
 
     // onProgress hears each percent once: a piece that leaves it unchanged says nothing.
+    // Cancelling `cancel` closes the upload's link; it answers false (see HoloDevice::sendFile).
     void sendFile(const FileModel& file, int tag, const Device& device,
                   std::function<void(int percent, int tag)> onProgress,
-                  std::function<void(bool ok, int tag)> onResult);
+                  std::function<void(bool ok, int tag)> onResult, const Cancellation& cancel = {});
     // `onProgress` called only when the percent differs from the one before.
     static std::function<void(int percent, int tag)> onlyNewPercents(std::function<void(int percent, int tag)> onProgress);
     // Downloads play-list items into the audio-sync folder; onFinish(-1, false) when

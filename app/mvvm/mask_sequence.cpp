@@ -71,17 +71,17 @@ std::optional<MaskGeometry::Offset> offsetOf(const std::weak_ptr<HoloDevice>& ne
 }
 
 void runPlan(const Device& device, const MaskGeometry::SideMasks& sides, const QList<int>& commands,
-             CommonModel::MaskResult onResult, CommonModel::MaskProgress onProgress) {
+             CommonModel::MaskResult onResult, CommonModel::MaskProgress onProgress, const Cancellation& cancel) {
     const bool front = device && device->isTop;
     const int inner = device ? MaskGeometry::innerDiameter(device->name, front) : 0;
     MaskSequence::start(device, MaskGeometry::plan(front, inner, sides, commands), std::move(onResult),
-                        std::move(onProgress));
+                        std::move(onProgress), cancel);
 }
 
 }  // namespace
 
 void CommonModel::setMask(const Device& device, MaskResult onResult, MaskProgress onProgress,
-                          const QList<int>& commands) {
+                          const QList<int>& commands, const Cancellation& cancel) {
     MaskGeometry::SideMasks sides;
     if (device && !device->isTop) {
         MaskGeometry::Neighbours n;
@@ -91,25 +91,27 @@ void CommonModel::setMask(const Device& device, MaskResult onResult, MaskProgres
         n.right = offsetOf(device->rightDevice);
         sides = MaskGeometry::fromNeighbours(device->name, offsetOf(*device), n);
     }
-    runPlan(device, sides, commands, std::move(onResult), std::move(onProgress));
+    runPlan(device, sides, commands, std::move(onResult), std::move(onProgress), cancel);
 }
 
 void CommonModel::setFullMask(const Device& device, MaskResult onResult, MaskProgress onProgress,
-                              const QList<int>& commands) {
-    runPlan(device, MaskGeometry::fullyOpen(), commands, std::move(onResult), std::move(onProgress));
+                              const QList<int>& commands, const Cancellation& cancel) {
+    runPlan(device, MaskGeometry::fullyOpen(), commands, std::move(onResult), std::move(onProgress), cancel);
 }
 
 MaskSequence::MaskSequence(Key, Device device, MaskGeometry::Plan plan, CommonModel::MaskResult onResult,
-                           CommonModel::MaskProgress onProgress)
+                           CommonModel::MaskProgress onProgress, Cancellation cancel)
     : _device(std::move(device)),
       _plan(std::move(plan)),
       _onResult(std::move(onResult)),
       _onProgress(std::move(onProgress)),
+      _cancel(std::move(cancel)),
       _expected(_plan.size()) {}
 
 void MaskSequence::start(const Device& device, MaskGeometry::Plan plan, CommonModel::MaskResult onResult,
-                         CommonModel::MaskProgress onProgress) {
-    auto run = std::make_shared<MaskSequence>(Key{}, device, std::move(plan), std::move(onResult), std::move(onProgress));
+                         CommonModel::MaskProgress onProgress, const Cancellation& cancel) {
+    auto run = std::make_shared<MaskSequence>(Key{}, device, std::move(plan), std::move(onResult),
+                                              std::move(onProgress), cancel);
     run->_connection = DeviceManager::instance().getDevice(device);
     if (!run->_connection || run->_expected == 0) {
         // Nothing to send: the answer still comes later, as every answer does.
@@ -132,6 +134,10 @@ void MaskSequence::_send(const QList<MaskGeometry::Command>& commands) {
     for (const MaskGeometry::Command& command : commands) {
         const int code = command.code;
         const Setter setter = setterOf(code);
+        if (_cancel.isCancelled()) {
+            _answered(code, false, FailReason::cancelled);  // never sent
+            continue;
+        }
         if (!setter) {
             _answered(code, false, FailReason::badArgument);
             continue;

@@ -20,13 +20,14 @@ public:
     static constexpr int pauseMs = 15000;
 
     MaskSequence(Key, CommonModel::Device device, MaskGeometry::Plan plan, CommonModel::MaskResult onResult,
-                 CommonModel::MaskProgress onProgress);
+                 CommonModel::MaskProgress onProgress, Cancellation cancel);
 
     // onProgress(trunc(done / expected * 100)) after every answer but the last; then
     // onResult once: success, or fail when a command failed, with the failed codes
     // in the order they answered. With nothing to send it ends on the next turn.
+    // Cancelled during the pause, the commands after it are not sent and fail.
     static void start(const CommonModel::Device& device, MaskGeometry::Plan plan, CommonModel::MaskResult onResult,
-                      CommonModel::MaskProgress onProgress);
+                      CommonModel::MaskProgress onProgress, const Cancellation& cancel = {});
 
 private:
     void _send(const QList<MaskGeometry::Command>& commands);
@@ -40,6 +41,7 @@ private:
     MaskGeometry::Plan _plan;
     CommonModel::MaskResult _onResult;
     CommonModel::MaskProgress _onProgress;
+    Cancellation _cancel;
     qsizetype _expected = 0;
     qsizetype _done = 0;
     bool _anyFailed = false;

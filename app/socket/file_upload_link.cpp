@@ -60,6 +60,8 @@ FileUploadLink::FileUploadLink(const TransferConfig& config, const FileModel& fi
 
 FileUploadLink::~FileUploadLink() = default;
 
+void FileUploadLink::cancel() { _fail(FailReason::cancelled, QStringLiteral("cancelled")); }
+
 void FileUploadLink::_start() {
     // The file is opened first, so a file that cannot be read never opens a link.
     _file.setFileName(_fileModel.path);

@@ -46,6 +46,10 @@ public:
 
     ~FileUploadLink() override;
 
+    // Stops the upload: the link is reset and the result (false, reason cancelled)
+    // is called at once. Nothing after the result.
+    void cancel();
+
     // Bytes of the message the display has taken so far (header included).
     qint64 taken() const { return _taken; }
     // Most bytes that waited in the socket's own buffer at one time (one piece at most).

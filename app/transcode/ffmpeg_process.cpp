@@ -1,6 +1,7 @@
 #include "transcode/ffmpeg_process.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
@@ -11,18 +12,30 @@ Q_LOGGING_CATEGORY(lcTranscode, "orvanta.transcode")
 namespace FfmpegProcess {
 
 void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
-         std::function<void(const QByteArray&)> onStderr, std::function<void(const FfmpegOutcome&)> onFinished) {
+         std::function<void(const QByteArray&)> onStderr, std::function<void(const FfmpegOutcome&)> onFinished,
+         std::function<void(const QByteArray&)> onStdout, const Cancellation& cancel) {
+    if (cancel.isCancelled()) {
+        FfmpegOutcome outcome;
+        outcome.cancelled = true;
+        outcome.error = QStringLiteral("cancelled");
+        QTimer::singleShot(0, QCoreApplication::instance(), [onFinished, outcome] {
+            if (onFinished) onFinished(outcome);
+        });
+        return;
+    }
     // Parented to the application so a child still running at exit is ended with it.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
+    if (!onStdout) process->setStandardOutputFile(QProcess::nullDevice());
 
     struct State {
         QStringDecoder decoder{QStringDecoder::Utf8};
         bool done = false;
         bool stalled = false;
+        bool cancelled = false;
+        int cancelId = 0;
     };
     auto state = std::make_shared<State>();
 
@@ -46,9 +59,21 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
         if (onStderr) onStderr(chunk);
     };
 
-    auto finish = [process, state, onFinished](FfmpegOutcome outcome) {
+    auto drainStdout = [process, state, watchdog, onStdout] {
+        const QByteArray chunk = process->readAllStandardOutput();
+        if (chunk.isEmpty()) return;
+        if (watchdog->interval() > 0 && !state->stalled) watchdog->start();
+        onStdout(chunk);
+    };
+
+    auto finish = [process, state, onFinished, cancel](FfmpegOutcome outcome) {
         if (state->done) return;
         state->done = true;
+        cancel.forget(state->cancelId);
+        if (state->cancelled) {
+            outcome.cancelled = true;
+            outcome.error = QStringLiteral("cancelled");
+        }
         process->disconnect();
         process->deleteLater();
         QTimer::singleShot(0, QCoreApplication::instance(), [onFinished, outcome] {
@@ -57,14 +82,16 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
     };
 
     QObject::connect(process, &QProcess::readyReadStandardError, process, drainStderr);
+    if (onStdout) QObject::connect(process, &QProcess::readyReadStandardOutput, process, drainStdout);
     QObject::connect(process, &QProcess::started, watchdog, [watchdog] {
         if (watchdog->interval() > 0) watchdog->start();
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, state, watchdog, drainStderr, finish, stallTimeoutMs](int exitCode,
-                                                                                     QProcess::ExitStatus status) {
+                     [process, state, watchdog, drainStderr, drainStdout, onStdout, finish,
+                      stallTimeoutMs](int exitCode, QProcess::ExitStatus status) {
                          watchdog->stop();
                          drainStderr();
+                         if (onStdout) drainStdout();
                          FfmpegOutcome outcome;
                          outcome.started = true;
                          outcome.exitCode = exitCode;
@@ -88,6 +115,13 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
         finish(outcome);
     });
 
+    QPointer<QProcess> guard(process);
+    state->cancelId = cancel.onCancel([guard, state] {
+        if (!guard || state->done) return;
+        qCInfo(lcTranscode) << "ffmpeg run cancelled; stopping it";
+        state->cancelled = true;
+        guard->kill();
+    });
     qCInfo(lcTranscode).noquote() << "run" << program << arguments.join(QLatin1Char(' '));
     process->start();
 }

@@ -6,6 +6,7 @@
 #include "device/holo_device.h"
 #include "transcode/ffmpeg_input.h"
 #include "transcode/ffmpeg_process.h"
+#include "transcode/ffmpeg_progress.h"
 #include "transcode/video_size_parser.h"
 
 #include <QCoreApplication>
@@ -225,15 +226,18 @@ void TranscodeManager::getJYFfmpegCommandList(const QString& input, const QStrin
     });
 }
 
-void TranscodeManager::transcode(const QString& path, Callback callback, const QString& deviceName) {
-    transcode(path, std::move(callback), DeviceInfo::getDeviceInfoByWifiName(deviceName));
+void TranscodeManager::transcode(const QString& path, Callback callback, const QString& deviceName, Progress progress,
+                                 const Cancellation& cancel) {
+    transcode(path, std::move(callback), DeviceInfo::getDeviceInfoByWifiName(deviceName), std::move(progress), cancel);
 }
 
-void TranscodeManager::transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device) {
-    transcode(path, std::move(callback), device ? device->name : QString());
+void TranscodeManager::transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device,
+                                 Progress progress, const Cancellation& cancel) {
+    transcode(path, std::move(callback), device ? device->name : QString(), std::move(progress), cancel);
 }
 
-void TranscodeManager::transcode(const QString& path, Callback callback, const DeviceInfo& display) {
+void TranscodeManager::transcode(const QString& path, Callback callback, const DeviceInfo& display, Progress progress,
+                                 const Cancellation& cancel) {
     if (!QFileInfo(path).isFile()) return fail(callback, kFileMissing);
 
     const QString fileName = fileNameOf(path);
@@ -254,11 +258,15 @@ void TranscodeManager::transcode(const QString& path, Callback callback, const D
     const auto input = std::make_shared<FfmpegInput>(path, GlobalConfig::transcodePath);
     const QString in = input->path();
 
-    auto convert = [path, input, out, base, callback](const QStringList& arguments) {
+    auto convert = [path, input, out, base, callback, progress, cancel](const QStringList& arguments) {
+        if (cancel.isCancelled()) return answer(callback, false, std::nullopt);
         if (arguments.isEmpty()) return fail(callback, kInvalidFileType);
-        runConversion(path, out, base, arguments, [input, callback](bool ok, std::optional<FileModel> file) {
-            if (callback) callback(ok, std::move(file));
-        });
+        runConversion(
+            path, out, base, arguments,
+            [input, callback](bool ok, std::optional<FileModel> file) {
+                if (callback) callback(ok, std::move(file));
+            },
+            progress, cancel);
     };
 
     if (resolution == wideResolution) {
@@ -271,22 +279,37 @@ void TranscodeManager::transcode(const QString& path, Callback callback, const D
 }
 
 void TranscodeManager::runConversion(const QString& input, const QString& output, const QString& baseName,
-                                     const QStringList& arguments, Callback callback) {
+                                     const QStringList& arguments, Callback callback, Progress progress,
+                                     const Cancellation& cancel) {
     // An earlier output must not pass for this run's result. ffmpeg itself refuses
     // to write over its input, so that one is left alone.
-    if (!isSameFile(input, output)) QFile::remove(output);
+    const bool ownOutput = !isSameFile(input, output);
+    if (ownOutput) QFile::remove(output);
 
-    FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, stallTimeoutMs, {},
-                       [output, baseName, callback](const FfmpegOutcome& outcome) {
-                           if (!outcome.exitedNormally()) return fail(callback, outcome.error);
-                           const QFileInfo written(output);
-                           if (!written.isFile())
-                               return fail(callback, QStringLiteral("ffmpeg wrote no output file: %1").arg(output));
-                           if (outcome.exitCode != 0) return answer(callback, false, std::nullopt);
-                           if (written.size() <= 0)
-                               return fail(callback, QStringLiteral("ffmpeg wrote an empty file: %1").arg(output));
-                           answer(callback, true,
-                                  FileModel{baseName + QStringLiteral(".mp4"), output, written.size(),
-                                            QStringLiteral("mp4")});
-                       });
+    // Progress is only told while the run lasts: nothing after the answer.
+    auto live = std::make_shared<bool>(true);
+    auto percent = std::make_shared<FfmpegProgress>(arguments, [progress, live](int p) {
+        if (*live && progress) progress(p);
+    });
+    FfmpegProcess::run(
+        GlobalConfig::ffmpegPath, FfmpegProgress::progressArguments() + arguments, stallTimeoutMs,
+        [percent](const QByteArray& chunk) { percent->feedStderr(chunk); },
+        [output, baseName, callback, percent, live, ownOutput](const FfmpegOutcome& outcome) {
+            if (outcome.cancelled) {
+                *live = false;
+                if (ownOutput) QFile::remove(output);  // nothing half-written stays behind
+                return answer(callback, false, std::nullopt);
+            }
+            const QFileInfo written(output);
+            const bool ok = outcome.exitedNormally() && outcome.exitCode == 0 && written.isFile() && written.size() > 0;
+            if (ok) percent->finish();
+            *live = false;
+            if (!outcome.exitedNormally()) return fail(callback, outcome.error);
+            if (!written.isFile()) return fail(callback, QStringLiteral("ffmpeg wrote no output file: %1").arg(output));
+            if (outcome.exitCode != 0) return answer(callback, false, std::nullopt);
+            if (written.size() <= 0) return fail(callback, QStringLiteral("ffmpeg wrote an empty file: %1").arg(output));
+            answer(callback, true,
+                   FileModel{baseName + QStringLiteral(".mp4"), output, written.size(), QStringLiteral("mp4")});
+        },
+        [percent](const QByteArray& chunk) { percent->feedStdout(chunk); }, cancel);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/utils/cancellation.h"
 #include "model/device_info.h"
 #include "model/file_model.h"
 
@@ -27,6 +28,8 @@ public:
     // ok with the written file, or (false, nothing). Called exactly once, always on
     // a later turn of the event loop; the error toast (if any) follows it.
     using Callback = std::function<void(bool ok, std::optional<FileModel> file)>;
+    // The conversion's percent (0 to 100), each value once, rising; never after the callback.
+    using Progress = std::function<void(int percent)>;
 
     // A run of ffmpeg that prints nothing for this long is stuck (a corrupt picture
     // can make it loop without end) and is ended as a failure.
@@ -36,11 +39,16 @@ public:
     static inline const QString wideResolution = QStringLiteral("1300x512");
 
     // For the display of this name: resolution and bit rate from its hot-spot entry.
-    static void transcode(const QString& path, Callback callback, const QString& deviceName);
+    // `progress` follows the conversion. Cancelling `cancel` stops ffmpeg, removes what
+    // it had written and answers (false, nothing) without a toast.
+    static void transcode(const QString& path, Callback callback, const QString& deviceName, Progress progress = {},
+                          const Cancellation& cancel = {});
     // For the display of that connection object (by its name).
-    static void transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device);
+    static void transcode(const QString& path, Callback callback, const std::shared_ptr<HoloDevice>& device,
+                          Progress progress = {}, const Cancellation& cancel = {});
     // For a display whose resolution and bit rate are already known.
-    static void transcode(const QString& path, Callback callback, const DeviceInfo& display);
+    static void transcode(const QString& path, Callback callback, const DeviceInfo& display, Progress progress = {},
+                          const Cancellation& cancel = {});
 
     // "video", "gif", "image" or "" from the whole file name, case-insensitively.
     static QString getFileType(const QString& fileName);
@@ -106,9 +114,12 @@ public:
     // Either `result` is called once, on a later turn of the event loop (tiles only on
     // success), or a grid of one display or a source whose size cannot be read shows
     // its fixed toast and nothing is called. `progress` never follows `result`.
+    // Cancelling `cancel` ends the running ffmpeg, empties the work folder and answers
+    // (false, "", nothing) without a toast.
     static void unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
                                   std::function<void(int percent)> progress, const QString& resolution,
-                                  UnionCutResult result, int rows, const QString& layoutName);
+                                  UnionCutResult result, int rows, const QString& layoutName,
+                                  const Cancellation& cancel = {});
     // GlobalConfig::transcodePath + "/union/<layout>_<rows>x<columns>"; "" when the
     // layout name cannot be one folder name.
     static QString unionWorkFolder(const QString& layoutName, int rows, int columns);
@@ -124,5 +135,6 @@ public:
 
 private:
     static void runConversion(const QString& input, const QString& output, const QString& baseName,
-                              const QStringList& arguments, Callback callback);
+                              const QStringList& arguments, Callback callback, Progress progress,
+                              const Cancellation& cancel);
 };

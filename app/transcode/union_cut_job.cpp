@@ -71,6 +71,7 @@ public:
         QString layoutName;
         std::function<void(int)> progress;
         TranscodeManager::UnionCutResult result;
+        Cancellation cancel;
     };
 
     explicit UnionCutJob(Inputs inputs) : _in(std::move(inputs)) {}
@@ -85,6 +86,7 @@ public:
 
 private:
     void afterProbe(QSize size, const FfmpegOutcome& outcome) {
+        if (_in.cancel.isCancelled()) return answer(false, QString());
         // A program that cannot run is told as such, not as a source without a size.
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         if (size.width() < 1 || size.height() < 1) return UserMessages::text(kProbeFailed);
@@ -167,8 +169,9 @@ private:
         _runFirst = first;
         _runCount = count;
         auto self = shared_from_this();
-        FfmpegProcess::run(GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
-                           [self, run](const FfmpegOutcome& outcome) { self->afterRun(run, outcome); });
+        FfmpegProcess::run(
+            GlobalConfig::ffmpegPath, arguments, TranscodeManager::stallTimeoutMs, {},
+            [self, run](const FfmpegOutcome& outcome) { self->afterRun(run, outcome); }, {}, _in.cancel);
     }
 
     // The tile a failed run is told by. An exit code names no output: then the first
@@ -186,6 +189,10 @@ private:
     }
 
     void afterRun(int run, const FfmpegOutcome& outcome) {
+        if (outcome.cancelled) {
+            emptyFolder(_folder);  // no tile of a cancelled cut stays behind
+            return answer(false, QString());
+        }
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         const int first = firstOf(run);
         const int count = firstOf(run + 1) - first;
@@ -263,10 +270,12 @@ QString TranscodeManager::unionWorkFolder(const QString& layoutName, int rows, i
 
 void TranscodeManager::unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
                                          std::function<void(int percent)> progress, const QString& resolution,
-                                         UnionCutResult result, int rows, const QString& layoutName) {
+                                         UnionCutResult result, int rows, const QString& layoutName,
+                                         const Cancellation& cancel) {
     // A single display is not a wall; nor is a grid without rows or columns.
     if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return UserMessages::text(kGridTooSmall);
     auto job = std::make_shared<UnionCutJob>(UnionCutJob::Inputs{path, bitRate, resolution, rows, columns, side,
-                                                                 layoutName, std::move(progress), std::move(result)});
+                                                                 layoutName, std::move(progress), std::move(result),
+                                                                 cancel});
     job->start();
 }

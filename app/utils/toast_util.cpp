@@ -4,6 +4,7 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/delay_scheduler.h"
 #include "common/view/theme/theme.h"
+#include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "utils/screen_util.h"
 
@@ -79,7 +80,7 @@ private:
             _waiting.pop_front();
             toast->move(where ? where->topLeft() : QPoint(qMax(0, (_window->width() - toast->width()) / 2), 0));
             toast->show();
-            toast->raise();
+            Navigator::setLayer(toast, Navigator::Layer::toast);  // over dialogs and the busy overlay
             _shown.append(toast);
             DelayScheduler::after(ToastUtil::visibleMs, toast, [this, toast] {
                 _shown.removeAll(toast);
@@ -117,7 +118,9 @@ std::optional<QRect> ToastUtil::place(const QSize& window, const QSize& size, in
 
 void ToastUtil::showPcToast(QWidget* context, const QString& message, bool showSuccess, double width) {
     if (g_observer) g_observer(message, showSuccess);
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    // The busy overlay keeps the focus: Escape on it is its cancel.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != BusyOverlay::widget()) focused->clearFocus();
 
     QPointer<QWidget> host = Navigator::instance().host();
     if (!host) host = GlobalConfig::rootContext;

@@ -238,8 +238,8 @@ TEST_F(TranscodeFfmpeg, FfmpegGetsEachArgumentWholeAndInOrder) {
     EXPECT_EQ(o.file->path, out);
     const auto runs = recordedRuns(log);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (QStringList{"-y", "-i", "file:" + input, "-c:v", "libx264", "-vprofile", "baseline", "-level",
-                                    "30", "-s", "512x512", "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-ac", "2",
+    EXPECT_EQ(runs[0], (QStringList{"-progress", "pipe:1", "-y", "-i", "file:" + input, "-c:v", "libx264", "-vprofile",
+                                    "baseline", "-level", "30", "-s", "512x512", "-r", "30", "-refs", "1", "-c:a", "libmp3lame", "-ac", "2",
                                     "-ar", "22050", "-pix_fmt", "yuvj420p", "file:" + out}));
     EXPECT_EQ(QSize(probe(out).width, probe(out).height), QSize(512, 512));
 }
@@ -323,8 +323,8 @@ TEST_F(TranscodeFfmpeg, WideModelProbesFirstThenConverts) {
     const auto runs = recordedRuns(log);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0], (QStringList{"-i", "file:" + input}));
-    EXPECT_EQ(runs[1], (QStringList{"-y", "-f", "gif", "-i", "file:" + input, "-i", "file:" + input,
-                                    "-filter_complex", G, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30",
+    EXPECT_EQ(runs[1], (QStringList{"-progress", "pipe:1", "-y", "-f", "gif", "-i", "file:" + input, "-i",
+                                    "file:" + input, "-filter_complex", G, "-c:v", "libx264", "-vprofile", "baseline", "-level", "30",
                                     "-r", "30", "-refs", "1", "-b:v", "2M", "-c:a", "libmp3lame", "-ac", "2", "-ar",
                                     "22050", "-pix_fmt", "yuvj420p", "file:" + out}));
 }

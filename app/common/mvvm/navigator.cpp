@@ -6,8 +6,11 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
+const char* const kLayer = "navigatorLayer";
+
 // Full-size dimming layer that hosts one dialog in its centre.
 class DialogBarrier : public QWidget {
 public:
@@ -68,6 +71,25 @@ Navigator& Navigator::instance() {
     return *navigator;
 }
 
+void Navigator::setLayer(QWidget* overlay, Layer layer) {
+    if (!overlay) return;
+    overlay->setProperty(kLayer, int(layer));
+    restack(overlay->parentWidget());
+}
+
+void Navigator::restack(QWidget* host) {
+    if (!host) return;
+    QList<QWidget*> overlays;
+    for (QObject* child : host->children()) {  // bottom to top
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->property(kLayer).isValid()) overlays.append(w);
+    }
+    std::stable_sort(overlays.begin(), overlays.end(), [](QWidget* a, QWidget* b) {
+        return a->property(kLayer).toInt() < b->property(kLayer).toInt();
+    });
+    for (QWidget* w : overlays) w->raise();
+}
+
 void Navigator::setHost(QWidget* host) {
     if (_host) _host->removeEventFilter(this);
     _host = host;
@@ -97,6 +119,7 @@ void Navigator::showDialog(QWidget* content, bool barrierDismissible, std::funct
     barrier->relayout();
     barrier->show();
     barrier->raise();
+    setLayer(barrier, Layer::dialog);  // under the busy overlay and the toasts
     content->setFocus(Qt::OtherFocusReason);
 }
 

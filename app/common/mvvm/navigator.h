@@ -10,10 +10,20 @@
 // on top has the keyboard focus: a new one takes it when it opens; when the top one
 // closes, the focus goes back to where it was before it opened, or else to the
 // dialog that is on top now. Tab goes round the top dialog's own controls.
+//
+// Over the host the overlays stack in layers, bottom to top: dialogs, the busy
+// overlay, toasts; within a layer the one shown last is on top.
 class Navigator : public QObject {
     Q_OBJECT
 public:
+    enum class Layer { dialog = 1, busy = 2, toast = 3 };
+
     static Navigator& instance();
+
+    // Puts `overlay` (a child of its host) in `layer` and restacks its host.
+    static void setLayer(QWidget* overlay, Layer layer);
+    // Raises the overlays of `host` in layer order; other children stay below them.
+    static void restack(QWidget* host);
 
     void setHost(QWidget* host);
     QWidget* host() const { return _host; }

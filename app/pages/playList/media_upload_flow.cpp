@@ -14,14 +14,20 @@
 
 namespace {
 using S = StringExtension;
+
+// The overlay's text for a stage at a percent ("uploading:30%").
+QString stageText(const char* key, int percent) {
+    return S::tr(QString::fromLatin1(key)) + QLatin1Char(':') + QString::number(percent) + QLatin1Char('%');
+}
 }  // namespace
 
-// One run: the picked files and the names this run has sent.
+// One run: the picked files, the names this run has sent and its cancel.
 struct MediaUploadFlow::Run {
     Options options;
     CommonModel model;
     QList<FileModel> files;
     QSet<QString> sentNames;
+    Cancellation cancel;
 };
 
 QString MediaUploadFlow::convertedName(const QString& fileName) {
@@ -36,13 +42,16 @@ void MediaUploadFlow::addFiles(Options options) {
         auto run = std::make_shared<Run>();
         run->options = options;
         run->files = files;
+        run->cancel = BusyOverlay::showCancellable(S::tr("uploading"));
         _uploadFile(run, 0);
     });
 }
 
 void MediaUploadFlow::_uploadFile(const std::shared_ptr<Run>& run, int index) {
-    if (index >= run->files.size()) {
+    const bool cancelled = run->cancel.isCancelled();
+    if (index >= run->files.size() || cancelled) {
         BusyOverlay::dismiss();
+        if (cancelled) ToastUtil::successToast("cancelled");  // what the user asked for: no failure
         if (run->options.afterLast) run->options.afterLast();
         return;
     }
@@ -50,25 +59,21 @@ void MediaUploadFlow::_uploadFile(const std::shared_ptr<Run>& run, int index) {
     const std::shared_ptr<HoloDevice>& device = run->options.device;
     BusyOverlay::show(S::tr("uploading"));
 
-    auto onProgress = [](int percent, int) {
-        BusyOverlay::showProgress(percent / 100.0, S::tr("uploading") + ":" + QString::number(percent) + "%");
-    };
+    auto onProgress = [](int percent, int) { BusyOverlay::showProgress(percent / 100.0, stageText("uploading", percent)); };
     // Each file's message comes before the next file is taken, so that the
-    // messages of a run follow the order of its files.
+    // messages of a run follow the order of its files. A cancelled upload is no failure.
     auto onResult = [run, index](bool ok, int) {
-        BusyOverlay::dismiss();
         if (ok) ToastUtil::successToast("uploadSuccess");
-        else ToastUtil::errorToast("uploadFail");
+        else if (!run->cancel.isCancelled()) ToastUtil::errorToast("uploadFail");
         _uploadFile(run, index + 1);
     };
     auto refuse = [run, index](const char* key) {
-        BusyOverlay::dismiss();
         ToastUtil::errorToast(key);
         _uploadFile(run, index + 1);
     };
     // Display programs and updates go up as they are.
     if (ZyrFileUtil::isUpdateFile(file)) {
-        run->model.sendFile(file, CommonModel::updateFile, device, onProgress, onResult);
+        run->model.sendFile(file, CommonModel::updateFile, device, onProgress, onResult, run->cancel);
         return;
     }
     if (!ZyrFileUtil::isSupportFile(file)) return refuse("notSupportFile");
@@ -86,17 +91,20 @@ void MediaUploadFlow::_uploadFile(const std::shared_ptr<Run>& run, int index) {
     TranscodeManager::transcode(
         file.path,
         [run, index, target, onProgress, onResult](bool ok, std::optional<FileModel> converted) {
-            BusyOverlay::dismiss();
             if (!ok || !converted) {
-                ToastUtil::errorToast("transcodeFail");
+                if (!run->cancel.isCancelled()) ToastUtil::errorToast("transcodeFail");
                 _uploadFile(run, index + 1);
                 return;
             }
             ToastUtil::successToast("transcodeSuccessUploadFile");
             run->sentNames.insert(target);
             run->sentNames.insert(converted->name);
+            BusyOverlay::show(S::tr("uploading"));
             const FileModel upload{converted->name, converted->path, converted->size, converted->extension};
-            run->model.sendFile(upload, CommonModel::mediaFile, run->options.device, onProgress, onResult);
+            run->model.sendFile(upload, CommonModel::mediaFile, run->options.device, onProgress, onResult,
+                                run->cancel);
         },
-        device->name);
+        device->name,
+        [](int percent) { BusyOverlay::showProgress(percent / 100.0, stageText("transcoding", percent)); },
+        run->cancel);
 }

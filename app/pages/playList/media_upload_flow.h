@@ -11,7 +11,11 @@ class HoloDevice;
 
 // Brings picked files onto a display: each file is tested, media files are
 // converted by ffmpeg and uploaded, display programs and updates go up as they
-// are, strictly one after another, behind the busy overlay.
+// are, strictly one after another, behind one busy overlay that stays up from the
+// first file to the last and shows the conversion's and the upload's percent.
+// Its "cancel" (or Escape) stops the run: the running ffmpeg ends and its output
+// is removed, or the running upload closes its link; no later file is taken, and
+// the run ends with the one toast "cancelled" in place of a failure.
 class MediaUploadFlow {
 public:
     // Files larger than this are not converted (2 GiB; exactly 2 GiB passes).

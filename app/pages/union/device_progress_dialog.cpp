@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -77,10 +78,28 @@ QWidget* row(const Run& run, const QString& name) {
     QSizePolicy keep = retry->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     retry->setSizePolicy(keep);
-    retry->setVisible(run->result(name) == false);
+    retry->setVisible(run->result(name) == false && !run->isCancelled());
     layout->addWidget(retry);
     layout->addStretch(1);
     return row;
+}
+
+// Stops the run; once pressed it says so and does nothing more.
+QWidget* cancelButton(const Run& run) {
+    const bool cancelled = run->isCancelled();
+    QPushButton* button =
+        Theme::dialogButton(StringExtension::tr(cancelled ? QStringLiteral("cancelled") : QStringLiteral("cancel")),
+                            cancelled ? Theme::PillKind::inactive : Theme::PillKind::neutral, "deviceProgressCancel");
+    button->setEnabled(!cancelled);
+    button->setFixedWidth(ScreenUtil::w(DeviceProgressDialog::barWidth / 2));
+    QObject::connect(button, &QPushButton::clicked, button, [run] { run->cancel(); });
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(button);
+    layout->addStretch(1);
+    return line;
 }
 
 QWidget* rows(const Run& run) {
@@ -118,7 +137,7 @@ namespace DeviceProgressDialog {
 
 int rowDraws() { return g_rowDraws; }
 
-double heightFor(int rows) { return std::min(std::max(rows, 1) * rowHeight, maxHeight); }
+double heightFor(int rows) { return std::min(std::max(rows, 1) * rowHeight, maxHeight) + cancelRowHeight; }
 
 QWidget* build(const Run& run) {
     auto* content = new QWidget;
@@ -130,6 +149,8 @@ QWidget* build(const Run& run) {
     column->addWidget(titleLine(run->titleKey()));
     column->addSpacing(ScreenUtil::w(kTitleGap));
     column->addWidget(rows(run), 1);
+    column->addSpacing(ScreenUtil::w(kTitleGap));
+    column->addWidget(new ListenWidget(run, QStringList{DeviceProgressRun::cancelledId()}, [run] { return cancelButton(run); }));
     column->addSpacing(ScreenUtil::w(kTitleGap));
     return content;
 }

@@ -9,15 +9,17 @@ class QWidget;
 
 // The per-display progress dialog of the union actions: a title with a close icon,
 // then one row per cell of the run: a liquid bar with the display's name and its
-// percent, and a retry icon while the display's last attempt has failed. Only its
-// close icon closes it; closing it stops nothing. A row is built again when its
-// display's result changes; a new percent only moves the row's bar.
+// percent, and a retry icon while the display's last attempt has failed; at the foot
+// a "cancel" button that stops the run. Only its close icon closes it; closing it
+// stops nothing. A row is built again when its display's result changes; a new
+// percent only moves the row's bar.
 namespace DeviceProgressDialog {
 inline constexpr double width = 450;  // design units
 inline constexpr double rowHeight = 120;
 inline constexpr double maxHeight = 480;
 inline constexpr double barWidth = 400;
 inline constexpr double barHeight = 35;
+inline constexpr double cancelRowHeight = 55;  // the cancel button and the gap under it
 
 // The box's height for `rows` rows, in design units.
 double heightFor(int rows);

@@ -11,8 +11,10 @@ int DeviceProgressRun::Report::progress() const { return _run->progress(_name); 
 std::optional<bool> DeviceProgressRun::Report::result() const { return _run->result(_name); }
 DisplayStepReport DeviceProgressRun::Report::stepReport() const {
     return {[report = *this](int percent) { report.setProgress(percent); },
-            [report = *this](bool ok) { report.setResult(ok); }};
+            [report = *this](bool ok) { report.setResult(ok); }, cancellation()};
 }
+
+const Cancellation& DeviceProgressRun::Report::cancellation() const { return _run->_cancel; }
 
 DeviceProgressRun::DeviceProgressRun(Key, QList<UnionCell> cells, Options options)
     : _cells(std::move(cells)), _options(std::move(options)) {
@@ -50,19 +52,28 @@ void DeviceProgressRun::start() {
 }
 
 void DeviceProgressRun::startStep(const UnionCell& cell) {
-    if (!_options.step) return;
+    if (!_options.step || isCancelled()) return;
     const Device device = _options.makeDevice(cell);
     _options.step(device, Report(self(), cell.device.wifiName));
 }
 
 bool DeviceProgressRun::retry(const QString& name) {
-    if (result(name) != false) return false;
+    if (isCancelled() || result(name) != false) return false;
     const auto cell = std::find_if(_cells.cbegin(), _cells.cend(),
                                    [&name](const UnionCell& c) { return c.device.wifiName == name; });
     if (cell == _cells.cend()) return false;
     setProgress(name, _options.retryPercent);
     setResult(name, true);
     startStep(*cell);
+    return true;
+}
+
+bool DeviceProgressRun::cancel() {
+    if (isCancelled()) return false;
+    _cancel.cancel();
+    QStringList ids{cancelledId()};
+    for (const UnionCell& cell : _cells) ids.append(resultId(cell.device.wifiName));  // retries go
+    notifyDataChanged(ids);
     return true;
 }
 

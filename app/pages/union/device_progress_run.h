@@ -1,5 +1,6 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
+#include "common/utils/cancellation.h"
 #include "common/utils/clock.h"
 #include "pages/union/display_step_report.h"
 #include "pages/union/union_data_model.h"
@@ -58,6 +59,9 @@ public:
         std::optional<bool> result() const;
         // The same two reports, for steps written against DisplayStepReport.
         DisplayStepReport stepReport() const;
+        // The run's cancel: a step sends nothing more once it is cancelled.
+        const Cancellation& cancellation() const;
+        bool cancelled() const { return cancellation().isCancelled(); }
 
     private:
         friend class DeviceProgressRun;
@@ -93,14 +97,19 @@ public:
 
     static QString progressId(const QString& name) { return name + QStringLiteral("progress"); }
     static QString resultId(const QString& name) { return name + QStringLiteral("result"); }
+    static QString cancelledId() { return QStringLiteral("runCancelled"); }
 
     // Starts the step once for every display, one after another without waiting.
     void start();
     // Starts the part of `name` again when its last attempt failed: progress := the
     // retry percent, result := true (which hides the retry), a new connection object,
-    // the step. False, and nothing happens, for any other state, so a second press
-    // before the row has redrawn does not run the part twice.
+    // the step. False, and nothing happens, for any other state (a cancelled run
+    // too), so a second press before the row has redrawn does not run the part twice.
     bool retry(const QString& name);
+    // Stops the run: steps send no further command (those on their way still answer),
+    // uploads close their links, no retry starts. False when it was cancelled before.
+    bool cancel();
+    bool isCancelled() const { return _cancel.isCancelled(); }
 
     const QString& titleKey() const { return _options.titleKey; }
     int retryPercent() const { return _options.retryPercent; }
@@ -126,4 +135,5 @@ private:
     QHash<QString, bool> _result;
     std::unique_ptr<ClockTimer> _progressGap;  // runs while a progress notification is recent
     QSet<QString> _progressChanged;            // names whose percent changed during the gap
+    Cancellation _cancel = Cancellation::make();
 };

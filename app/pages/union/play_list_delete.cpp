@@ -45,6 +45,7 @@ void run(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<HoloDe
                 target = choose(*r.data);
                 if (!target) return report.result(false);
             }
+            if (report.cancelled()) return report.result(false);
             pending->insert(name, *target);
             model->deleteVideo(
                 target->index,

@@ -27,6 +27,7 @@ public:
 
     // checkFileIsExist: a display that lists the picture already gets nothing.
     void start() {
+        if (stopped()) return;
         auto self = shared_from_this();
         _model->readDevicePlayList(
             [self](const ResponseModel<QList<PlayListItem>>& r) {
@@ -43,8 +44,14 @@ public:
 
 private:
     void fail() const { _report.result(false); }
+    // Each stage starts only while the run goes on.
+    bool stopped() const {
+        if (_report.cancelled()) fail();
+        return _report.cancelled();
+    }
 
     void sendVideo() {
+        if (stopped()) return;
         auto self = shared_from_this();
         _model->sendFile(
             _video, CommonModel::mediaFile, _device,
@@ -52,10 +59,12 @@ private:
             [self](bool ok, int) {
                 if (!ok) return self->fail();
                 DelayScheduler::after(pauseAfterUploadMs, QCoreApplication::instance(), [self] { self->readListAgain(); });
-            });
+            },
+            _report.cancel);
     }
 
     void readListAgain() {
+        if (stopped()) return;
         auto self = shared_from_this();
         _model->readDevicePlayList(
             [self](const ResponseModel<QList<PlayListItem>>& r) {
@@ -71,6 +80,7 @@ private:
     }
 
     void readListName() {
+        if (stopped()) return;
         auto self = shared_from_this();
         _model->readCurrentPlayListName(
             [self](const ResponseModel<QString>& r) {
@@ -84,6 +94,7 @@ private:
     }
 
     void sendList(const QString& listName) {
+        if (stopped()) return;
         // The local copy's path is made of the display's and the list's names; both
         // must be one plain folder or file name.
         const PlayListFile::Written written =
@@ -103,6 +114,7 @@ private:
     }
 
     void play() {
+        if (stopped()) return;
         auto self = shared_from_this();
         _model->playIndex(
             _index,

@@ -14,6 +14,7 @@
 namespace {
 using S = StringExtension;
 using Run = std::shared_ptr<DeviceProgressRun>;
+const QString kCancelled = QStringLiteral("cancelled");
 
 
 // The union page's model, keeping its view model alive while a chain needs it.
@@ -50,17 +51,18 @@ void UnionViewModel::_uploadVideo() {
     auto vm = self();
     chooseFile([vm](const FileModel& file) {
         if (!vm->masterDevice) return;
-        BusyOverlay::show(S::tr("transcoding"));
+        const Cancellation cancel = BusyOverlay::showCancellable(S::tr("transcoding"));
         // Converted once, for the host's model, and the same file sent to every display.
         TranscodeManager::transcode(
             file.path,
-            [vm](bool ok, std::optional<FileModel> converted) {
+            [vm, cancel](bool ok, std::optional<FileModel> converted) {
                 BusyOverlay::dismiss();
+                if (cancel.isCancelled()) return UserMessages::success(kCancelled);
                 if (!ok || !converted) return UserMessages::error(QStringLiteral("transcodeFail"));
                 vm->_uploadToEachDisplay(
                     UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
             },
-            DeviceProgressRun::networkDevice(*vm->masterDevice));
+            DeviceProgressRun::networkDevice(*vm->masterDevice), UnionFileUpload::showTranscodeProgress, cancel);
     });
 }
 
@@ -71,17 +73,24 @@ void UnionViewModel::_cutAddVideo() {
         if (!vm->masterDevice) return;
         const UnionDataModel layout = vm->currentUnionDataModel.value();
         const DeviceInfo host = *vm->masterDevice;
+        // The cut's first percent brings the overlay, with its cancel.
+        const Cancellation cancel = Cancellation::make();
         TranscodeManager::unionCutTransCode(
             file.path, host.bitRate, layout.columns, host.pixelSize,
-            UnionFileUpload::showCutProgress,
+            [cancel](int percent) {
+                if (!cancel.isCancelled() && !BusyOverlay::canCancel())
+                    BusyOverlay::allowCancel([cancel] { cancel.cancel(); });
+                UnionFileUpload::showCutProgress(percent);
+            },
             host.resolution,
-            [vm](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
+            [vm, cancel](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
                 BusyOverlay::dismiss();
+                if (cancel.isCancelled()) return UserMessages::success(kCancelled);
                 if (!ok) return UserMessages::text(message);
                 vm->_uploadToEachDisplay(
                     UnionFileUpload::tilesByDisplay(vm->currentUnionDataModel.value().cells, tiles));
             },
-            layout.rows, layout.name);
+            layout.rows, layout.name, cancel);
     });
 }
 
@@ -89,12 +98,13 @@ void UnionViewModel::uploadCorrectPicture() {
     clearAllEntries();
     if (!masterDevice) return;
     auto vm = self();
-    BusyOverlay::show(S::tr("transcoding"));
+    const Cancellation cancel = BusyOverlay::showCancellable(S::tr("transcoding"));
     // Converted once, for the host's model; every display receives the same video.
     TranscodeManager::transcode(
         ScreenCorrection::picturePath(),
-        [vm](bool ok, std::optional<FileModel> video) {
+        [vm, cancel](bool ok, std::optional<FileModel> video) {
             BusyOverlay::dismiss();
+            if (cancel.isCancelled()) return UserMessages::success(kCancelled);
             if (!ok || !video) return UserMessages::error(QStringLiteral("transcodeFail"));
             auto model = modelOf(vm);
             const FileModel file = *video;
@@ -108,7 +118,7 @@ void UnionViewModel::uploadCorrectPicture() {
             };
             vm->showDeviceProgressDialog(std::move(options));
         },
-        DeviceProgressRun::networkDevice(*masterDevice));
+        DeviceProgressRun::networkDevice(*masterDevice), UnionFileUpload::showTranscodeProgress, cancel);
 }
 
 Run UnionViewModel::deleteCorrectPicture() {

@@ -23,6 +23,11 @@ QString cutProgressText(int percent) {
 
 void showCutProgress(int percent) { BusyOverlay::showProgress(percent / 100.0, cutProgressText(percent)); }
 
+void showTranscodeProgress(int percent) {
+    BusyOverlay::showProgress(percent / 100.0, StringExtension::tr(QStringLiteral("transcoding")) + QLatin1Char(':') +
+                                                   QString::number(percent) + QLatin1Char('%'));
+}
+
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file) {
     UploadTable table;
     for (const UnionCell& cell : cells) table.insert(cell.device.wifiName, file);
@@ -46,7 +51,7 @@ void sendFile(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<c
     if (file == table->cend()) return;
     model->sendFile(
         *file, CommonModel::mediaFile, device, [report](int percent, int) { report.progress(percent); },
-        [report](bool ok, int) { report.result(ok); });
+        [report](bool ok, int) { report.result(ok); }, report.cancel);
 }
 
 }  // namespace UnionFileUpload

@@ -30,6 +30,8 @@ std::optional<QString> refusal(const FileModel& file);
 QString cutProgressText(int percent);
 // The busy overlay's progress form for a cut at `percent`.
 void showCutProgress(int percent);
+// The busy overlay's progress form for a conversion at `percent` ("<transcoding>:30%").
+void showTranscodeProgress(int percent);
 
 // Every cell's display gets the same file.
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file);

@@ -17,7 +17,7 @@ void run(CommonModel& model, Program program, const CommonModel::Device& device,
             if (failed) failed(r.data.value_or(QList<int>{}));
             report.setResult(false);
         },
-        [report](int percent) { report.setProgress(from + percent / 2); }, codes);
+        [report](int percent) { report.setProgress(from + percent / 2); }, codes, report.cancellation());
 }
 
 }  // namespace UnionMaskRow

@@ -82,10 +82,11 @@ void UnionResetAction::_reset(const Device& device, const Report& report) {
 
 void UnionResetAction::_centre(Axis axis, int percent, const Device& device, const Report& report,
                                std::function<void()> next) {
+    if (report.cancelled()) return report.setResult(false);
     (_vm->model().*axis)(
         centre,
         [report, percent, next = std::move(next)](const ResponseModel<bool>& r) {
-            if (!r.isSuccess()) {
+            if (!r.isSuccess() || report.cancelled()) {  // a cancelled run sends nothing more
                 report.setResult(false);
                 return;
             }

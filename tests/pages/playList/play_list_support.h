@@ -41,7 +41,7 @@ inline const QStringList& screenKeys() {
         "deleteVideo", "deleteThisFile", "clearVideos", "clearVideosSure2", "cancel", "sure",
         "dataAqFailed", "saveFail", "saveSuccess", "loading", "plzSelectFile", "uploading",
         "notSupportFile", "fileNotThan2G", "fileNameRepeat", "fileNameIllegal", "transcoding",
-        "transcodeFail", "transcodeSuccessUploadFile", "uploadSuccess", "uploadFail"};
+        "transcodeFail", "transcodeSuccessUploadFile", "uploadSuccess", "uploadFail", "cancelled"};
     return keys;
 }
 

@@ -7,6 +7,7 @@
 #include "transcode/transcode_manager.h"
 
 #include <QFileInfo>
+#include <QTest>
 #include <QRegularExpression>
 
 using namespace playlist_test;
@@ -178,6 +179,93 @@ TEST_F(PlayListUploadTest, UpdateFilesShowTheUploadProgress) {
     EXPECT_EQ(s.upload.uploads()[0].data, program);
     EXPECT_FALSE(BusyOverlay::isShowing());
     refreshAfterTheRun(s, s.listReads());
+}
+
+namespace {
+// Counts how often a widget is hidden and shown again.
+struct VisibilityCount : QObject {
+    int hides = 0;
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++hides;
+        if (e->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(PlayListUploadTest, OneOverlayStaysUpFromTheFirstFileToTheLast) {
+    Screen s;
+    s.open();
+    pick({picked("one.mov", clips.video("one.mov")), picked("two.avi", clips.video("two.avi")),
+          picked("three.mkv", clips.video("three.mkv"))});
+    s.tap("addButton");
+    ASSERT_TRUE(waitUntil([] { return BusyOverlay::isShowing(); }));
+    QPointer<QWidget> overlay = BusyOverlay::widget();
+    ASSERT_NE(overlay, nullptr);
+    VisibilityCount count;
+    overlay->installEventFilter(&count);
+    QStringList transcodePercents;
+    int widgetChanges = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (BusyOverlay::isShowing() && BusyOverlay::widget() != overlay) ++widgetChanges;
+        if (BusyOverlay::status().startsWith("transcoding:")) transcodePercents.append(BusyOverlay::status());
+        return s.upload.uploads().size() == 3 && !BusyOverlay::isShowing();
+    }, 60000)) << toasts.messages().join(", ").toStdString();
+    EXPECT_EQ(count.hides, 1) << "hidden once, after the last file";
+    EXPECT_EQ(count.shows, 0) << "never shown again in between";
+    EXPECT_EQ(widgetChanges, 0);
+    EXPECT_EQ(toasts.messages(), QStringList({"transcodeSuccessUploadFile", "uploadSuccess", "transcodeSuccessUploadFile",
+                                              "uploadSuccess", "transcodeSuccessUploadFile", "uploadSuccess"}));
+    EXPECT_FALSE(transcodePercents.isEmpty()) << "the conversion shows its percent";
+    refreshAfterTheRun(s, s.listReads());
+}
+
+// A cancel (the button or Escape) ends the run where it is: the upload's link is
+// closed, no later file is taken, and the one message is "cancelled".
+TEST_F(PlayListUploadTest, CancelDuringAnUploadClosesItsLinkAndEndsTheRun) {
+    Screen s(QStringLiteral("Orvanta_KE51_0001"), {"rendo_stream,1M,1"});
+    s.open();
+    s.upload.readSlowly(16 * 1024, 10);
+    const QByteArray program(4 * 1024 * 1024, 'P');
+    pick({picked("rendo_stream", clips.bytes("rendo_stream", program)),
+          picked("rendo_stream2", clips.bytes("rendo_stream2", program)),
+          picked("rendo_stream3", clips.bytes("rendo_stream3", program))});
+    const int reads = s.listReads();
+    s.tap("addButton");
+    ASSERT_TRUE(waitUntil([] { return BusyOverlay::isProgress() && BusyOverlay::progress() > 0.1; }, 30000));
+    ASSERT_TRUE(BusyOverlay::canCancel());
+    QTest::keyClick(BusyOverlay::widget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !BusyOverlay::isShowing() && !refreshes().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !s.upload.uploads().isEmpty(); }));
+    EXPECT_EQ(toasts.messages(), QStringList{"cancelled"}) << "no failure toast";
+    EXPECT_EQ(s.upload.connectionCount(), 1) << "no later file";
+    EXPECT_FALSE(s.upload.uploads()[0].complete());
+    refreshAfterTheRun(s, reads);
+}
+
+TEST_F(PlayListUploadTest, CancelDuringAConversionLeavesNoOutput) {
+    Screen s;
+    s.open();
+    QProcess make;
+    const QString longClip = clips.path("long.mov");
+    make.start(Clips::ffmpeg(), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=30",
+                                 "-c:v", "mpeg4", longClip});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    pick({picked("long.mov", longClip), picked("next.mov", clips.video("next.mov"))});
+    const int reads = s.listReads();
+    s.tap("addButton");
+    ASSERT_TRUE(waitUntil([] { return BusyOverlay::status().startsWith("transcoding:"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(output("long.mp4")); }, 30000));
+    auto* cancel = BusyOverlay::widget()->findChild<QPushButton*>("busyOverlayCancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(waitUntil([&] { return !BusyOverlay::isShowing() && !refreshes().isEmpty(); }, 30000));
+    EXPECT_EQ(toasts.messages(), QStringList{"cancelled"});
+    EXPECT_FALSE(QFile::exists(output("long.mp4"))) << "the half-written conversion is removed";
+    EXPECT_FALSE(QFile::exists(output("next.mp4"))) << "no later file";
+    EXPECT_EQ(s.upload.connectionCount(), 0);
+    refreshAfterTheRun(s, reads);
 }
 
 TEST_F(PlayListUploadTest, PickingNothingChangesNothing) {

@@ -327,7 +327,8 @@ TEST_F(DeviceProgressTest, TheDialogIsAsHighAsItsRowsUpTo480AndOnlyItsIconCloses
         run->start();
         QWidget* box = DeviceProgressDialog::show(run);
         turn();
-        EXPECT_EQ(box->height(), ScreenUtil::w(c.height));
+        EXPECT_EQ(box->height(), ScreenUtil::w(c.height + DeviceProgressDialog::cancelRowHeight))
+            << "the rows and the cancel button";
         EXPECT_EQ(shownRows(box).size(), c.rows);
         auto* list = box->findChild<QScrollArea*>("deviceProgressList");
         ASSERT_NE(list, nullptr);

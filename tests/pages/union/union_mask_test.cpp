@@ -4,6 +4,8 @@
 // the failed commands, and the host stopped and started again around the reset.
 #include "union_page_support.h"
 
+#include <QPushButton>
+
 #include "common/view/widget/busy_overlay.h"
 #include "mvvm/mask_sequence.h"
 #include "pages/union/union_mask_action.h"
@@ -27,7 +29,7 @@ protected:
         UnionFixture::SetUp();
         loadKeyTable(unionKeys() + QStringList{"closeMask", "maskSetting", "oneKeyReset", "loading", "setDevicePassword",
                                                "passwordError", "connectFail", "dataAqFailed", "executeFailed",
-                                               "completeScInfo"});
+                                               "completeScInfo", "cancel", "cancelled"});
         // A display's own times: a mask reply ends only after 3 s of silence.
         link.replyTimeoutMs = 5000;
         link.passwordReplyTimeoutMs = 10000;
@@ -281,6 +283,40 @@ TEST_F(UnionMaskTest, ARetryOfAMaskRowSendsOnlyTheFailedCommandsAfterThePause) {
     EXPECT_EQ(settings(back).mid(before), (Sent{{0x27, 729}})) << "the right side faces the front display";
     EXPECT_TRUE(rowShows(box, back.name(), 100, false));
     EXPECT_EQ(settings(front), kFront) << "a retry touches its own display only";
+}
+
+// The dialog's cancel: the commands on their way answer, those after the pause are
+// never sent, no retry is offered and the button says the run was cancelled.
+TEST_F(UnionMaskTest, CancelDuringThePauseSendsNothingMoreAndOffersNoRetry) {
+    LoopDisplay& back = add("Orvanta_KE51_ca", "127.0.0.74");
+    LoopDisplay& front = add("Orvanta_KE51_cb", "127.0.0.75");
+    auto vm = open({{&back, &front}});
+    auto action = UnionMaskAction::maskSetting(vm);
+    // Cancelled while the pause runs: the commands before it are on their way.
+    const qint64 start = hand.nowMs();
+    ASSERT_TRUE(drive([&] { return action->run() && !settings(back).isEmpty(); }));
+    ASSERT_LT(hand.nowMs() - start, MaskSequence::pauseMs);
+    QWidget* box = openDialog("deviceProgressBox");
+    ASSERT_NE(box, nullptr);
+    auto* cancel = box->findChild<QPushButton*>("deviceProgressCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "cancel");
+    cancel->click();
+    const auto run = action->run();
+    EXPECT_TRUE(run->isCancelled());
+    ASSERT_TRUE(drive([&] { return settled(run); }));
+    EXPECT_EQ(settings(back).size(), 7) << "the top and bottom masks, nothing after the pause";
+    EXPECT_EQ(run->result(back.name()), false);
+    EXPECT_EQ(run->progress(front.name()), 100) << "what was on its way finished";
+    turn();
+    for (const ShownRow& r : shownRows(box)) EXPECT_FALSE(r.retryShown) << r.name.toStdString();
+    EXPECT_FALSE(run->retry(back.name()));
+    cancel = box->findChild<QPushButton*>("deviceProgressCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "cancelled");
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_FALSE(run->cancel()) << "once";
+    EXPECT_TRUE(toastLog.list.isEmpty()) << "no failure toast";
 }
 
 TEST_F(UnionMaskTest, CloseMaskSwitchesTheMaskOffAndRetriesAFailedRow) {

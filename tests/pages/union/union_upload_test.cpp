@@ -200,7 +200,9 @@ TEST_F(UnionUpload, SixteenMegabytesToTenDisplaysMoveEachRowInPlaceAFewTimes) {
     vm->_uploadToEachDisplay(UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, file));
     QWidget* box = dialogOpened();
     ASSERT_NE(box, nullptr);
-    const QList<ListenWidget*> rows = box->findChildren<ListenWidget*>();
+    // The display rows; the cancel button at the foot has a ListenWidget of its own.
+    QList<ListenWidget*> rows = box->findChildren<ListenWidget*>();
+    rows.removeIf([](const ListenWidget* w) { return w->listenedId() == DeviceProgressRun::cancelledId(); });
     ASSERT_EQ(rows.size(), kDisplays);
     for (UploadingDisplay* d : wall) {
         SCOPED_TRACE(d->name().toStdString());

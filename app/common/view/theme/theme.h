@@ -74,8 +74,8 @@ inline constexpr QColor dialogRule{0x80, 0x80, 0x80};    // the rule under a dia
 inline constexpr QColor dialogCancel{0x2E, 0x3A, 0x3D};  // the "cancel" button; entry fields in dialogs
 inline constexpr QColor toastSuccess{0x2E, 0x8B, 0x57};
 inline constexpr QColor toastError{0xC0, 0x39, 0x2B};
-inline constexpr QColor busyBox{0xFF, 0xFF, 0xFF};       // the busy overlay's box and its text
-inline constexpr QColor busyText{0x00, 0x00, 0x00};
+inline constexpr QColor busyBox = dialog;                 // the busy overlay's box and its text
+inline constexpr QColor busyText = dialogText;
 inline constexpr QColor progressTrack{0xFF, 0xFF, 0xFF};  // the empty part of a progress bar
 inline constexpr QColor barrier{0x00, 0x00, 0x00, 127};  // dims the window under dialogs and the busy overlay
 inline constexpr QColor videoControls{0x00, 0x00, 0x00, 150};  // the bar of a video's on-screen controls

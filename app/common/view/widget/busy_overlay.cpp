@@ -2,15 +2,19 @@
 
 #include "common/mvvm/navigator.h"
 #include "common/utils/clock.h"
+#include "common/translation/string_extension.h"
 #include "common/view/theme/panel.h"
 #include "common/view/widget/ring_spinner.h"
 #include "config/global_config.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +23,7 @@ namespace {
 BusyOverlayStyle g_style;
 std::shared_ptr<Clock> g_clock;
 constexpr int kRefreshGapMs = 250;  // a progress form's values are redrawn at most this often
+std::function<void()> g_onCancel;
 
 // A ring filled clockwise to the fraction.
 class ProgressRing : public QWidget {
@@ -52,6 +57,7 @@ public:
         setObjectName("busyOverlay");
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
+        Navigator::setLayer(this, Navigator::Layer::busy);
         host->installEventFilter(this);
         auto* outer = new QVBoxLayout(this);
         outer->setAlignment(Qt::AlignCenter);
@@ -64,7 +70,9 @@ public:
     // change in place, at once or when the current gap ends. False when the form must
     // be built.
     bool refresh(bool progressForm, double fraction, const QString& status) {
-        if (!progressForm || !_ring || isHidden() || status.isEmpty() != (_text == nullptr)) return false;
+        if (!progressForm || !_ring || isHidden() || status.isEmpty() != (_text == nullptr) ||
+            bool(g_onCancel) != _hasCancel)
+            return false;
         _fraction = fraction;
         _status = status;
         const std::shared_ptr<Clock> clock = Clock::orSystem(g_clock);
@@ -129,12 +137,22 @@ public:
             colors.setColor(QPalette::WindowText, s.textColor);
             text->setPalette(colors);
             column->addWidget(text, 0, Qt::AlignHCenter);
-            if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap);
+            if (s.textBottomGap > 0 && !g_onCancel) column->addSpacing(s.textBottomGap);
             _text = text;
+        }
+        _hasCancel = bool(g_onCancel);
+        if (g_onCancel) {
+            QPushButton* cancel =
+                Theme::dialogButton(StringExtension::tr(QStringLiteral("cancel")), Theme::PillKind::neutral,
+                                    QStringLiteral("busyOverlayCancel"));
+            cancel->setFocusPolicy(Qt::NoFocus);  // Escape and Enter reach the overlay
+            QObject::connect(cancel, &QPushButton::clicked, cancel, [] { BusyOverlay::cancel(); });
+            column->addWidget(cancel, 0, Qt::AlignHCenter);
+            if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap / 2);
         }
         cover();
         show();
-        raise();
+        Navigator::setLayer(this, Navigator::Layer::busy);
         setFocus();
     }
 
@@ -142,8 +160,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == parent() && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded)) {
             cover();
-            // Stays over dialogs opened while it shows (they raise themselves first).
-            if (e->type() == QEvent::ChildAdded && isVisible()) QTimer::singleShot(0, this, [this] { raise(); });
+            // Keeps its layer over dialogs (and under toasts) that raise themselves first.
+            if (e->type() == QEvent::ChildAdded && isVisible())
+                QTimer::singleShot(0, this, [this] { Navigator::restack(parentWidget()); });
         }
         return false;
     }
@@ -155,7 +174,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
-    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+    void keyPressEvent(QKeyEvent* e) override {
+        e->accept();
+        if (e->key() == Qt::Key_Escape) BusyOverlay::cancel();
+    }
 
 private:
     void cover() {
@@ -178,6 +200,7 @@ private:
     Panel* _box;
     ProgressRing* _ring = nullptr;  // the progress form's ring, while it shows
     QLabel* _text = nullptr;
+    bool _hasCancel = false;  // the box shows the cancel button
     std::shared_ptr<Clock> _clock;
     std::unique_ptr<ClockTimer> _gap;  // runs while a refresh is recent
     bool _refreshPending = false;
@@ -231,6 +254,7 @@ void BusyOverlay::showProgress(double fraction, const QString& status) {
 }
 
 void BusyOverlay::dismiss() {
+    g_onCancel = nullptr;
     g_showing = false;
     g_progress = false;
     g_status.clear();
@@ -240,6 +264,30 @@ void BusyOverlay::dismiss() {
 void BusyOverlay::setClock(std::shared_ptr<Clock> clock) { g_clock = std::move(clock); }
 
 int BusyOverlay::draws() { return g_overlay ? g_overlay->builds() + g_overlay->refreshes() : 0; }
+
+void BusyOverlay::allowCancel(std::function<void()> onCancel) {
+    g_onCancel = std::move(onCancel);
+    if (g_showing) present();
+}
+
+bool BusyOverlay::canCancel() { return bool(g_onCancel); }
+
+void BusyOverlay::cancel() {
+    if (!g_onCancel) return;
+    const std::function<void()> onCancel = std::exchange(g_onCancel, nullptr);
+    // Redrawn without the button on the next turn: the button may be what called.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (g_showing) present();
+    });
+    onCancel();
+}
+
+Cancellation BusyOverlay::showCancellable(const QString& status) {
+    const Cancellation cancel = Cancellation::make();
+    g_onCancel = [cancel] { cancel.cancel(); };
+    show(status);
+    return cancel;
+}
 
 bool BusyOverlay::isShowing() { return g_showing; }
 bool BusyOverlay::isProgress() { return g_showing && g_progress; }

@@ -33,7 +33,7 @@ void chooseFile(std::function<void(const FileModel&)> then) {
 }
 }  // namespace
 
-Run UnionViewModel::_uploadToEachDisplay(const UnionFileUpload::UploadTable& table) {
+Run UnionViewModel::uploadToEachDisplay(const UnionFileUpload::UploadTable& table) {
     auto model = modelOf(self());
     auto files = std::make_shared<const UnionFileUpload::UploadTable>(table);
     DeviceProgressRun::Options options;
@@ -59,7 +59,7 @@ void UnionViewModel::_uploadVideo() {
                 BusyOverlay::dismiss();
                 if (cancel.isCancelled()) return UserMessages::success(kCancelled);
                 if (!ok || !converted) return UserMessages::error(QStringLiteral("transcodeFail"));
-                vm->_uploadToEachDisplay(
+                vm->uploadToEachDisplay(
                     UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
             },
             DeviceProgressRun::networkDevice(*vm->masterDevice), UnionFileUpload::showTranscodeProgress, cancel);
@@ -87,7 +87,7 @@ void UnionViewModel::_cutAddVideo() {
                 BusyOverlay::dismiss();
                 if (cancel.isCancelled()) return UserMessages::success(kCancelled);
                 if (!ok) return UserMessages::text(message);
-                vm->_uploadToEachDisplay(
+                vm->uploadToEachDisplay(
                     UnionFileUpload::tilesByDisplay(vm->currentUnionDataModel.value().cells, tiles));
             },
             layout.rows, layout.name, cancel);

@@ -121,7 +121,7 @@ public:
     void _uploadVideo();
     void _cutAddVideo();
     // The dialog's run sending each display the file `table` holds for it.
-    std::shared_ptr<DeviceProgressRun> _uploadToEachDisplay(const UnionFileUpload::UploadTable& table);
+    std::shared_ptr<DeviceProgressRun> uploadToEachDisplay(const UnionFileUpload::UploadTable& table);
     // The screen-correction menu's "ucp" and "dcp": the correction picture put up on,
     // and taken down from, every display's current play list.
     void uploadCorrectPicture();

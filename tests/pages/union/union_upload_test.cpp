@@ -197,7 +197,7 @@ TEST_F(UnionUpload, SixteenMegabytesToTenDisplaysMoveEachRowInPlaceAFewTimes) {
     const FileModel file = fileOf("big.mp4", kBytes);
     const int drawsBefore = DeviceProgressDialog::rowDraws();
 
-    vm->_uploadToEachDisplay(UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, file));
+    vm->uploadToEachDisplay(UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, file));
     QWidget* box = dialogOpened();
     ASSERT_NE(box, nullptr);
     // The display rows; the cancel button at the foot has a ListenWidget of its own.

@@ -1,0 +1,21 @@
+#pragma once
+#include <QWidget>
+
+// Two parts on one line, `trail` at its right end, while `lead` gets the width it
+// asks for (its size hint) beside it; else `trail` goes to a second line below and
+// `lead` takes the whole first one. Each line is `lineHeight` high.
+class WrapRow : public QWidget {
+public:
+    WrapRow(QWidget* lead, QWidget* trail, int gap, int lineHeight, QWidget* parent = nullptr);
+    bool twoLines() const { return _twoLines; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QWidget* _lead;
+    QWidget* _trail;
+    int _gap;
+    int _lineHeight;
+    bool _twoLines = false;
+};

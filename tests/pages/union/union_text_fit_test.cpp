@@ -12,6 +12,7 @@
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
+#include <QLineEdit>
 #include <QSet>
 
 using namespace union_test;
@@ -79,6 +80,12 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         Navigator::instance().back();
         auto editor = std::make_shared<UnionEditorViewModel>(vm, false);
         UnionEditorDialog::show(editor, *vm);
+        turn();
+        // The name field keeps room for 16 characters.
+        auto* name = Navigator::instance().topDialog()->findChild<QLineEdit*>("unionNameField");
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->width(), QFontMetrics(name->font()).averageCharWidth() * 16);
+        check("editor");
         UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
         check("host choice");
         Navigator::instance().back();  // the editor closes with it

@@ -111,7 +111,7 @@ QWidget* ParamsConfigPage::_buildHeader() {
     refresh->setFixedWidth(QFontMetrics(Theme::font(Theme::Text::button)).horizontalAdvance(refreshText) + 2 * pad + 2);
     items->addWidget(refresh);
 
-    auto* header = new WrapRow(lead, buttons, gap, ScreenUtil::w(Theme::Size::barHeight));
+    auto* header = new WrapRow(lead, lead->sizeHint().width(), buttons, gap, ScreenUtil::w(Theme::Size::barHeight));
     header->setObjectName("paramsHeader");
     return header;
 }

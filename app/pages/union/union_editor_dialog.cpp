@@ -136,8 +136,7 @@ QWidget* buildInputRow(const Editor& editor) {
     for (QLineEdit* field : {name, rows, columns}) field->setFont(Theme::font(kLabel));
     for (QLineEdit* number : {rows, columns}) number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     const QMargins frame = name->textMargins();
-    name->setMinimumWidth(QFontMetrics(name->font()).averageCharWidth() * 16 + frame.left() + frame.right() +
-                          ScreenUtil::w(12));
+    name->setMinimumWidth(QFontMetrics(name->font()).averageCharWidth() * 16 + frame.left() + frame.right());
 
     auto* naming = new QWidget;
     QHBoxLayout* lead = partsRow(naming);
@@ -160,7 +159,7 @@ QWidget* buildInputRow(const Editor& editor) {
         return box;
     }));
 
-    auto* inputs = new WrapRow(naming, sizes, ScreenUtil::w(8), name->sizeHint().height() + ScreenUtil::w(6));
+    auto* inputs = new WrapRow(naming, naming->minimumSizeHint().width(), sizes, ScreenUtil::w(8), name->height() + ScreenUtil::w(10));
     inputs->setObjectName("unionEditorInputs");
     return inputs;
 }

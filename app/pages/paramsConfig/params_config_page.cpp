@@ -7,6 +7,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/ring_spinner.h"
+#include "common/view/widget/wrap_row.h"
 #include "device/holo_device.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "utils/screen_util.h"
@@ -73,21 +74,21 @@ QWidget* ParamsConfigPage::build() {
 
 QWidget* ParamsConfigPage::_buildHeader() {
     auto vm = viewModelPtr();
-    auto* header = new QWidget;
-    header->setObjectName("paramsHeader");
-    header->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
-    QHBoxLayout* row = ParamsParts::rowLayout(header, ScreenUtil::w(10));
+    const int gap = ScreenUtil::w(10);
+    auto* lead = new QWidget;
+    QHBoxLayout* row = ParamsParts::rowLayout(lead, gap);
     if (_onBack) {
         row->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
                                          _onBack, 40));
     }
-
-    // The name gives way first (it runs as a marquee); what still does not fit scrolls sideways.
-    auto* strip = new QWidget;
-    QHBoxLayout* items = ParamsParts::rowLayout(strip, ScreenUtil::w(10));
+    // The name is shown whole: the buttons go to a second line before it would run.
     MarqueeText* name = Theme::marquee(_device ? _device->name : QString(), Theme::Text::title, "deviceName");
     name->setMinimumWidth(ScreenUtil::w(60));
-    items->addWidget(name, 1);
+    row->addWidget(name, 1);
+
+    auto* buttons = new QWidget;
+    buttons->setObjectName("paramsHeaderButtons");
+    QHBoxLayout* items = ParamsParts::rowLayout(buttons, gap);
     items->addWidget(Theme::pillButton("rebootButton", S::tr("rebootDevice"), [vm] { vm->reboot(); }));
 
     TapArea* refresh = Theme::pill("refreshButton");
@@ -110,8 +111,8 @@ QWidget* ParamsConfigPage::_buildHeader() {
     refresh->setFixedWidth(QFontMetrics(Theme::font(Theme::Text::button)).horizontalAdvance(refreshText) + 2 * pad + 2);
     items->addWidget(refresh);
 
-    QScrollArea* scroller = Theme::scrollArea(strip, Qt::Horizontal, "paramsHeaderScroll");
-    row->addWidget(scroller, 1);
+    auto* header = new WrapRow(lead, lead->sizeHint().width(), buttons, gap, ScreenUtil::w(Theme::Size::barHeight));
+    header->setObjectName("paramsHeader");
     return header;
 }
 

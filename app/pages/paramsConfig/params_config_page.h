@@ -10,8 +10,6 @@
 #include <memory>
 
 class HoloDevice;
-class QWidget;
-
 // The parameters screen of one display: a header with the display's name, reboot and
 // refresh, then the display's settings in collapsible sections. A screen that embeds
 // the page (the union screen) gives `onBack`, and the header gets a back arrow that

@@ -3,6 +3,7 @@
 #include "common/mvvm/listen_widget.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
+#include "common/view/widget/flow_layout.h"
 #include "common/view/widget/icons.h"
 #include "device/holo_device.h"
 #include "pages/multiPlayList/multi_play_list_page.h"
@@ -90,9 +91,10 @@ QWidget* PlayListPage::buildToolbar() {
     auto vm = viewModelPtr();
     auto* bar = new QWidget;
     bar->setObjectName("playListToolbarBody");
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
-    row->setSpacing(ScreenUtil::w(6));
+    // Buttons that do not fit go on to a next row, each row as high as a tool bar.
+    const int rowGap = ScreenUtil::w(Size::barHeight - kToolbarButtonHeight);
+    auto* row = new FlowLayout(ScreenUtil::w(6), rowGap, bar);
+    row->setContentsMargins(ScreenUtil::w(12), rowGap / 2, ScreenUtil::w(12), rowGap - rowGap / 2);
 
     // Transport group: previous, play or pause, next.
     Panel* transport = panel("transportGroup", Color::raised, kToolbarButtonHeight / 2);
@@ -126,11 +128,7 @@ QWidget* PlayListPage::buildToolbar() {
             if (vm->deviceConfig.value().multiListFlag >= 0) vm->gotoMultiPlayList();
         });
     }));
-    row->addStretch(1);
-
-    QScrollArea* scroll = scrollArea(bar, Qt::Horizontal, "playListToolbar");
-    scroll->setFixedHeight(ScreenUtil::w(Size::barHeight));
-    return scroll;
+    return bar;
 }
 
 QWidget* PlayListPage::buildTable() {

@@ -8,6 +8,7 @@
 #include "common/view/widget/icons.h"
 #include "common/view/widget/ring_spinner.h"
 #include "common/view/widget/tap_area.h"
+#include "common/view/widget/wrap_row.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "pages/union/union_editor_grid.h"
 #include "pages/union/union_editor_view_model.h"
@@ -114,15 +115,18 @@ QWidget* buildTopBar(const Editor& editor) {
     return bar;
 }
 
-QWidget* buildInputRow(const Editor& editor) {
-    auto* inputs = new QWidget;
-    inputs->setObjectName("unionEditorInputs");
-    auto* row = new QHBoxLayout(inputs);
+// A row of the given parts with no margins.
+QHBoxLayout* partsRow(QWidget* owner) {
+    auto* row = new QHBoxLayout(owner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ScreenUtil::w(5));
+    return row;
+}
 
+// The name beside rows, columns and the height flag; where the name would get less
+// than room for 16 characters, the rest goes to a second line.
+QWidget* buildInputRow(const Editor& editor) {
     QLineEdit* name = Theme::textField("unionNameField", editor->name);
-    name->setMinimumWidth(ScreenUtil::w(60));
     QObject::connect(name, &QLineEdit::textChanged, name, [editor](const QString& t) { editor->setName(t); });
     QLineEdit* rows = Theme::textField("unionRowsField", sideText(editor->rows, editor->isEdit()), 40);
     QObject::connect(rows, &QLineEdit::textEdited, rows, [editor](const QString& t) { editor->setRowsText(t); });
@@ -131,10 +135,16 @@ QWidget* buildInputRow(const Editor& editor) {
                      [editor](const QString& t) { editor->setColumnsText(t); });
     for (QLineEdit* field : {name, rows, columns}) field->setFont(Theme::font(kLabel));
     for (QLineEdit* number : {rows, columns}) number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    const QMargins frame = name->textMargins();
+    name->setMinimumWidth(QFontMetrics(name->font()).averageCharWidth() * 16 + frame.left() + frame.right());
 
-    row->addWidget(fieldLabel(S::tr("scName") + QStringLiteral(" :")));
-    row->addWidget(name, 1);
-    row->addSpacing(ScreenUtil::w(3));
+    auto* naming = new QWidget;
+    QHBoxLayout* lead = partsRow(naming);
+    lead->addWidget(fieldLabel(S::tr("scName") + QStringLiteral(" :")));
+    lead->addWidget(name, 1);
+
+    auto* sizes = new QWidget;
+    QHBoxLayout* row = partsRow(sizes);
     row->addWidget(fieldLabel(S::tr("row") + QStringLiteral(" :")));
     row->addWidget(rows);
     row->addSpacing(ScreenUtil::w(3));
@@ -148,6 +158,9 @@ QWidget* buildInputRow(const Editor& editor) {
         QObject::connect(box, &QCheckBox::toggled, box, [editor](bool on) { editor->setHeightFlag(on); });
         return box;
     }));
+
+    auto* inputs = new WrapRow(naming, naming->minimumSizeHint().width(), sizes, ScreenUtil::w(8), name->height() + ScreenUtil::w(10));
+    inputs->setObjectName("unionEditorInputs");
     return inputs;
 }
 

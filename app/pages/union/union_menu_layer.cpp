@@ -9,6 +9,7 @@
 #include "utils/screen_util.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr Theme::TextStyle kEntryText{11, true, Theme::Color::text};
@@ -70,13 +71,27 @@ void UnionMenuLayer::removeBoxes() {
     _boxes.clear();
 }
 
+// `at` moved into the page's pane and below the whole block of buttons the menu's
+// button belongs to, so the menu covers neither its neighbours nor the side menu.
+QPoint UnionMenuLayer::insidePane(QPoint at, QSize box, UnionMenu menu, QWidget* host) const {
+    if (!_page) return at;
+    const QRect pane(_page->mapTo(host, QPoint(0, 0)), _page->size());
+    at.setX(std::clamp(at.x(), pane.left(), std::max(pane.left(), pane.right() + 1 - box.width())));
+    auto* button = _page->findChild<QWidget*>("unionMain_" + UnionMenus::buttonKey(menu));
+    QWidget* row = button ? button->parentWidget() : nullptr;
+    while (row && row != _page && row->objectName() != QLatin1String("unionControls")) row = row->parentWidget();
+    if (row && row != _page) at.setY(std::max(at.y(), row->mapTo(host, QPoint(0, row->height())).y() + ScreenUtil::w(4)));
+    return at;
+}
+
 void UnionMenuLayer::sync() {
     removeBoxes();
     QWidget* host = overlayHost(_page);
     if (!host) return;
     for (const UnionMenuEntry& entry : _vm->menuEntries) {
         QWidget* box = menuBox(_vm, entry.menu, host);
-        box->move(UnionMenus::placement(entry, box->width(), host->width()).toPoint());
+        box->move(insidePane(UnionMenus::placement(entry, box->width(), host->width()).toPoint(), box->size(),
+                             entry.menu, host));
         box->show();
         box->raise();
         _boxes << box;

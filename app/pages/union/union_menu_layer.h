@@ -3,11 +3,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 #include <QPointer>
 #include <memory>
 
 class QWidget;
 class UnionViewModel;
+enum class UnionMenu;
 
 // Draws the union's open menus over the whole window, each under its button, as the
 // view model lists them; they go when it empties its list, and with the page.
@@ -25,6 +28,7 @@ public:
 private:
     void sync();
     void removeBoxes();
+    QPoint insidePane(QPoint at, QSize box, UnionMenu menu, QWidget* host) const;
 
     std::shared_ptr<UnionViewModel> _vm;
     QPointer<QWidget> _page;

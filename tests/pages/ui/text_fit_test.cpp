@@ -8,6 +8,7 @@
 #include "common/mvvm/view_model_registry.h"
 #include "common/translation/translation_manager.h"
 #include "common/view/widget/expanded_tile.h"
+#include "common/view/widget/marquee_text.h"
 #include "config/global_config.h"
 #include "pages/connectDevice/connect_device_view_model.h"
 #include "pages/home/home_page.h"
@@ -49,6 +50,39 @@ protected:
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
         check(view);
         Navigator::instance().back();
+    }
+
+    // The parameter header's display name is shown whole, not run as a marquee.
+    void expectWholeDisplayName() {
+        MarqueeText* name = nullptr;
+        for (QWidget* header : root->findChildren<QWidget*>("paramsHeader"))
+            if (header->isVisible()) name = header->findChild<MarqueeText*>("deviceName");
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->width(), QFontMetrics(name->font()).horizontalAdvance(name->text()))
+            << "\"" << name->text().toStdString() << "\" runs as a marquee";
+        EXPECT_FALSE(name->isScrolling());
+    }
+
+    // Every play list toolbar button lies whole inside the screen, its text uncut.
+    void expectWholeToolbar() {
+        QWidget* bar = nullptr;
+        for (QWidget* w : root->findChildren<QWidget*>("playListToolbarBody"))
+            if (w->isVisible()) bar = w;
+        ASSERT_NE(bar, nullptr);
+        QWidget* screen = bar->parentWidget();
+        const QRect inside = QRect(screen->mapTo(root, QPoint(0, 0)), screen->size()) & root->rect();
+        const QList<TapArea*> buttons = bar->findChildren<TapArea*>();
+        EXPECT_GE(buttons.size(), 8);  // previous, play or pause, next and five with texts
+        for (TapArea* button : buttons) {
+            const QRect at(button->mapTo(root, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(at)) << button->objectName().toStdString() << " lies outside the screen";
+            EXPECT_EQ(cutBy(button, root), nullptr) << button->objectName().toStdString() << " is cut";
+            for (QLabel* text : button->findChildren<QLabel*>()) {
+                if (text->text().isEmpty()) continue;
+                EXPECT_GE(text->contentsRect().width(), QFontMetrics(text->font()).horizontalAdvance(text->text()))
+                    << "\"" << text->text().toStdString() << "\" is cut";
+            }
+        }
     }
 
     void jump(RightPageType type) {
@@ -105,10 +139,14 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
         check("play list");
+        if (GetParam().width() >= 1200) expectWholeToolbar();
         ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", "delete box"));
 
         ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
         check("parameters");
+        if (GetParam().width() >= 1200) {
+            ASSERT_NO_FATAL_FAILURE(expectWholeDisplayName());
+        }
         auto params = findViewModel<ParamsConfigViewModel>();
         ASSERT_NE(params, nullptr);
         params->showTimePickerDialog(QTime(7, 15), {});

@@ -213,7 +213,7 @@ TEST_F(UnionPageTest, TheFrontLayerIsDrawnOverTheBackAndTakesTheTapWhereTheyMeet
     }
 }
 
-TEST_F(UnionPageTest, EachMenuHangsCentredUnderItsButtonAndOnlyOneIsOpen) {
+TEST_F(UnionPageTest, EachMenuHangsUnderItsButtonRowInsideThePaneAndOnlyOneIsOpen) {
     LoopDisplay& a = addDisplay("Orvanta_KE51_ma", "127.0.0.75");
     LoopDisplay& b = addDisplay("Orvanta_KE51_mb", "127.0.0.76");
     showPage();
@@ -232,10 +232,15 @@ TEST_F(UnionPageTest, EachMenuHangsCentredUnderItsButtonAndOnlyOneIsOpen) {
         EXPECT_EQ(entriesOf(open[0]), expected);
         const QRect at(host->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
         const QRect box = open[0]->geometry();
-        const bool fitsCentred = at.center().x() - box.width() / 2 >= 0 && at.center().x() + box.width() / 2 <= host->width();
+        const QRect pane(page->mapTo(host, QPoint(0, 0)), page->size());
+        const bool fitsCentred =
+            at.center().x() - box.width() / 2 >= pane.left() && at.center().x() + box.width() / 2 <= pane.right();
         if (fitsCentred) EXPECT_NEAR(box.center().x(), at.center().x(), 1) << "centred from the first frame";
-        else EXPECT_TRUE(box.left() == 0 || box.right() == host->width() - 1) << "at the window's edge";
-        EXPECT_EQ(open[0]->y(), at.y() + ScreenUtil::w(UnionMenus::belowButton));
+        else EXPECT_TRUE(box.left() == pane.left() || box.right() == pane.right()) << "at the pane's edge";
+        EXPECT_TRUE(pane.contains(box)) << "inside the pane";
+        QWidget* buttons = page->findChild<QWidget*>("unionControls");
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_GE(open[0]->y(), buttons->mapTo(host, QPoint(0, buttons->height())).y()) << "below the whole row";
         EXPECT_GE(open[0]->y(), at.bottom()) << "the menu leaves its button whole";
         EXPECT_EQ(open[0]->height(), ScreenUtil::w(30 * expected.size()));
         click(button);

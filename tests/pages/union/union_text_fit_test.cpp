@@ -12,6 +12,9 @@
 #include "utils/screen_util.h"
 #include "utils/zyr_file_util.h"
 
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace union_test;
@@ -36,6 +39,32 @@ protected:
         QWidget* layer = Navigator::instance().topDialog();
         if (!layer && page->menuLayer() && !page->menuLayer()->boxes().isEmpty()) layer = page->menuLayer()->boxes().first();
         run.check(host, layer, view);
+    }
+
+    // The open menu of `menu` lies inside the page, below the row of buttons, and holds
+    // its entries.
+    void expectMenuInPaneBelowButtons(UnionMenu menu) {
+        static const QMap<UnionMenu, QStringList> entries{
+            {UnionMenu::upload, {"cutUpload", "uploadVideo"}},
+            {UnionMenu::background, {"openPureWhite", "closePureWhite"}},
+            {UnionMenu::screenCorrect, {"oneKeyReset", "ucp", "dcp"}},
+            {UnionMenu::mask, {"maskSetting", "closeMask"}},
+        };
+        ASSERT_EQ(page->menuLayer()->boxes().size(), 1);
+        QWidget* box = page->menuLayer()->boxes().first();
+        QWidget* host = box->parentWidget();
+        const QRect at(box->mapTo(host, QPoint(0, 0)), box->size());
+        const QRect pane(page->mapTo(host, QPoint(0, 0)), page->size());
+        auto* buttons = page->findChild<QWidget*>("unionControls");
+        ASSERT_NE(buttons, nullptr);
+        const int rowBottom = buttons->mapTo(host, QPoint(0, buttons->height())).y();
+        const std::string name = UnionMenus::buttonKey(menu).toStdString();
+        EXPECT_TRUE(pane.contains(at)) << name << " menu leaves the pane";
+        EXPECT_GE(at.top(), rowBottom) << name << " menu covers the buttons";
+        QStringList shown;
+        for (TapArea* entry : box->findChildren<TapArea*>(QRegularExpression("^unionMenuEntry_")))
+            shown << entry->objectName().mid(QStringLiteral("unionMenuEntry_").size());
+        EXPECT_EQ(shown.join(' ').toStdString(), entries.value(menu).join(' ').toStdString()) << name;
     }
 
     testing_support::TextFitRun run{GetParam()};
@@ -64,6 +93,7 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
             button->tap();
             turn();
             check(UnionMenus::buttonKey(menu) + " menu");
+            ASSERT_NO_FATAL_FAILURE(expectMenuInPaneBelowButtons(menu));
         }
         vm->clearAllEntries();
         vm->_setIsUpdatingIp(true);
@@ -79,6 +109,12 @@ TEST_P(UnionTextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         Navigator::instance().back();
         auto editor = std::make_shared<UnionEditorViewModel>(vm, false);
         UnionEditorDialog::show(editor, *vm);
+        turn();
+        // The name field keeps room for 16 characters.
+        auto* name = Navigator::instance().topDialog()->findChild<QLineEdit*>("unionNameField");
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->width(), QFontMetrics(name->font()).averageCharWidth() * 16);
+        check("editor");
         UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
         check("host choice");
         Navigator::instance().back();  // the editor closes with it

@@ -67,8 +67,8 @@ private:
     QWidget* _buildMask();
 
     // The brightness and volume panels: a label and a marked slider that sends every change.
-    QWidget* _sendingSlider(const QString& key, const QString& id, int maximum, Rx<int> ParamsConfigViewModel::*value,
-                            void (ParamsConfigViewModel::*setter)(int, bool));
+    QWidget* _sendingSlider(const QString& key, const QString& id, DisplaySettings::Id setting,
+                            Rx<int> ParamsConfigViewModel::*value, void (ParamsConfigViewModel::*setter)(int, bool));
 
     std::shared_ptr<HoloDevice> _device;
     std::function<void()> _onBack;

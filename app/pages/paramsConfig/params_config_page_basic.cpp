@@ -5,6 +5,7 @@
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "config/cloud_server_config.h"
+#include "mvvm/display_settings.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "utils/screen_util.h"
@@ -16,6 +17,7 @@ namespace {
 using S = StringExtension;
 using VM = ParamsConfigViewModel;
 namespace P = ParamsParts;
+namespace DS = DisplaySettings;
 
 constexpr qint64 kMegabyte = 1048576;
 
@@ -56,14 +58,14 @@ QWidget* ParamsConfigPage::_buildDeviceInfo() {
     });
 }
 
-QWidget* ParamsConfigPage::_sendingSlider(const QString& key, const QString& id, int maximum, Rx<int> VM::*value,
+QWidget* ParamsConfigPage::_sendingSlider(const QString& key, const QString& id, DS::Id setting, Rx<int> VM::*value,
                                           void (VM::*setter)(int, bool)) {
     auto vm = viewModelPtr();
     QVBoxLayout* column = nullptr;
     Panel* panel = P::panel(key + QStringLiteral("Panel"), &column);
     column->addWidget(Theme::sectionLabel(S::tr(key)));
     column->addWidget(P::slider(
-        vm, key + QStringLiteral("Slider"), Qt::Horizontal, 0, maximum, true, id,
+        vm, key + QStringLiteral("Slider"), Qt::Horizontal, DS::of(setting).minimum, DS::of(setting).maximum, true, id,
         [vm, value] { return ((*vm).*value).value(); },
         // Every value the slider reports goes out; releasing it adds nothing.
         [vm, setter](int v) { ((*vm).*setter)(v, true); }));
@@ -71,11 +73,11 @@ QWidget* ParamsConfigPage::_sendingSlider(const QString& key, const QString& id,
 }
 
 QWidget* ParamsConfigPage::_buildLight() {
-    return _sendingSlider("briControl", VM::lightId, 15, &VM::light, &VM::setLight);
+    return _sendingSlider("briControl", VM::lightId, DS::Id::brightness, &VM::light, &VM::setLight);
 }
 
 QWidget* ParamsConfigPage::_buildVolume() {
-    return _sendingSlider("volumeControl", VM::volumeId, 10, &VM::volume, &VM::setVolume);
+    return _sendingSlider("volumeControl", VM::volumeId, DS::Id::volume, &VM::volume, &VM::setVolume);
 }
 
 QWidget* ParamsConfigPage::_buildControl() {

@@ -3,7 +3,8 @@
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "pages/paramsConfig/params_config_page.h"
-#include "pages/paramsConfig/params_encoding.h"
+#include "mvvm/display_settings.h"
+#include "mvvm/params_encoding.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "utils/screen_util.h"
 
@@ -16,6 +17,8 @@ namespace {
 using S = StringExtension;
 using VM = ParamsConfigViewModel;
 namespace P = ParamsParts;
+namespace DS = DisplaySettings;
+using Id = DS::Id;
 
 using Side = ParamsEncoding::MaskSide;
 
@@ -58,8 +61,7 @@ private:
 struct SliderRow {
     const char* key;
     QString id;
-    int minimum;
-    int maximum;
+    Id setting;  // its range
     Rx<int> VM::*value;
     void (VM::*setter)(int, bool);
 };
@@ -77,7 +79,8 @@ QWidget* sliderRow(const std::shared_ptr<VM>& vm, const SliderRow& r, bool besid
                                  QStringLiteral("%1Label").arg(r.key));
     P::follow(vm, {r.id}, label, [label, key = r.key, value] { label->setText(labelText(key, value())); });
     ValueSlider* slider = P::slider(
-        vm, QStringLiteral("%1Slider").arg(r.key), Qt::Horizontal, r.minimum, r.maximum, false, r.id, value,
+        vm, QStringLiteral("%1Slider").arg(r.key), Qt::Horizontal, DS::of(r.setting).minimum, DS::of(r.setting).maximum,
+        false, r.id, value,
         [vm, setter = r.setter](int v) { ((*vm).*setter)(v, false); },
         [vm, setter = r.setter](int v) { ((*vm).*setter)(v, true); });
     layout->addWidget(label);
@@ -103,8 +106,9 @@ QWidget* ParamsConfigPage::_buildMask() {
                                     {VM::pureWhiteBgId}, [vm] { return vm->pureWhiteBg.value(); },
                                     [vm](bool on) { vm->setPureWhiteBg(on, true); }));
     const SliderRow generalRows[] = {
-        {"innerDiameterLength", VM::innerDiameterLengthId, 0, 360, &VM::innerDiameterLength, &VM::setInnerDiameterLength},
-        {"blurLength", VM::blurLengthId, 0, 255, &VM::blurLength, &VM::setBlurLength},
+        {"innerDiameterLength", VM::innerDiameterLengthId, Id::innerDiameter, &VM::innerDiameterLength,
+         &VM::setInnerDiameterLength},
+        {"blurLength", VM::blurLengthId, Id::blur, &VM::blurLength, &VM::setBlurLength},
     };
     // The labels take the room of the widest text either can show: the sliders start at
     // one x in every language and stay there while the values change.
@@ -115,27 +119,26 @@ QWidget* ParamsConfigPage::_buildMask() {
         general->addWidget(row);
         auto* label = row->findChild<QLabel*>(QStringLiteral("%1Label").arg(r.key));
         labels.append(label);
-        for (int v : {r.minimum, r.maximum}) widest = qMax(widest, label->fontMetrics().horizontalAdvance(labelText(r.key, v)));
+        for (int v : {DS::of(r.setting).minimum, DS::of(r.setting).maximum}) widest = qMax(widest, label->fontMetrics().horizontalAdvance(labelText(r.key, v)));
     }
     for (QLabel* label : labels) label->setMinimumWidth(widest);
 
-    // The bottom side ends one short of its half turn: the display's angles stop at 2047.
     const struct {
         const char* key;
         Side side;
         SliderRow angle;
         SliderRow distance;
     } sides[] = {
-        {"topMask", Side::top, {"topMaskAngle", VM::topMaskAngleId, -512, 512, &VM::topMaskAngle, &VM::setTopMaskAngle},
-         {"topMaskDistance", VM::topMaskDistanceId, 360, 1023, &VM::topMaskDistance, &VM::setTopMaskDistance}},
+        {"topMask", Side::top, {"topMaskAngle", VM::topMaskAngleId, Id::topMaskAngle, &VM::topMaskAngle, &VM::setTopMaskAngle},
+         {"topMaskDistance", VM::topMaskDistanceId, Id::topMaskDistance, &VM::topMaskDistance, &VM::setTopMaskDistance}},
         {"bottomMask", Side::bottom,
-         {"bottomMaskAngle", VM::bottomMaskAngleId, -512, 511, &VM::bottomMaskAngle, &VM::setBottomMaskAngle},
-         {"bottomMaskDistance", VM::bottomMaskDistanceId, 360, 1023, &VM::bottomMaskDistance, &VM::setBottomMaskDistance}},
-        {"leftMask", Side::left, {"leftMaskAngle", VM::leftMaskAngleId, -512, 512, &VM::leftMaskAngle, &VM::setLeftMaskAngle},
-         {"leftMaskDistance", VM::leftMaskDistanceId, 360, 1023, &VM::leftMaskDistance, &VM::setLeftMaskDistance}},
+         {"bottomMaskAngle", VM::bottomMaskAngleId, Id::bottomMaskAngle, &VM::bottomMaskAngle, &VM::setBottomMaskAngle},
+         {"bottomMaskDistance", VM::bottomMaskDistanceId, Id::bottomMaskDistance, &VM::bottomMaskDistance, &VM::setBottomMaskDistance}},
+        {"leftMask", Side::left, {"leftMaskAngle", VM::leftMaskAngleId, Id::leftMaskAngle, &VM::leftMaskAngle, &VM::setLeftMaskAngle},
+         {"leftMaskDistance", VM::leftMaskDistanceId, Id::leftMaskDistance, &VM::leftMaskDistance, &VM::setLeftMaskDistance}},
         {"rightMask", Side::right,
-         {"rightMaskAngle", VM::rightMaskAngleId, -512, 512, &VM::rightMaskAngle, &VM::setRightMaskAngle},
-         {"rightMaskDistance", VM::rightMaskDistanceId, 360, 1023, &VM::rightMaskDistance, &VM::setRightMaskDistance}},
+         {"rightMaskAngle", VM::rightMaskAngleId, Id::rightMaskAngle, &VM::rightMaskAngle, &VM::setRightMaskAngle},
+         {"rightMaskDistance", VM::rightMaskDistanceId, Id::rightMaskDistance, &VM::rightMaskDistance, &VM::setRightMaskDistance}},
     };
     auto* panels = new QWidget;
     panels->setObjectName("maskSidePanels");

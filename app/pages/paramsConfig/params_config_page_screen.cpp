@@ -3,6 +3,7 @@
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
+#include "mvvm/display_settings.h"
 #include "pages/paramsConfig/params_config_page.h"
 #include "pages/paramsConfig/params_section_parts.h"
 #include "pages/paramsConfig/rotation_preview.h"
@@ -17,6 +18,7 @@ namespace {
 using S = StringExtension;
 using VM = ParamsConfigViewModel;
 namespace P = ParamsParts;
+namespace DS = DisplaySettings;
 
 constexpr double kPreview = 120;  // design units across
 constexpr double kAngleBox = 40;  // design units: the buttons and the angle box
@@ -114,7 +116,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     auto* previewRow = new QHBoxLayout;
     previewRow->setSpacing(ScreenUtil::w(8));
     ValueSlider* ySlider = P::slider(
-        vm, "screenYSlider", Qt::Vertical, -127, 127, false, VM::screenXYId, [vm] { return vm->screenY.value(); },
+        vm, "screenYSlider", Qt::Vertical, DS::of(DS::Id::y).minimum, DS::of(DS::Id::y).maximum, false, VM::screenXYId, [vm] { return vm->screenY.value(); },
         [vm](int v) { vm->setScreenXY(v, false); }, [vm](int v) { vm->setScreenXY(v, false, true); });
     ySlider->setFixedHeight(preview);
     previewRow->addWidget(ySlider);
@@ -124,7 +126,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     previewRow->addStretch(1);
     right->addLayout(previewRow);
     ValueSlider* xSlider = P::slider(
-        vm, "screenXSlider", Qt::Horizontal, -127, 127, false, VM::screenXYId, [vm] { return vm->screenX.value(); },
+        vm, "screenXSlider", Qt::Horizontal, DS::of(DS::Id::x).minimum, DS::of(DS::Id::x).maximum, false, VM::screenXYId, [vm] { return vm->screenX.value(); },
         [vm](int v) { vm->setScreenXY(v, true); }, [vm](int v) { vm->setScreenXY(v, true, true); });
     xSlider->setFixedWidth(preview + ySlider->sizeHint().width() + ScreenUtil::w(8));
     right->addWidget(xSlider);

@@ -2,10 +2,10 @@
 
 #include "common/translation/string_extension.h"
 #include "common/utils/secret_text.h"
-#include "config/cloud_server_config.h"
 #include "config/global_config.h"
 #include "device/holo_device.h"
-#include "pages/paramsConfig/params_encoding.h"
+#include "mvvm/display_settings.h"
+#include "mvvm/params_encoding.h"
 #include "pages/paramsConfig/params_time_picker_dialog.h"
 #include "utils/dialog_util.h"
 #include "utils/pc_sp_util.h"
@@ -15,77 +15,62 @@ namespace {
 using S = StringExtension;
 using VM = ParamsConfigViewModel;
 using Setting = VM::Setting;
-using Callback = CommonModel::BoolCallback;
-using Device = CommonModel::Device;
-namespace E = ParamsEncoding;
+namespace DS = DisplaySettings;
+using Id = DS::Id;
 
 const char* settingFailed(int) { return "settingFailed"; }
 
-// How one optimistic setting is shown again and sent.
+// How one optimistic setting is shown again; the table of DisplaySettings says what goes out.
 struct SettingSpec {
+    Id id;
     void (*store)(VM& vm, int shown);  // the setter without sending
-    void (*send)(CommonModel& m, int shown, Callback cb, const Device& d);
-    const char* (*refusedKey)(int shown);
+    const char* (*refusedKey)(int shown) = settingFailed;
 };
 
-int same(int v) { return v; }
-int topAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::top, v); }
-int bottomAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::bottom, v); }
-int leftAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::left, v); }
-int rightAngle(int v) { return E::maskAngleToDisplay(E::MaskSide::right, v); }
-
-using IntOp = void (CommonModel::*)(int, Callback, const Device&);
-using BoolOp = void (CommonModel::*)(bool, Callback, const Device&);
-
-// A setting whose setter takes (value, shouldSend) and whose value goes out encoded.
-template <void (VM::*set)(int, bool), IntOp op, int (*encode)(int) = same>
-SettingSpec number() {
-    return {[](VM& vm, int v) { (vm.*set)(v, false); },
-            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
-            settingFailed};
+template <void (VM::*set)(int, bool)>
+void storeNumber(VM& vm, int v) {
+    (vm.*set)(v, false);
 }
 
-template <void (VM::*set)(bool, bool), BoolOp op>
-SettingSpec flag(const char* (*refusedKey)(int) = settingFailed) {
-    return {[](VM& vm, int v) { (vm.*set)(v != 0, false); },
-            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(v != 0, std::move(cb), d); }, refusedKey};
+template <void (VM::*set)(bool, bool)>
+void storeFlag(VM& vm, int v) {
+    (vm.*set)(v != 0, false);
 }
 
-template <bool isX, IntOp op, int (*encode)(int)>
-SettingSpec offset() {
-    return {[](VM& vm, int v) { vm.setScreenXY(v, isX); },
-            [](CommonModel& m, int v, Callback cb, const Device& d) { (m.*op)(encode(v), std::move(cb), d); },
-            settingFailed};
+template <bool isX>
+void storeOffset(VM& vm, int v) {
+    vm.setScreenXY(v, isX);
 }
 
 // In the order of Setting.
 const SettingSpec& specOf(Setting s) {
-    using M = CommonModel;
     static const std::array<SettingSpec, size_t(Setting::count)> table{{
-        number<&VM::setLight, &M::setDeviceLight>(),
-        number<&VM::setVolume, &M::setVolume>(),
-        number<&VM::setAngle, &M::setAngle, E::angleToDisplay>(),
-        offset<true, &M::moveX, E::screenXToDisplay>(),
-        offset<false, &M::moveY, E::screenYToDisplay>(),
-        number<&VM::setRotateSpeed, &M::setRotateSpeed>(),
-        number<&VM::setPlayGapIndex, &M::setPlayGap>(),
-        number<&VM::setMaskModeIndex, &M::setMaskMode>(),
-        flag<&VM::setPureWhiteBg, &M::setPureWhiteBg>(),
-        number<&VM::setInnerDiameterLength, &M::setInnerDiameterLength>(),
-        number<&VM::setBlurLength, &M::setBlurLength>(),
-        number<&VM::setTopMaskAngle, &M::setTopMaskAngle, topAngle>(),
-        number<&VM::setTopMaskDistance, &M::setTopMaskDistance>(),
-        number<&VM::setBottomMaskAngle, &M::setBottomMaskAngle, bottomAngle>(),
-        number<&VM::setBottomMaskDistance, &M::setBottomMaskDistance>(),
-        number<&VM::setLeftMaskAngle, &M::setLeftMaskAngle, leftAngle>(),
-        number<&VM::setLeftMaskDistance, &M::setLeftMaskDistance>(),
-        number<&VM::setRightMaskAngle, &M::setRightMaskAngle, rightAngle>(),
-        number<&VM::setRightMaskDistance, &M::setRightMaskDistance>(),
-        flag<&VM::setHotSpot, &M::deviceSetHotspot>([](int v) { return v ? "openHotspotFail" : "closeHotspotFail"; }),
-        flag<&VM::set4gState, &M::deviceSet4G>([](int v) { return v ? "open4gFail" : "close4gFail"; }),
+        {Id::brightness, storeNumber<&VM::setLight>},
+        {Id::volume, storeNumber<&VM::setVolume>},
+        {Id::angle, storeNumber<&VM::setAngle>},
+        {Id::x, storeOffset<true>},
+        {Id::y, storeOffset<false>},
+        {Id::speed, storeNumber<&VM::setRotateSpeed>},
+        {Id::playGap, storeNumber<&VM::setPlayGapIndex>},
+        {Id::maskMode, storeNumber<&VM::setMaskModeIndex>},
+        {Id::whiteBackground, storeFlag<&VM::setPureWhiteBg>},
+        {Id::innerDiameter, storeNumber<&VM::setInnerDiameterLength>},
+        {Id::blur, storeNumber<&VM::setBlurLength>},
+        {Id::topMaskAngle, storeNumber<&VM::setTopMaskAngle>},
+        {Id::topMaskDistance, storeNumber<&VM::setTopMaskDistance>},
+        {Id::bottomMaskAngle, storeNumber<&VM::setBottomMaskAngle>},
+        {Id::bottomMaskDistance, storeNumber<&VM::setBottomMaskDistance>},
+        {Id::leftMaskAngle, storeNumber<&VM::setLeftMaskAngle>},
+        {Id::leftMaskDistance, storeNumber<&VM::setLeftMaskDistance>},
+        {Id::rightMaskAngle, storeNumber<&VM::setRightMaskAngle>},
+        {Id::rightMaskDistance, storeNumber<&VM::setRightMaskDistance>},
+        {Id::hotspot, storeFlag<&VM::setHotSpot>, [](int v) { return v ? "openHotspotFail" : "closeHotspotFail"; }},
+        {Id::mobileData, storeFlag<&VM::set4gState>, [](int v) { return v ? "open4gFail" : "close4gFail"; }},
     }};
     return table[size_t(s)];
 }
+
+const DS::Setting& settingOf(Setting s) { return DS::of(specOf(s).id); }
 
 bool inRange(int index, qsizetype size) { return index >= 0 && index < size; }
 
@@ -101,10 +86,10 @@ qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 }  // namespace
 
 ParamsConfigViewModel::ParamsConfigViewModel()
-    : maskModeList(translated({"noMask", "topLevelMask", "bottomLevelMask", "bottomLevelMixedMask"})),
-      cloudServerUrlList(CloudServerConfig::hosts()),
-      playGapList({"0.5s", "1s", "1.5s", "2s", "2.5s", "3s", "0s"}),
-      rotateSpeedList(translated({"normal", "lowSpeed", "highSpeed"})),
+    : maskModeList(translated(DS::of(Id::maskMode).labels)),
+      cloudServerUrlList(DS::of(Id::serverType).labels),
+      playGapList(DS::of(Id::playGap).labels),
+      rotateSpeedList(translated(DS::of(Id::speed).labels)),
       _today([] { return QDate::currentDate(); }) {
     // Until a report arrives, the start values are what the display is taken to hold.
     _queues[size_t(Setting::rotateSpeed)] = CoalescedSend(rotateSpeed);
@@ -199,16 +184,12 @@ void ParamsConfigViewModel::_setDeviceConfig(const DeviceConfigModel& config) {
     deviceConfig = config;
     if (!config.openTime.isEmpty() && !config.closeTime.isEmpty())
         _setTimeOpenOffTime(config.openTime, config.closeTime);
-    _reported(Setting::rotateSpeed, config.rotateSpeed);
-    _reported(Setting::light, config.light);
-    _reported(Setting::angle, E::angleFromDisplay(config.angle));
-    _reported(Setting::playGap, config.playGap);
-    _reported(Setting::g4State, config.g4State == 1 ? 1 : 0);
-    _reported(Setting::hotSpot, config.hotspotState == 1 ? 1 : 0);
-    _reported(Setting::volume, config.volume);
+    for (size_t i = 0; i < size_t(Setting::count); ++i) {
+        if (const std::optional<int> shown = DS::reported(settingOf(Setting(i)), config)) _reported(Setting(i), *shown);
+    }
     // Until the user picks a server, the choice is the one the display is on, so a
     // Wi-Fi set-up does not move it to another server.
-    if (!_cloudServerPicked && inRange(config.serverType, cloudServerUrlList.size())) {
+    if (!_cloudServerPicked && DS::of(Id::serverType).inRange(config.serverType)) {
         selectedCloudServerUrlIndex = config.serverType;
         notifyDataChanged({selectedCloudServerUrlIndexId});
     }
@@ -216,22 +197,10 @@ void ParamsConfigViewModel::_setDeviceConfig(const DeviceConfigModel& config) {
 }
 
 void ParamsConfigViewModel::_setDeviceMaskConfig(const DeviceMaskConfigModel& mask) {
-    using Side = E::MaskSide;
     deviceMaskConfig = mask;
-    _reported(Setting::screenX, E::screenXFromDisplay(mask.moveX));
-    _reported(Setting::screenY, E::screenYFromDisplay(mask.moveY));
-    _reported(Setting::maskMode, mask.maskMode);
-    _reported(Setting::pureWhiteBg, mask.pureWhiteBg == 1 ? 1 : 0);
-    _reported(Setting::innerDiameterLength, mask.innerDiameterLength);
-    _reported(Setting::blurLength, mask.blurLength);
-    _reported(Setting::topMaskAngle, E::maskAngleFromDisplay(Side::top, mask.topMaskAngle));
-    _reported(Setting::topMaskDistance, mask.topMaskDistance);
-    _reported(Setting::bottomMaskAngle, E::maskAngleFromDisplay(Side::bottom, mask.bottomMaskAngle));
-    _reported(Setting::bottomMaskDistance, mask.bottomMaskDistance);
-    _reported(Setting::leftMaskAngle, E::maskAngleFromDisplay(Side::left, mask.leftMaskAngle));
-    _reported(Setting::leftMaskDistance, mask.leftMaskDistance);
-    _reported(Setting::rightMaskAngle, E::maskAngleFromDisplay(Side::right, mask.rightMaskAngle));
-    _reported(Setting::rightMaskDistance, mask.rightMaskDistance);
+    for (size_t i = 0; i < size_t(Setting::count); ++i) {
+        if (const std::optional<int> shown = DS::reported(settingOf(Setting(i)), mask)) _reported(Setting(i), *shown);
+    }
     notifyDataChanged({deviceMaskConfigId});
 }
 
@@ -272,8 +241,9 @@ void ParamsConfigViewModel::_send(Setting s, int shown) {
 
 void ParamsConfigViewModel::_transmit(Setting s, int shown) {
     auto vm = self();
-    specOf(s).send(
-        model(), shown, [vm, s](const ResponseModel<bool>& r) { vm->_answered(s, r.isSuccess()); }, _device);
+    DS::send(
+        settingOf(s), {shown}, model(), [vm, s](const ResponseModel<bool>& r) { vm->_answered(s, r.isSuccess()); },
+        _device);
 }
 
 void ParamsConfigViewModel::_answered(Setting s, bool ok) {
@@ -295,7 +265,7 @@ void ParamsConfigViewModel::setLight(int value, bool shouldSend) { _set(light, v
 void ParamsConfigViewModel::setVolume(int value, bool shouldSend) { _set(volume, value, Setting::volume, shouldSend, volumeId); }
 
 void ParamsConfigViewModel::setAngle(int value, bool shouldSend) {
-    angle = E::normalAngle(value);
+    angle = ParamsEncoding::normalAngle(value);
     _changed(Setting::angle, angle, shouldSend, angleId);
 }
 
@@ -311,22 +281,22 @@ void ParamsConfigViewModel::setScreenXY(int value, bool isX, bool shouldSend) {
 }
 
 void ParamsConfigViewModel::setRotateSpeed(int value, bool shouldSend) {
-    if (shouldSend && !inRange(value, rotateSpeedList.size())) return;
+    if (shouldSend && !DS::of(Id::speed).inRange(value)) return;
     rotateSpeed = value;
     if (rotateAnimController) {
-        if (const int period = E::previewPeriodMs(value); period > 0) rotateAnimController->setPeriod(period);
+        if (const int period = ParamsEncoding::previewPeriodMs(value); period > 0) rotateAnimController->setPeriod(period);
     }
     _changed(Setting::rotateSpeed, value, shouldSend, rotateSpeedId);
 }
 
 void ParamsConfigViewModel::setPlayGapIndex(int index, bool shouldSend) {
-    if (shouldSend && !inRange(index, playGapList.size())) return;
+    if (shouldSend && !DS::of(Id::playGap).inRange(index)) return;
     selectedPlayGapIndex = index;
     _changed(Setting::playGap, index, shouldSend, playGapIndexId);
 }
 
 void ParamsConfigViewModel::setMaskModeIndex(int index, bool shouldSend) {
-    if (shouldSend && !inRange(index, maskModeList.size())) return;
+    if (shouldSend && !DS::of(Id::maskMode).inRange(index)) return;
     maskModeIndex = index;
     _changed(Setting::maskMode, index, shouldSend, maskModeIndexId);
 }
@@ -409,7 +379,7 @@ void ParamsConfigViewModel::set4gState(bool on, bool shouldSend) {
 // ---- store only ----
 
 void ParamsConfigViewModel::setCloudServerUrlIndex(int index) {
-    if (!inRange(index, cloudServerUrlList.size())) return;
+    if (!DS::of(Id::serverType).inRange(index)) return;
     _cloudServerPicked = true;
     selectedCloudServerUrlIndex = index;
     notifyDataChanged({selectedCloudServerUrlIndexId});
@@ -423,47 +393,47 @@ void ParamsConfigViewModel::setBtDeviceIndex(int index) {
 
 // ---- send and refresh ----
 
-void ParamsConfigViewModel::_sendThenRefresh(const std::function<void(CommonModel&, CommonModel::BoolCallback)>& send) {
+void ParamsConfigViewModel::_sendThenRefresh(DisplaySettings::Id id, const DisplaySettings::Value& value) {
     if (!_device) {
         ToastUtil::errorToast("settingFailed");
         return;
     }
     auto vm = self();
-    send(model(), [vm](const ResponseModel<bool>& r) {
+    DS::send(DS::of(id), value, model(), [vm](const ResponseModel<bool>& r) {
         if (r.isSuccess()) vm->refreshData();
         else ToastUtil::errorToast("settingFailed");
-    });
+    }, _device);
 }
 
 void ParamsConfigViewModel::setAutoPlay(bool on) {
-    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceAutoPlay(on, std::move(cb), d); });
+    _sendThenRefresh(Id::autoPlay, {on});
 }
 
 void ParamsConfigViewModel::setBreath(bool on) {
-    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceBreath(on, std::move(cb), d); });
+    _sendThenRefresh(Id::breath, {on});
 }
 
 void ParamsConfigViewModel::setRemote(bool on) {
-    _sendThenRefresh([on, d = _device](CommonModel& m, Callback cb) { m.deviceRemote(on, std::move(cb), d); });
+    _sendThenRefresh(Id::remote, {on});
 }
 
 void ParamsConfigViewModel::setTimeOpenOrOffTime(bool on) {
     if (!on) {
-        _sendThenRefresh([d = _device](CommonModel& m, Callback cb) { m.closeTime(std::move(cb), d); });
+        _sendThenRefresh(Id::timing, {0});
         return;
     }
     const QString times = timeOpenTime + "," + timeOffTime;
-    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+    _sendThenRefresh(Id::timing, {1, times});
 }
 
 void ParamsConfigViewModel::setTimeOpenTime(const QDateTime& picked) {
     const QString times = picked.time().toString(QStringLiteral("HH:mm:ss")) + "," + timeOffTime;
-    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+    _sendThenRefresh(Id::timing, {1, times});
 }
 
 void ParamsConfigViewModel::setTimeOffTime(const QDateTime& picked) {
     const QString times = timeOpenTime + "," + picked.time().toString(QStringLiteral("HH:mm:ss"));
-    _sendThenRefresh([times, d = _device](CommonModel& m, Callback cb) { m.openTime(times, std::move(cb), d); });
+    _sendThenRefresh(Id::timing, {1, times});
 }
 
 void ParamsConfigViewModel::pickTime(bool start) {

@@ -5,6 +5,7 @@
 #include "model/bluetooth_device_model.h"
 #include "model/device_config_model.h"
 #include "model/device_mask_config_model.h"
+#include "mvvm/display_settings.h"
 #include "pages/paramsConfig/coalesced_send.h"
 #include "pages/paramsConfig/params_config_model.h"
 #include "pages/paramsConfig/rotate_anim_controller.h"
@@ -195,7 +196,7 @@ public:
     void connectBluetooth();
     void reboot();
 
-    // The settings the optimistic setters send, one send queue each.
+    // The settings the optimistic setters send, one send queue each (each one of DisplaySettings).
     enum class Setting {
         light, volume, angle, screenX, screenY, rotateSpeed, playGap, maskMode, pureWhiteBg,
         innerDiameterLength, blurLength, topMaskAngle, topMaskDistance, bottomMaskAngle, bottomMaskDistance,
@@ -227,7 +228,7 @@ private:
     // Asks with `messageKey`; "sure" sends, "cancel" or a click outside runs putBack.
     void _confirmThenSend(Setting s, int shown, const QString& messageKey, double height,
                           std::function<void()> putBack);
-    void _sendThenRefresh(const std::function<void(CommonModel&, CommonModel::BoolCallback)>& send);
+    void _sendThenRefresh(DisplaySettings::Id id, const DisplaySettings::Value& value);
     void _sendWifi(const QString& name, const QString& password);
 
     std::shared_ptr<HoloDevice> _device;

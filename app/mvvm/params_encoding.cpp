@@ -1,4 +1,4 @@
-#include "pages/paramsConfig/params_encoding.h"
+#include "mvvm/params_encoding.h"
 
 namespace ParamsEncoding {
 

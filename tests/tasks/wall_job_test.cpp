@@ -189,3 +189,26 @@ TEST_F(WallJobTest, ACancelDuringTheCutEndsItForEveryDisplay) {
     EXPECT_EQ(messages.keysOrTexts(), QStringList{"cancelled"});
     for (const WallDisplay& d : wall) EXPECT_EQ(d.upload->connectionCount(), 0);
 }
+
+// A cancel while the displays take their files closes the links still open: a display
+// that has its file keeps it, one still taking it answers cancelled.
+TEST_F(WallJobTest, ACancelDuringTheUploadsClosesTheLinksStillOpen) {
+    storeLayout("booth", 1, 2, 63);
+    wall[1].upload->stopReadingAfter(0);  // a display that takes nothing
+    WallJob::Options options;
+    options.cancel = Cancellation::make();
+    const Cancellation cancel = options.cancel;
+    WallJob::upload("booth", clip("show.mov").path, options, onProgress(), onDone());
+    ASSERT_TRUE(waitUntil([&] {
+        return !wall[0].upload->uploads().isEmpty() && !rec.percents(WallJob::Stage::uploading, wall[1].name).isEmpty();
+    }, 60000));
+    EXPECT_FALSE(rec.done.has_value()) << "the second display has not answered";
+    cancel.cancel();
+    ASSERT_TRUE(waitDone(10000));
+    drainQueued();
+
+    const auto results = byDisplay();
+    EXPECT_TRUE(results[wall[0].name].isSuccess());
+    EXPECT_EQ(results[wall[1].name].reason, FailReason::cancelled);
+    EXPECT_TRUE(messages.keysOrTexts().isEmpty()) << "as the progress dialog's cancel, no message";
+}

@@ -113,13 +113,14 @@ public:
     // fails leaves none of its tiles.
     // Either `result` is called once, on a later turn of the event loop (tiles only on
     // success), or a grid of one display or a source whose size cannot be read shows
-    // its fixed toast and nothing is called. `progress` never follows `result`.
+    // its fixed toast and nothing is called (but `unanswered`, after the toast, for
+    // whoever waits for an end). `progress` never follows `result`.
     // Cancelling `cancel` ends the running ffmpeg, empties the work folder and answers
     // (false, "", nothing) without a toast.
     static void unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
                                   std::function<void(int percent)> progress, const QString& resolution,
                                   UnionCutResult result, int rows, const QString& layoutName,
-                                  const Cancellation& cancel = {});
+                                  const Cancellation& cancel = {}, std::function<void()> unanswered = {});
     // GlobalConfig::transcodePath + "/union/<layout>_<rows>x<columns>"; "" when the
     // layout name cannot be one folder name.
     static QString unionWorkFolder(const QString& layoutName, int rows, int columns);

@@ -72,6 +72,7 @@ public:
         std::function<void(int)> progress;
         TranscodeManager::UnionCutResult result;
         Cancellation cancel;
+        std::function<void()> unanswered;
     };
 
     explicit UnionCutJob(Inputs inputs) : _in(std::move(inputs)) {}
@@ -89,7 +90,11 @@ private:
         if (_in.cancel.isCancelled()) return answer(false, QString());
         // A program that cannot run is told as such, not as a source without a size.
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
-        if (size.width() < 1 || size.height() < 1) return UserMessages::text(kProbeFailed);
+        if (size.width() < 1 || size.height() < 1) {
+            UserMessages::text(kProbeFailed);
+            if (_in.unanswered) _in.unanswered();
+            return;
+        }
 
         const QString fileName = TranscodeManager::fileNameOf(_in.path);
         _baseName = TranscodeManager::baseNameOf(fileName).value_or(fileName);
@@ -271,11 +276,15 @@ QString TranscodeManager::unionWorkFolder(const QString& layoutName, int rows, i
 void TranscodeManager::unionCutTransCode(const QString& path, const QString& bitRate, int columns, int side,
                                          std::function<void(int percent)> progress, const QString& resolution,
                                          UnionCutResult result, int rows, const QString& layoutName,
-                                         const Cancellation& cancel) {
+                                         const Cancellation& cancel, std::function<void()> unanswered) {
     // A single display is not a wall; nor is a grid without rows or columns.
-    if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return UserMessages::text(kGridTooSmall);
+    if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) {
+        UserMessages::text(kGridTooSmall);
+        if (unanswered) unanswered();
+        return;
+    }
     auto job = std::make_shared<UnionCutJob>(UnionCutJob::Inputs{path, bitRate, resolution, rows, columns, side,
                                                                  layoutName, std::move(progress), std::move(result),
-                                                                 cancel});
+                                                                 cancel, std::move(unanswered)});
     job->start();
 }

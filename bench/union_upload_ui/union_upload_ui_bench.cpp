@@ -12,14 +12,14 @@
 // draws. Target: what the progress in the dialog adds to the UI thread's CPU stays
 // within a tenth of the transfer's wall time.
 
+#include "child_server.h"
 #include "device/device_link_config.h"
 #include "device/holo_device.h"
-#include "child_server.h"
 #include "fake_upload_server.h"
 #include "mvvm/common_model.h"
 #include "pages/union/device_progress_dialog.h"
 #include "pages/union/device_progress_run.h"
-#include "pages/union/union_file_upload.h"
+#include "tasks/union_file_upload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -24,8 +24,8 @@ inline std::optional<int> layerOf(const QString& path) {
         {"common/utils/", 0}, {"model/", 0}, {"config/", 0}, {"platform/", 0},
         {"common/", 1},       {"utils/", 1}, {"widget/", 1},
         {"socket/", 2},       {"device/", 3}, {"transcode/", 3},
-        {"mvvm/", 4},         {"pages/", 5},
-        {"main.cpp", 6},      {"main.h", 6},
+        {"mvvm/", 4},         {"tasks/", 5},  {"pages/", 6},
+        {"main.cpp", 7},      {"main.h", 7},
     };
     for (const Row& row : rows) {
         if (path.startsWith(QLatin1String(row.prefix))) return row.layer;
@@ -87,6 +87,14 @@ inline bool isToastBelowTheScreens(int ownLayer, const QString& target) {
     return ownLayer >= 2 && ownLayer <= 4 && target == QLatin1String("utils/toast_util.h");
 }
 
+// The tasks run without a window (the command line calls them): they take nothing
+// of the widgets, the shared drawing parts, dialogs or toasts.
+inline bool isWidgetInATask(const QString& file, const QString& target) {
+    if (!file.startsWith(QLatin1String("tasks/"))) return false;
+    return target.startsWith(QLatin1String("widget/")) || target.startsWith(QLatin1String("common/view/")) ||
+           target == QLatin1String("utils/dialog_util.h") || target == QLatin1String("utils/toast_util.h");
+}
+
 struct Violation {
     QString file;      // relative to the root
     QString included;  // as resolved, relative to the root
@@ -127,6 +135,8 @@ inline QList<Violation> check(const QString& root) {
                 out.append({file, target, QStringLiteral("a lower layer includes a higher one")});
             } else if (isToastBelowTheScreens(*own, target)) {
                 out.append({file, target, QStringLiteral("a toast below the screens")});
+            } else if (isWidgetInATask(file, target)) {
+                out.append({file, target, QStringLiteral("a task includes a widget, dialog or toast")});
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
                        isScreenWidgetFile(target)) {
                 out.append({file, target, QStringLiteral("a view model includes a page or widget")});

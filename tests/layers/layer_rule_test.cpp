@@ -64,6 +64,17 @@ TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
          "pages/union/union_editor_dialog.h", false},
         {"CommonModel includes the device link", "mvvm/common_model.cpp", "device/holo_device.h", false},
         {"the device link includes a small helper", "device/holo_device.cpp", "common/utils/guarded_call.h", false},
+        {"a task includes a page's view model", "tasks/media_upload.cpp", "pages/playList/play_list_view_model.h",
+         true},
+        {"a task shows a toast", "tasks/wall_job.cpp", "utils/toast_util.h", true},
+        {"a task opens a dialog", "tasks/wall_job.cpp", "utils/dialog_util.h", true},
+        {"a task shows the busy overlay", "tasks/media_upload.cpp", "common/view/widget/busy_overlay.h", true},
+        {"a task includes a common control", "tasks/media_upload.cpp", "widget/video_view.h", true},
+        {"a task calls CommonModel", "tasks/media_upload.cpp", "mvvm/common_model.h", false},
+        {"a task tells the user through the seam", "tasks/wall_job.cpp", "common/utils/user_messages.h", false},
+        {"a task uses a file helper", "tasks/wall_job.cpp", "utils/zyr_file_util.h", false},
+        {"a view model runs a task", "pages/union/union_view_model.cpp", "tasks/wall_job.h", false},
+        {"CommonModel includes a task", "mvvm/common_model.cpp", "tasks/media_upload.h", true},
         {"an outside library in quotes", "device/holo_device.cpp", "mpv/client.h", false},
     };
     for (const Case& c : cases) {

@@ -9,18 +9,15 @@
 
 class HoloDevice;
 
-// Brings picked files onto a display: each file is tested, media files are
-// converted by ffmpeg and uploaded, display programs and updates go up as they
-// are, strictly one after another, behind one busy overlay that stays up from the
+// Brings picked files onto a display (MediaUpload: each file is tested, media files
+// are converted by ffmpeg and uploaded, display programs and updates go up as they
+// are, strictly one after another) behind one busy overlay that stays up from the
 // first file to the last and shows the conversion's and the upload's percent.
 // Its "cancel" (or Escape) stops the run: the running ffmpeg ends and its output
 // is removed, or the running upload closes its link; no later file is taken, and
 // the run ends with the one toast "cancelled" in place of a failure.
 class MediaUploadFlow {
 public:
-    // Files larger than this are not converted (2 GiB; exactly 2 GiB passes).
-    static constexpr qint64 maxMediaFileSize = 2147483648LL;
-
     struct Options {
         std::shared_ptr<HoloDevice> device;
         // The names already on the display; a file landing on one of them is refused.
@@ -31,10 +28,4 @@ public:
 
     // Opens the file dialog; nothing happens when it is cancelled.
     static void addFiles(Options options);
-    // The name a media file gets on the display once converted ("<base>.mp4").
-    static QString convertedName(const QString& fileName);
-
-private:
-    struct Run;
-    static void _uploadFile(const std::shared_ptr<Run>& run, int index);
 };

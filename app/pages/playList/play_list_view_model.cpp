@@ -10,6 +10,7 @@
 #include "pages/playList/media_upload_flow.h"
 #include "pages/playList/play_list_edits.h"
 #include "pages/playList/play_list_file.h"
+#include "tasks/media_upload.h"
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 
@@ -336,7 +337,7 @@ void PlayListViewModel::_showLoading(bool show) {
     else BusyOverlay::dismiss();
 }
 
-QString PlayListViewModel::convertedName(const QString& fileName) { return MediaUploadFlow::convertedName(fileName); }
+QString PlayListViewModel::convertedName(const QString& fileName) { return MediaUpload::convertedName(fileName); }
 
 void PlayListViewModel::addFiles() {
     if (!_device) return;

@@ -1,8 +1,8 @@
 #include "pages/union/device_progress_run.h"
 
 #include "device/holo_device.h"
+#include "tasks/union_file_upload.h"
 
-#include <QSet>
 #include <algorithm>
 
 void DeviceProgressRun::Report::setProgress(int percent) const { _run->setProgress(_name, percent); }
@@ -31,20 +31,13 @@ std::shared_ptr<DeviceProgressRun> DeviceProgressRun::self() {
 }
 
 DeviceProgressRun::Device DeviceProgressRun::networkDevice(const DeviceInfo& display, bool front) {
-    return std::make_shared<HoloDevice>(display.ip, true, display.wifiName, front);
+    return UnionFileUpload::networkDevice(display, front);
 }
 
 DeviceProgressRun::Device DeviceProgressRun::plainDevice(const UnionCell& cell) { return networkDevice(cell.device); }
 
 QList<UnionCell> DeviceProgressRun::firstCellOfEachDisplay(const QList<UnionCell>& cells) {
-    QList<UnionCell> first;
-    QSet<QString> seen;
-    for (const UnionCell& cell : cells) {
-        if (seen.contains(cell.device.wifiName)) continue;
-        seen.insert(cell.device.wifiName);
-        first.append(cell);
-    }
-    return first;
+    return UnionFileUpload::firstCellOfEachDisplay(cells);
 }
 
 void DeviceProgressRun::start() {

@@ -2,8 +2,8 @@
 #include "common/mvvm/base_view_model.h"
 #include "common/utils/cancellation.h"
 #include "common/utils/clock.h"
-#include "pages/union/display_step_report.h"
-#include "pages/union/union_data_model.h"
+#include "tasks/display_step_report.h"
+#include "tasks/union_data_model.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/play_list_item.h"
-#include "pages/union/display_step_report.h"
+#include "tasks/display_step_report.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 #include "model/file_model.h"
 #include "model/play_list_item.h"
-#include "pages/union/display_step_report.h"
 #include "pages/union/play_list_delete.h"
+#include "tasks/display_step_report.h"
 
 #include <QList>
 #include <QString>

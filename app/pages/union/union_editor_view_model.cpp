@@ -4,8 +4,8 @@
 #include "common/utils/safe_path.h"
 #include "config/global_config.h"
 #include "mvvm/known_displays.h"
-#include "pages/union/union_layout_file.h"
 #include "pages/union/union_view_model.h"
+#include "tasks/union_layout_file.h"
 #include "utils/toast_util.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 #include "common/mvvm/base_view_model.h"
 #include "model/device_info.h"
-#include "pages/union/union_data_model.h"
+#include "tasks/union_data_model.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,9 @@
 #include "pages/union/device_progress_run.h"
 #include "pages/union/play_list_delete.h"
 #include "pages/union/screen_correction.h"
-#include "pages/union/union_file_upload.h"
 #include "pages/union/union_view_model.h"
+#include "tasks/union_file_upload.h"
+#include "tasks/wall_job.h"
 #include "transcode/transcode_manager.h"
 #include "utils/zyr_file_util.h"
 
@@ -20,6 +21,11 @@ const QString kCancelled = QStringLiteral("cancelled");
 // The union page's model, keeping its view model alive while a chain needs it.
 std::shared_ptr<CommonModel> modelOf(const std::shared_ptr<UnionViewModel>& vm) {
     return std::shared_ptr<CommonModel>(vm, &vm->model());
+}
+
+// The overlay's progress form for a conversion at `percent`.
+void showTranscodeProgress(int percent) {
+    BusyOverlay::showProgress(percent / 100.0, UnionFileUpload::transcodeProgressText(percent));
 }
 
 // One file from the picker, refused with its toast when it cannot be sent.
@@ -53,16 +59,9 @@ void UnionViewModel::_uploadVideo() {
         if (!vm->masterDevice) return;
         const Cancellation cancel = BusyOverlay::showCancellable(S::tr("transcoding"));
         // Converted once, for the host's model, and the same file sent to every display.
-        TranscodeManager::transcode(
-            file.path,
-            [vm, cancel](bool ok, std::optional<FileModel> converted) {
-                BusyOverlay::dismiss();
-                if (cancel.isCancelled()) return UserMessages::success(kCancelled);
-                if (!ok || !converted) return UserMessages::error(QStringLiteral("transcodeFail"));
-                vm->uploadToEachDisplay(
-                    UnionFileUpload::sameFileForAll(vm->currentUnionDataModel.value().cells, *converted));
-            },
-            DeviceProgressRun::networkDevice(*vm->masterDevice), UnionFileUpload::showTranscodeProgress, cancel);
+        WallJob::convertForAll(vm->currentUnionDataModel.value(), file, &showTranscodeProgress,
+                               [vm](const WallJob::Conversion& conversion) { vm->_afterConversion(conversion); },
+                               cancel);
     });
 }
 
@@ -71,27 +70,25 @@ void UnionViewModel::_cutAddVideo() {
     auto vm = self();
     chooseFile([vm](const FileModel& file) {
         if (!vm->masterDevice) return;
-        const UnionDataModel layout = vm->currentUnionDataModel.value();
-        const DeviceInfo host = *vm->masterDevice;
         // The cut's first percent brings the overlay, with its cancel.
         const Cancellation cancel = Cancellation::make();
-        TranscodeManager::unionCutTransCode(
-            file.path, host.bitRate, layout.columns, host.pixelSize,
+        WallJob::cutForEach(
+            vm->currentUnionDataModel.value(), file,
             [cancel](int percent) {
                 if (!cancel.isCancelled() && !BusyOverlay::canCancel())
                     BusyOverlay::allowCancel([cancel] { cancel.cancel(); });
-                UnionFileUpload::showCutProgress(percent);
+                BusyOverlay::showProgress(percent / 100.0, UnionFileUpload::cutProgressText(percent));
             },
-            host.resolution,
-            [vm, cancel](bool ok, const QString& message, const TranscodeManager::UnionTiles& tiles) {
-                BusyOverlay::dismiss();
-                if (cancel.isCancelled()) return UserMessages::success(kCancelled);
-                if (!ok) return UserMessages::text(message);
-                vm->uploadToEachDisplay(
-                    UnionFileUpload::tilesByDisplay(vm->currentUnionDataModel.value().cells, tiles));
-            },
-            layout.rows, layout.name, cancel);
+            [vm](const WallJob::Conversion& conversion) { vm->_afterConversion(conversion); }, cancel);
     });
+}
+
+void UnionViewModel::_afterConversion(const WallJob::Conversion& conversion) {
+    // A cut that only told its fixed text never showed the overlay.
+    if (!conversion.table && !conversion.message) return;
+    BusyOverlay::dismiss();
+    if (conversion.message) return WallJob::tell(*conversion.message);
+    if (conversion.table) uploadToEachDisplay(*conversion.table);
 }
 
 void UnionViewModel::uploadCorrectPicture() {
@@ -118,7 +115,7 @@ void UnionViewModel::uploadCorrectPicture() {
             };
             vm->showDeviceProgressDialog(std::move(options));
         },
-        DeviceProgressRun::networkDevice(*masterDevice), UnionFileUpload::showTranscodeProgress, cancel);
+        DeviceProgressRun::networkDevice(*masterDevice), &showTranscodeProgress, cancel);
 }
 
 Run UnionViewModel::deleteCorrectPicture() {

@@ -2,7 +2,7 @@
 #include "model/device_mask_config_model.h"
 #include "mvvm/response_model.h"
 #include "pages/union/device_progress_run.h"
-#include "pages/union/union_data_model.h"
+#include "tasks/union_data_model.h"
 
 #include <QHash>
 #include <QList>

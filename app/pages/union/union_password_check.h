@@ -1,5 +1,5 @@
 #pragma once
-#include "pages/union/union_data_model.h"
+#include "tasks/union_data_model.h"
 
 #include <functional>
 #include <memory>

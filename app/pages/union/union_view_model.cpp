@@ -11,8 +11,8 @@
 #include "pages/union/union_delete_index_dialog.h"
 #include "pages/union/union_editor_dialog.h"
 #include "pages/union/union_editor_view_model.h"
-#include "pages/union/union_layout_file.h"
 #include "pages/union/union_menus.h"
+#include "tasks/union_layout_file.h"
 #include "utils/dialog_util.h"
 #include "utils/toast_util.h"
 

@@ -4,10 +4,11 @@
 #include "model/device_config_model.h"
 #include "model/device_info.h"
 #include "pages/union/device_progress_run.h"
-#include "pages/union/union_data_model.h"
-#include "pages/union/union_file_upload.h"
 #include "pages/union/union_model.h"
 #include "pages/union/union_page_type.h"
+#include "tasks/union_data_model.h"
+#include "tasks/union_file_upload.h"
+#include "tasks/wall_job.h"
 
 #include <QList>
 #include <QString>
@@ -120,6 +121,8 @@ public:
     // display, or cut into a tile per display and each display sent its own tile.
     void _uploadVideo();
     void _cutAddVideo();
+    // After either conversion: the overlay goes, then its message or the upload dialog.
+    void _afterConversion(const WallJob::Conversion& conversion);
     // The dialog's run sending each display the file `table` holds for it.
     std::shared_ptr<DeviceProgressRun> uploadToEachDisplay(const UnionFileUpload::UploadTable& table);
     // The screen-correction menu's "ucp" and "dcp": the correction picture put up on,

@@ -3,8 +3,8 @@
 // link, which take an uploaded video into their play list and an uploaded play-list
 // file as their current list, as displays do.
 #include "fake_upload_server.h"
-#include "pages/union/display_step_report.h"
 #include "support/manual_delays.h"
+#include "tasks/display_step_report.h"
 #include "union_support.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // screen-correction picture, one failing step at a time while another display
 // completes beside it.
 #include "pages/union/screen_correction.h"
-#include "pages/union/union_file_upload.h"
+#include "tasks/union_file_upload.h"
 #include "union_actions_support.h"
 
 using namespace union_test;

@@ -1,8 +1,8 @@
 // The union layout record, the layer rule, the layout file's writer and reader, and
 // where the grid's circles lie.
-#include "pages/union/union_data_model.h"
 #include "pages/union/union_grid_geometry.h"
-#include "pages/union/union_layout_file.h"
+#include "tasks/union_data_model.h"
+#include "tasks/union_layout_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "device/device_manager.h"
 #include "pages/screenshot_support.h"
 #include "pages/union/device_progress_run.h"
-#include "pages/union/union_layout_file.h"
 #include "pages/union/union_mask_action.h"
 #include "pages/union/union_page_grid.h"
 #include "pages/union/union_reset_action.h"
 #include "support/hand_driven_displays.h"
+#include "tasks/union_layout_file.h"
 #include "union_page_support.h"
 #include "utils/pc_sp_util.h"
 

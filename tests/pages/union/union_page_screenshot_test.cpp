@@ -12,10 +12,10 @@
 #include "pages/playList/play_list_page.h"
 #include "pages/screenshot_support.h"
 #include "pages/union/device_progress_run.h"
-#include "pages/union/union_file_upload.h"
-#include "pages/union/union_layout_file.h"
 #include "pages/union/union_page.h"
 #include "pages/union/union_page_grid.h"
+#include "tasks/union_file_upload.h"
+#include "tasks/union_layout_file.h"
 #include "union_page_support.h"
 #include "utils/pc_sp_util.h"
 
@@ -192,7 +192,7 @@ protected:
         turn();
 
         // A cut under way over the main view.
-        UnionFileUpload::showCutProgress(47);
+        BusyOverlay::showProgress(0.47, UnionFileUpload::cutProgressText(47));
         ASSERT_NO_FATAL_FAILURE(shoot("union_cut_progress_" + lang));
         BusyOverlay::dismiss();
         turn();

@@ -13,10 +13,10 @@
 #include "mvvm/known_displays.h"
 #include "pages/page_test_support.h"
 #include "pages/union/union_editor_view_model.h"
-#include "pages/union/union_layout_file.h"
 #include "pages/union/union_view_model.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "tasks/union_layout_file.h"
 #include "utils/pc_sp_util.h"
 #include "utils/zyr_file_util.h"
 

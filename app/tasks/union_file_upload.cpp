@@ -1,11 +1,12 @@
-#include "pages/union/union_file_upload.h"
+#include "tasks/union_file_upload.h"
 
 #include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
-#include "common/view/widget/busy_overlay.h"
 #include "device/holo_device.h"
 #include "mvvm/common_model.h"
 #include "utils/zyr_file_util.h"
+
+#include <QSet>
 
 namespace UnionFileUpload {
 
@@ -21,11 +22,24 @@ QString cutProgressText(int percent) {
            QLatin1Char('%');
 }
 
-void showCutProgress(int percent) { BusyOverlay::showProgress(percent / 100.0, cutProgressText(percent)); }
+QString transcodeProgressText(int percent) {
+    return StringExtension::tr(QStringLiteral("transcoding")) + QLatin1Char(':') + QString::number(percent) +
+           QLatin1Char('%');
+}
 
-void showTranscodeProgress(int percent) {
-    BusyOverlay::showProgress(percent / 100.0, StringExtension::tr(QStringLiteral("transcoding")) + QLatin1Char(':') +
-                                                   QString::number(percent) + QLatin1Char('%'));
+std::shared_ptr<HoloDevice> networkDevice(const DeviceInfo& display, bool front) {
+    return std::make_shared<HoloDevice>(display.ip, true, display.wifiName, front);
+}
+
+QList<UnionCell> firstCellOfEachDisplay(const QList<UnionCell>& cells) {
+    QList<UnionCell> first;
+    QSet<QString> seen;
+    for (const UnionCell& cell : cells) {
+        if (seen.contains(cell.device.wifiName)) continue;
+        seen.insert(cell.device.wifiName);
+        first.append(cell);
+    }
+    return first;
 }
 
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file) {

@@ -1,4 +1,4 @@
-#include "pages/union/union_data_model.h"
+#include "tasks/union_data_model.h"
 
 bool UnionDataModel::isTopPosition(int row, int column, bool heightFlag) {
     // 64-bit sum: positions read from a file may be anywhere in the int range.

@@ -1,7 +1,8 @@
 #pragma once
+#include "model/device_info.h"
 #include "model/file_model.h"
-#include "pages/union/display_step_report.h"
-#include "pages/union/union_data_model.h"
+#include "tasks/display_step_report.h"
+#include "tasks/union_data_model.h"
 #include "transcode/transcode_manager.h"
 
 #include <QHash>
@@ -26,12 +27,16 @@ using UploadTable = QHash<QString, FileModel>;
 // file's name becomes a play-list field on the displays, so it may hold no "," and
 // no line break.
 std::optional<QString> refusal(const FileModel& file);
-// The busy overlay's text while a cut reports `percent` ("<transcoding1>:30%").
+// The text of a cut at `percent` ("<transcoding1>:30%").
 QString cutProgressText(int percent);
-// The busy overlay's progress form for a cut at `percent`.
-void showCutProgress(int percent);
-// The busy overlay's progress form for a conversion at `percent` ("<transcoding>:30%").
-void showTranscodeProgress(int percent);
+// The text of a conversion at `percent` ("<transcoding>:30%").
+QString transcodeProgressText(int percent);
+
+// A display on the network, by its address and its name; `front` puts it in the
+// front layer.
+std::shared_ptr<HoloDevice> networkDevice(const DeviceInfo& display, bool front = false);
+// The first cell of every display name, in cell order.
+QList<UnionCell> firstCellOfEachDisplay(const QList<UnionCell>& cells);
 
 // Every cell's display gets the same file.
 UploadTable sameFileForAll(const QList<UnionCell>& cells, const FileModel& file);

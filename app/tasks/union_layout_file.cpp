@@ -1,4 +1,4 @@
-#include "pages/union/union_layout_file.h"
+#include "tasks/union_layout_file.h"
 
 #include "device/discovery/discovery_rules.h"
 #include "device/discovery/display_name_rule.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "pages/union/union_data_model.h"
+#include "tasks/union_data_model.h"
 #include "utils/zyr_file_util.h"
 
 #include <QByteArray>

@@ -14,11 +14,12 @@
 namespace CliStartup {
 
 namespace {
+// A reply's wait covers the silence that ends it, so that silence comes on top.
 void applyTimeout(int ms) {
     DeviceLinkConfig link = DeviceLinkConfig::current();
     link.connectTimeoutMs = ms;
-    link.replyTimeoutMs = ms;
-    link.passwordReplyTimeoutMs = ms;
+    link.replyTimeoutMs = ms + link.maxReceiveGapMs;
+    link.passwordReplyTimeoutMs = ms + link.maxReceiveGapMs;
     DeviceLinkConfig::setCurrent(link);
 }
 

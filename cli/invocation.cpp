@@ -19,7 +19,7 @@ struct Options {
         "password-stdin",
         "Read the display's password from the first line of stdin (when none is kept for it)."};
     QCommandLineOption timeout{"timeout",
-                               "Seconds to wait: how long a search listens, and each connect and reply.",
+                               "Seconds to wait: how long a search listens, for a connection and for a reply to begin.",
                                "seconds"};
 
     void addTo(QCommandLineParser& parser) const {

@@ -11,6 +11,7 @@
 #include "password_source.h"
 #include "platform/platform_registry.h"
 #include "platform/process_hardening.h"
+#include "secret_writes.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         output.problem(QStringLiteral("usage"), QStringLiteral("--password-stdin: no line on stdin"));
         return int(ExitCode::usage);
     }
-    registerCliPlatform(PlatformRegistry::instance());
+    const std::shared_ptr<SecretWrites> secrets = registerCliPlatform(PlatformRegistry::instance());
     const auto messages = MessagePrinter::install(output);
     if (const std::optional<QString> missing = CliStartup::run(invocation.timeoutMs)) {
         output.problem(QStringLiteral("failed"), *missing);
@@ -43,10 +44,11 @@ int main(int argc, char** argv) {
     }
     const auto prompt = passwords.install();
 
-    auto run = std::make_shared<CommandRun>(invocation, output, passwords, [](ExitCode code) {
-        // The links close first; the loop ends once their last events have run.
+    auto run = std::make_shared<CommandRun>(invocation, output, passwords, [secrets](ExitCode code) {
+        // The links close first; the loop ends once the keyring has what it was given
+        // (a password accepted or erased) and the links' last events have run.
         DeviceManager::instance().releaseAllDevice();
-        QTimer::singleShot(0, [code] { QCoreApplication::exit(int(code)); });
+        secrets->whenIdle([code] { QTimer::singleShot(0, [code] { QCoreApplication::exit(int(code)); }); });
     });
     const CommandSpec* spec = CommandRegistry::find(invocation.command);
     QTimer::singleShot(0, [run, spec] { spec->start(run); });

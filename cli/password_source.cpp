@@ -5,9 +5,37 @@
 
 #include <cstdio>
 #include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+// Typing on a terminal is not echoed while the password is read.
+class NoEcho {
+public:
+    NoEcho() {
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &_saved) != 0) return;
+        termios quiet = _saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        _active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        if (_active) std::fputs("Password: ", stderr);
+    }
+    ~NoEcho() {
+        if (!_active) return;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &_saved);
+        std::fputc('\n', stderr);
+    }
+    NoEcho(const NoEcho&) = delete;
+    NoEcho& operator=(const NoEcho&) = delete;
+
+private:
+    termios _saved{};
+    bool _active = false;
+};
+}  // namespace
 
 bool PasswordSource::read(bool fromStdin) {
     if (!fromStdin) return true;
+    const NoEcho noEcho;
     QByteArray line;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, stdin)) {

@@ -16,8 +16,11 @@ void CommandRun::finish(ExitCode code) {
 }
 
 void CommandRun::failed(const QString& what, FailReason reason) {
-    _output.problem(QStringLiteral("failed"), QStringLiteral("%1 failed: %2").arg(what, describe(reason)), reason);
-    finish(ExitCode::failed);
+    // A link that went away is no connection, like one that never came.
+    const bool lost = reason == FailReason::noLink;
+    _output.problem(lost ? QStringLiteral("no-connection") : QStringLiteral("failed"),
+                    QStringLiteral("%1 failed: %2").arg(what, describe(reason)), reason);
+    finish(lost ? ExitCode::noDisplay : ExitCode::failed);
 }
 
 void CommandRun::usageError(const QString& message) {

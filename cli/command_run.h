@@ -33,7 +33,7 @@ public:
 
     // Ends with 0.
     void done() { finish(ExitCode::ok); }
-    // Ends with 1: `what` failed on the display, for `reason`.
+    // Ends with 1: `what` failed on the display, for `reason` (3 when the link is gone).
     void failed(const QString& what, FailReason reason);
     // Ends with 2.
     void usageError(const QString& message);

@@ -103,27 +103,67 @@ TEST_F(Cli, SearchPrintsWhatTheConnectScreensSearchFindsAndRemembersIt) {
     EXPECT_TRUE(first.commands().isEmpty()) << "a search sends no command";
 }
 
-TEST_F(Cli, EachCommandSendsTheScreensFramesAndPrintsBothForms) {
-    LoopbackDisplay fake(name);
-    fake.display.state().namedPlayLists = {{"morning", {"a.mp4,1M,1"}}, {"evening", {"b.mp4,2M,1"}}};
-    fake.display.state().usingPlayList = 1;
-    home.knowDisplay(name, "127.0.0.7");
-    using Frames = QList<QPair<int, int>>;
-    struct Case {
-        QStringList arguments;
-        Frames frames;             // after the login
-        QStringList plainLines;    // stdout without --json
-        QString jsonKey;           // in the first object with --json
-        QJsonValue jsonValue;
-        int jsonObjects = 1;
-    };
+// A command, the frames it sends after the login and what it prints in both forms.
+struct CommandCase {
+    QStringList arguments;
+    QList<QPair<int, int>> frames;
+    QStringList plainLines;  // stdout without --json; empty: not checked here
+    QString jsonKey;         // in the first object with --json
+    QJsonValue jsonValue;
+    int jsonObjects = 1;
+};
+
+// A known display with two named play lists, the second in use, playing item 0 of two.
+class CliCommands : public Cli {
+protected:
+    CliCommands() : fake(name) {
+        fake.display.state().namedPlayLists = {{"morning", {"a.mp4,1M,1"}}, {"evening", {"b.mp4,2M,1"}}};
+        fake.display.state().usingPlayList = 1;
+        home.knowDisplay(name, "127.0.0.7");
+    }
+
+    void check(const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(c.arguments.join(' ').toStdString());
+            for (const bool json : {false, true}) {
+                fake.display.state().currentPlayIndex = 0;
+                fake.display.clearLog();
+                const CliResult result = home.run((json ? QStringList{"--json"} : QStringList{}) + c.arguments +
+                                                      QStringList{"--password-stdin"},
+                                                  QByteArray(kPassword) + "\n");
+                ASSERT_EQ(result.exitCode, 0) << result.describe();
+                EXPECT_EQ(fake.logins(), QList<bool>{true});
+                EXPECT_EQ(fake.commands(), c.frames);
+                if (!json) {
+                    if (!c.plainLines.isEmpty()) {
+                        EXPECT_EQ(result.outLines(), c.plainLines);
+                    }
+                    continue;
+                }
+                const QList<QJsonObject> objects = result.objects();
+                ASSERT_EQ(objects.size(), c.jsonObjects) << result.out.toStdString();
+                EXPECT_EQ(objects.first().value(c.jsonKey), c.jsonValue);
+            }
+        }
+    }
+
+    LoopbackDisplay fake;
+};
+
+TEST_F(CliCommands, TheReadsSendTheScreensFramesAndPrintBothForms) {
     const QString n = name;
-    const std::vector<Case> cases = {
+    check({
         {{"info", n}, {{0x0A, 0}, {0x2E, 0}}, {}, "name", n},
         {{"playlist", n}, {{0x0B, 0x0000}, {0x0A, 0}}, {"0\tdemo1.mp4\t12M\t1\tplaying", "1\tdemo2.mp4\t8M\t2"},
          "file", "demo1.mp4", 2},
         {{"library", n}, {{0x0B, 0x0300}}, {"0\tdemo1.mp4\t12M", "1\tdemo2.mp4\t8M"}, "size", "12M", 2},
         {{"lists", n}, {{0x0B, 0x0200}, {0x0C, 0x0200}}, {"0\tmorning", "1\tevening\tin use"}, "name", "morning", 2},
+    });
+}
+
+TEST_F(CliCommands, ThePlayerCommandsSendTheScreensFramesAndPrintBothForms) {
+    const QString n = name;
+    check({
         {{"play", n}, {{0x07, 0}}, {n + ": playing"}, "command", "play"},
         {{"play", n, "1"}, {{0x08, 1}}, {n + ": playing item 1"}, "index", 1},
         {{"pause", n}, {{0x06, 0}}, {n + ": paused"}, "command", "pause"},
@@ -133,29 +173,7 @@ TEST_F(Cli, EachCommandSendsTheScreensFramesAndPrintsBothForms) {
         {{"previous", n}, {{0x0B, 0}, {0x0A, 0}, {0x08, 1}}, {n + ": playing item 1"}, "index", 1},
         {{"use-list", n, "morning"}, {{0x0B, 0x0200}, {0x35, 0}}, {n + ": using play list morning"}, "list", "morning"},
         {{"use-list", n, "1"}, {{0x0B, 0x0200}, {0x35, 1}}, {n + ": using play list evening"}, "index", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        for (const bool json : {false, true}) {
-            fake.display.state().currentPlayIndex = 0;
-            fake.display.clearLog();
-            const CliResult result = home.run((json ? QStringList{"--json"} : QStringList{}) + c.arguments +
-                                                  QStringList{"--password-stdin"},
-                                              QByteArray(kPassword) + "\n");
-            ASSERT_EQ(result.exitCode, 0) << result.describe();
-            EXPECT_EQ(fake.logins(), QList<bool>{true});
-            EXPECT_EQ(fake.commands(), c.frames);
-            if (!json) {
-                if (!c.plainLines.isEmpty()) {
-                    EXPECT_EQ(result.outLines(), c.plainLines);
-                }
-                continue;
-            }
-            const QList<QJsonObject> objects = result.objects();
-            ASSERT_EQ(objects.size(), c.jsonObjects) << result.out.toStdString();
-            EXPECT_EQ(objects.first().value(c.jsonKey), c.jsonValue);
-        }
-    }
+    });
 }
 
 TEST_F(Cli, InfoPrintsTheConfigurationAndTheMasks) {
@@ -210,6 +228,14 @@ TEST_F(Cli, AKeptPasswordLogsInAndOneTheDisplayRefusesIsDropped) {
     // With the new one on stdin it logs in again, and keeps that one.
     EXPECT_EQ(home.run({"pause", name, "--password-stdin"}, "Nw5Pass7\n").exitCode, 0);
     EXPECT_EQ(home.run({"pause", name}).exitCode, 0);
+
+    // Kept, refused, and one on stdin too: that one is tried after the kept one.
+    fake.display.setPassword("Th1rdPwd");
+    fake.display.clearLog();
+    const CliResult again = home.run({"pause", name, "--password-stdin"}, "Th1rdPwd\n");
+    EXPECT_EQ(again.exitCode, 0) << again.describe();
+    EXPECT_EQ(fake.logins(), (QList<bool>{false, true}));
+    EXPECT_EQ(fake.commands(), (QList<QPair<int, int>>{{0x06, 0}}));
 }
 
 TEST_F(Cli, ExitCodesSayWhatWentWrong) {
@@ -237,6 +263,8 @@ TEST_F(Cli, ExitCodesSayWhatWentWrong) {
          [&] { d.setLoginAnswer(fake::LoginAnswer::silent); }, 3, "no-connection", "timeout"},
         {"silent command", {"play", name, "--timeout", "0.3", "--password-stdin"}, password,
          [&] { d.addFault(fake::FakeFault::silence(), 0x07); }, 1, "failed", "timeout"},
+        {"the link closes mid-command", {"play", name, "--password-stdin"}, password,
+         [&] { d.addFault(fake::FakeFault::closeConnection(), 0x07); }, 3, "no-connection", "noLink"},
         {"no such play list", {"use-list", name, "nothing", "--password-stdin"}, password, {}, 1, "no-list", ""},
         // Before the search below, which keeps only the displays it finds.
         {"a known display that is gone", {"play", gone, "--timeout", "0.3", "--password-stdin"}, password, {}, 3,

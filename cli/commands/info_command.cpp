@@ -1,11 +1,54 @@
-// info: the configuration and the masks, the records the parameter page reads.
+// info: the records the parameter page reads: the configuration, the masks and, on an
+// Android-based display, the Bluetooth devices it sees.
 #include "command_registry.h"
 #include "command_run.h"
 #include "commands/records.h"
 #include "device/holo_device.h"
 #include "output.h"
 
+#include <QJsonArray>
+
 namespace {
+struct Info {
+    DeviceConfigModel config;
+    DeviceMaskConfigModel mask;
+    std::optional<QList<BluetoothDeviceModel>> bluetooth;
+};
+
+void print(const std::shared_ptr<CommandRun>& run, const CommandRun::Device& device, const Info& info) {
+    const Fields head{{"name", device->name}, {"address", device->ip}};
+    const Fields config = Records::config(info.config);
+    const Fields mask = Records::mask(info.mask);
+    QJsonObject record = Records::object(head);
+    record.insert("config", Records::object(config));
+    record.insert("mask", Records::object(mask));
+    QString text = Records::lines(head) + "\nconfiguration:\n" + Records::lines(config, "  ") + "\nmasks:\n" +
+                   Records::lines(mask, "  ");
+    if (info.bluetooth) {
+        QJsonArray list;
+        text += "\nbluetooth:";
+        for (const BluetoothDeviceModel& b : *info.bluetooth) {
+            list.append(QJsonObject{{"name", b.name}, {"address", b.address}});
+            text += "\n  " + b.name + '\t' + b.address;
+        }
+        record.insert("bluetooth", list);
+    }
+    run->output().result(record, text);
+    run->done();
+}
+
+// Only Android-based displays have a Bluetooth list; others are not asked, as on the page.
+void readBluetooth(const std::shared_ptr<CommandRun>& run, const CommandRun::Device& device, Info info) {
+    if (!device->isAndroidDevice()) return print(run, device, info);
+    run->model().readBluetoothList(
+        [run, device, info](const ResponseModel<QList<BluetoothDeviceModel>>& r) mutable {
+            if (!r.isSuccess()) return run->failed("reading the Bluetooth list", r.reason);
+            info.bluetooth = r.data.value_or(QList<BluetoothDeviceModel>{});
+            print(run, device, info);
+        },
+        device);
+}
+
 void info(const std::shared_ptr<CommandRun>& run) {
     run->withDisplay(run->argument(0), [run](const CommandRun::Device& device) {
         run->model().readConfig(
@@ -14,16 +57,7 @@ void info(const std::shared_ptr<CommandRun>& run) {
                 run->model().readMaskConfig(
                     [run, device, values = *config.data](const ResponseModel<DeviceMaskConfigModel>& mask) {
                         if (!mask.isSuccess() || !mask.data) return run->failed("reading the masks", mask.reason);
-                        const Fields configFields = Records::config(values);
-                        const Fields maskFields = Records::mask(*mask.data);
-                        const Fields head{{"name", device->name}, {"address", device->ip}};
-                        QJsonObject record = Records::object(head);
-                        record.insert("config", Records::object(configFields));
-                        record.insert("mask", Records::object(maskFields));
-                        run->output().result(record, Records::lines(head) + "\nconfiguration:\n" +
-                                                         Records::lines(configFields, "  ") + "\nmasks:\n" +
-                                                         Records::lines(maskFields, "  "));
-                        run->done();
+                        readBluetooth(run, device, Info{values, *mask.data, std::nullopt});
                     },
                     device);
             },
@@ -31,5 +65,6 @@ void info(const std::shared_ptr<CommandRun>& run) {
     });
 }
 
-const CommandRegistry::Entry entry({"info", "NAME", "The display's configuration and masks.", 1, 1, 20, info});
+const CommandRegistry::Entry entry({"info", "NAME", "The display's configuration, masks and Bluetooth devices.", 1, 1,
+                                    20, info});
 }  // namespace

@@ -191,6 +191,9 @@ TEST_F(Cli, InfoPrintsTheConfigurationAndTheMasks) {
         EXPECT_TRUE(plain.outLines().contains(line)) << line.toStdString() << "\n" << plain.out.toStdString();
     }
 
+    EXPECT_FALSE(plain.out.contains("bluetooth")) << "a display that is not Android-based is not asked";
+    EXPECT_TRUE(fake.display.framesWithCode(0x2F).isEmpty());
+
     const CliResult json = home.run({"--json", "info", name});
     ASSERT_EQ(json.exitCode, 0) << json.describe();
     const QList<QJsonObject> objects = json.objects();
@@ -198,6 +201,23 @@ TEST_F(Cli, InfoPrintsTheConfigurationAndTheMasks) {
     EXPECT_EQ(objects[0]["config"].toObject()["light"].toInt(), 11);
     EXPECT_EQ(objects[0]["config"].toObject()["volume"].toInt(), 7);
     EXPECT_EQ(objects[0]["mask"].toObject()["topMaskDistance"].toInt(), 400);
+}
+
+TEST_F(Cli, InfoOfAnAndroidBasedDisplayListsItsBluetoothDevices) {
+    const QString android = uniqueName().replace("KE51", "KB21");
+    LoopbackDisplay fake(android);
+    fake.display.state().bluetooth = {{"Speaker", "AA:BB:CC:00:11:22"}};
+    home.knowDisplay(android, "127.0.0.7");
+    const CliResult plain = home.run({"info", android, "--password-stdin"}, QByteArray(kPassword) + "\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.describe();
+    EXPECT_TRUE(plain.out.endsWith("bluetooth:\n  Speaker\tAA:BB:CC:00:11:22\n")) << plain.out.toStdString();
+    EXPECT_EQ(fake.commands(), (QList<QPair<int, int>>{{0x0A, 0}, {0x2E, 0}, {0x2F, 0}}));
+
+    const CliResult json = home.run({"--json", "info", android});
+    ASSERT_EQ(json.exitCode, 0) << json.describe();
+    const QJsonArray bluetooth = json.objects().value(0)["bluetooth"].toArray();
+    ASSERT_EQ(bluetooth.size(), 1);
+    EXPECT_EQ(text(bluetooth[0].toObject(), "address"), "AA:BB:CC:00:11:22");
 }
 
 TEST_F(Cli, ANameNotKnownIsFoundBySearchAndRememberedAtItsLogin) {

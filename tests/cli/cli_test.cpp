@@ -2,9 +2,11 @@
 // wire, what it prints in both forms, its exit codes, and where passwords go.
 #include "cli_run.h"
 #include "fake_discovery/probe_server.h"
+#include "fake_discovery/ssdp_responder.h"
 #include "fake_display.h"
 
 #include <QJsonArray>
+#include <QNetworkInterface>
 #include <memory>
 
 using namespace cli_test;
@@ -101,6 +103,28 @@ TEST_F(Cli, SearchPrintsWhatTheConnectScreensSearchFindsAndRemembersIt) {
         EXPECT_EQ(text(o, "resolution"), isFirst ? "720x720" : "1024x1024");
     }
     EXPECT_TRUE(first.commands().isEmpty()) << "a search sends no command";
+}
+
+TEST_F(Cli, SearchAsksBySsdpOnLoopbackWhenTheWifiAddressIsGiven) {
+    // The group is joined on lo and the request goes out on the real ports: only where
+    // nothing but lo exists.
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    if (interfaces.size() != 1 || interfaces.front().name() != QLatin1String("lo"))
+        GTEST_SKIP() << "needs a network namespace with lo alone (unshare -n as root)";
+    FakeSsdpResponder responder;
+    FakeSsdpResponder::Options o;
+    o.bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+    o.port = 1900;
+    o.group = QHostAddress(QStringLiteral("239.255.255.250"));
+    o.interfaceName = QStringLiteral("lo");
+    ASSERT_TRUE(responder.start(o));
+    responder.replies << FakeSsdpResponder::reply("127.0.0.9", name.toUtf8());
+
+    const CliResult result = home.run({"search", "--timeout", "0.4"});
+    ASSERT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_EQ(result.outLines(), QStringList{name + "\t127.0.0.9\tKE51\t720x720"});
+    ASSERT_FALSE(responder.requests.isEmpty());
+    EXPECT_EQ(responder.requests.first().fromPort, 1901);
 }
 
 // A command, the frames it sends after the login and what it prints in both forms.

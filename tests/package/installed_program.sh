@@ -15,7 +15,7 @@ cmake --install "$build" --prefix "$work/installed" --component fake-display >/d
 mv "$work/installed" "$work/moved"
 prefix="$work/moved"
 
-for file in bin/Orvanta bin/fake-display share/applications/$app.desktop share/metainfo/$app.metainfo.xml; do
+for file in bin/Orvanta bin/orvanta-cli bin/fake-display share/applications/$app.desktop share/metainfo/$app.metainfo.xml; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -48,4 +48,7 @@ started="$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen ORVANTA_DATA_DIR="$w
            timeout 60 "$prefix/bin/Orvanta" --quit-after-start </dev/null)" || fail "the installed program did not start"
 [ "$started" = "Home shown" ] || fail "Home was not shown: $started"
 "$prefix/bin/fake-display" --help >/dev/null || fail "fake-display --help"
+# The command-line program: its library from the prefix, and it answers without a window system.
+env -u LD_LIBRARY_PATH ldd "$prefix/bin/orvanta-cli" | grep -q "libApp.so.1 => $prefix/" || fail "orvanta-cli: libApp is not taken from the prefix"
+[ "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/orvanta-cli" --version)" = "orvanta-cli $version" ] || fail "orvanta-cli --version"
 echo "installed program: files, desktop entry, metainfo and start all good"

@@ -1,0 +1,58 @@
+#include "cli_startup.h"
+
+#include "common/translation/translation_manager.h"
+#include "config/global_config.h"
+#include "device/device_link_config.h"
+#include "device/device_manager.h"
+#include "platform/platform_registry.h"
+#include "utils/pc_sp_util.h"
+#include "utils/sp_util_keys.h"
+#include "utils/zyr_file_util.h"
+
+#include <algorithm>
+
+namespace CliStartup {
+
+namespace {
+// A reply's wait covers the silence that ends it, so that silence comes on top.
+void applyTimeout(int ms) {
+    DeviceLinkConfig link = DeviceLinkConfig::current();
+    link.connectTimeoutMs = ms;
+    link.replyTimeoutMs = ms + link.maxReceiveGapMs;
+    link.passwordReplyTimeoutMs = ms + link.maxReceiveGapMs;
+    DeviceLinkConfig::setCurrent(link);
+}
+
+void configureDiscovery(std::optional<int> timeoutMs) {
+    DiscoveryConfig discovery = DeviceManager::instance().discoveryConfig();
+    // A run against displays on loopback: SSDP stays on lo, as in the window.
+    if (qEnvironmentVariableIsSet("ORVANTA_WIFI_IP")) discovery.multicastInterface = QStringLiteral("lo");
+    if (timeoutMs) {
+        discovery.ssdpWindowMs = *timeoutMs;
+        discovery.ssdpSendIntervalMs = std::max(1, std::min(discovery.ssdpSendIntervalMs, *timeoutMs / 4));
+        discovery.probeConnectTimeoutMs = *timeoutMs;
+        discovery.probeReplyWaitMs = *timeoutMs;
+    }
+    DeviceManager::instance().setDiscoveryConfig(discovery);
+}
+}  // namespace
+
+std::optional<QString> run(std::optional<int> timeoutMs) {
+    if (!PcSpUtil::init()) return QStringLiteral("the preference store could not be opened");
+    StandardFolders* folders = Platform::get<StandardFolders>();
+    if (!folders) return QStringLiteral("no data folders");
+    GlobalConfig::setAppSupportPath(folders->applicationSupport());
+
+    GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
+    const QStringList codes = GlobalConfig::getCountryLanguageCode();
+    TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
+    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
+    if (!table) return QStringLiteral("the translation table could not be read");
+    TranslationManager::instance().setTranslationString(QString::fromUtf8(*table));
+
+    if (timeoutMs) applyTimeout(*timeoutMs);
+    configureDiscovery(timeoutMs);
+    return std::nullopt;
+}
+
+}  // namespace CliStartup

@@ -1,0 +1,380 @@
+// orvanta-cli against fake displays on loopback: the frames each command puts on the
+// wire, what it prints in both forms, its exit codes, and where passwords go.
+#include "cli_run.h"
+#include "fake_discovery/probe_server.h"
+#include "fake_discovery/ssdp_responder.h"
+#include "fake_display.h"
+
+#include <QJsonArray>
+#include <QNetworkInterface>
+#include <memory>
+
+using namespace cli_test;
+
+namespace {
+
+constexpr auto kPassword = "Pw4Tst9Q";
+
+// One display on a loopback address: its command link on the display's port and its
+// discovery probe, so the search finds it.
+struct LoopbackDisplay {
+    explicit LoopbackDisplay(const QString& name, const QString& address = QStringLiteral("127.0.0.7"),
+                             const QString& password = QString::fromLatin1(kPassword))
+        : display([&] {
+              fake::FakeDisplayOptions o;
+              o.name = name;
+              o.address = QHostAddress(address);
+              o.password = password;
+              return o;
+          }()),
+          probe(FakeProbeServer::Script{FakeProbeServer::Mode::fine, name.toUtf8()}) {
+        EXPECT_TRUE(display.start()) << display.errorString().toStdString();
+        EXPECT_TRUE(probe.listen(QHostAddress(address), 8005));
+    }
+    // (code, data) of the command frames received, logins left out.
+    QList<QPair<int, int>> commands() const {
+        QList<QPair<int, int>> list;
+        for (const fake::ReceivedFrame& frame : display.frames()) {
+            if (!frame.login) list << qMakePair(int(frame.code), int(frame.data));
+        }
+        return list;
+    }
+    QList<bool> logins() const {
+        QList<bool> list;
+        for (const fake::ReceivedFrame& frame : display.frames()) {
+            if (frame.login) list << frame.accepted;
+        }
+        return list;
+    }
+
+    fake::FakeDisplay display;
+    FakeProbeServer probe;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    CliHome home;
+    const QString name = uniqueName();
+};
+
+QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
+
+}  // namespace
+
+TEST(CliCommandLine, HelpListsEveryCommandAndVersionPrintsItsOwn) {
+    CliHome home;
+    const CliResult help = home.run({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.describe();
+    for (const char* command : {"search", "info NAME", "playlist NAME", "library NAME", "lists NAME",
+                                "play NAME [INDEX]", "pause NAME", "stop NAME", "next NAME", "previous NAME",
+                                "use-list NAME LIST", "set NAME SETTING VALUE", "upload", "wall", "--json",
+                                "--password-stdin", "--timeout"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(command))) << command;
+    }
+    EXPECT_EQ(help.out.count("(not yet)"), 3) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: orvanta-cli ")) << help.out.toStdString();
+
+    const CliResult version = home.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "orvanta-cli " ORVANTA_VERSION "\n");
+}
+
+TEST_F(Cli, SearchPrintsWhatTheConnectScreensSearchFindsAndRemembersIt) {
+    const QString other = uniqueName().replace("KE51", "KH81");
+    LoopbackDisplay first(name, "127.0.0.7");
+    LoopbackDisplay second(other, "127.0.0.8");
+
+    const CliResult plain = home.run({"search", "--timeout", "0.3"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.describe();
+    QStringList lines = plain.outLines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{name + "\t127.0.0.7\tKE51\t720x720", other + "\t127.0.0.8\tKH81\t1024x1024"}));
+    EXPECT_TRUE(home.knownDisplays().contains(name + ",127.0.0.7\n")) << home.knownDisplays().toStdString();
+    EXPECT_TRUE(home.knownDisplays().contains(other + ",127.0.0.8\n"));
+
+    const CliResult json = home.run({"--json", "search", "--timeout", "0.3"});
+    ASSERT_EQ(json.exitCode, 0) << json.describe();
+    const QList<QJsonObject> found = json.objects();
+    ASSERT_EQ(found.size(), 2);
+    for (const QJsonObject& o : found) {
+        const bool isFirst = text(o, "name") == name;
+        EXPECT_EQ(text(o, "address"), isFirst ? "127.0.0.7" : "127.0.0.8");
+        EXPECT_EQ(text(o, "kind"), isFirst ? "KE51" : "KH81");
+        EXPECT_EQ(text(o, "resolution"), isFirst ? "720x720" : "1024x1024");
+    }
+    EXPECT_TRUE(first.commands().isEmpty()) << "a search sends no command";
+}
+
+TEST_F(Cli, SearchAsksBySsdpOnLoopbackWhenTheWifiAddressIsGiven) {
+    // The group is joined on lo and the request goes out on the real ports: only where
+    // nothing but lo exists.
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    if (interfaces.size() != 1 || interfaces.front().name() != QLatin1String("lo"))
+        GTEST_SKIP() << "needs a network namespace with lo alone (unshare -n as root)";
+    FakeSsdpResponder responder;
+    FakeSsdpResponder::Options o;
+    o.bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+    o.port = 1900;
+    o.group = QHostAddress(QStringLiteral("239.255.255.250"));
+    o.interfaceName = QStringLiteral("lo");
+    ASSERT_TRUE(responder.start(o));
+    responder.replies << FakeSsdpResponder::reply("127.0.0.9", name.toUtf8());
+
+    const CliResult result = home.run({"search", "--timeout", "0.4"});
+    ASSERT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_EQ(result.outLines(), QStringList{name + "\t127.0.0.9\tKE51\t720x720"});
+    ASSERT_FALSE(responder.requests.isEmpty());
+    EXPECT_EQ(responder.requests.first().fromPort, 1901);
+}
+
+// A command, the frames it sends after the login and what it prints in both forms.
+struct CommandCase {
+    QStringList arguments;
+    QList<QPair<int, int>> frames;
+    QStringList plainLines;  // stdout without --json; empty: not checked here
+    QString jsonKey;         // in the first object with --json
+    QJsonValue jsonValue;
+    int jsonObjects = 1;
+};
+
+// A known display with two named play lists, the second in use, playing item 0 of two.
+class CliCommands : public Cli {
+protected:
+    CliCommands() : fake(name) {
+        fake.display.state().namedPlayLists = {{"morning", {"a.mp4,1M,1"}}, {"evening", {"b.mp4,2M,1"}}};
+        fake.display.state().usingPlayList = 1;
+        home.knowDisplay(name, "127.0.0.7");
+    }
+
+    void check(const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(c.arguments.join(' ').toStdString());
+            for (const bool json : {false, true}) {
+                fake.display.state().currentPlayIndex = 0;
+                fake.display.clearLog();
+                const CliResult result = home.run((json ? QStringList{"--json"} : QStringList{}) + c.arguments +
+                                                      QStringList{"--password-stdin"},
+                                                  QByteArray(kPassword) + "\n");
+                ASSERT_EQ(result.exitCode, 0) << result.describe();
+                EXPECT_EQ(fake.logins(), QList<bool>{true});
+                EXPECT_EQ(fake.commands(), c.frames);
+                if (!json) {
+                    if (!c.plainLines.isEmpty()) {
+                        EXPECT_EQ(result.outLines(), c.plainLines);
+                    }
+                    continue;
+                }
+                const QList<QJsonObject> objects = result.objects();
+                ASSERT_EQ(objects.size(), c.jsonObjects) << result.out.toStdString();
+                EXPECT_EQ(objects.first().value(c.jsonKey), c.jsonValue);
+            }
+        }
+    }
+
+    LoopbackDisplay fake;
+};
+
+TEST_F(CliCommands, TheReadsSendTheScreensFramesAndPrintBothForms) {
+    const QString n = name;
+    check({
+        {{"info", n}, {{0x0A, 0}, {0x2E, 0}}, {}, "name", n},
+        {{"playlist", n}, {{0x0B, 0x0000}, {0x0A, 0}}, {"0\tdemo1.mp4\t12M\t1\tplaying", "1\tdemo2.mp4\t8M\t2"},
+         "file", "demo1.mp4", 2},
+        {{"library", n}, {{0x0B, 0x0300}}, {"0\tdemo1.mp4\t12M", "1\tdemo2.mp4\t8M"}, "size", "12M", 2},
+        {{"lists", n}, {{0x0B, 0x0200}, {0x0C, 0x0200}}, {"0\tmorning", "1\tevening\tin use"}, "name", "morning", 2},
+    });
+}
+
+TEST_F(CliCommands, ThePlayerCommandsSendTheScreensFramesAndPrintBothForms) {
+    const QString n = name;
+    check({
+        {{"play", n}, {{0x07, 0}}, {n + ": playing"}, "command", "play"},
+        {{"play", n, "1"}, {{0x08, 1}}, {n + ": playing item 1"}, "index", 1},
+        {{"pause", n}, {{0x06, 0}}, {n + ": paused"}, "command", "pause"},
+        {{"stop", n}, {{0x02, 0}}, {n + ": stopped"}, "command", "stop"},
+        // The display plays item 0 of two: next is 1, the one before wraps round to 1.
+        {{"next", n}, {{0x0B, 0}, {0x0A, 0}, {0x08, 1}}, {n + ": playing item 1"}, "index", 1},
+        {{"previous", n}, {{0x0B, 0}, {0x0A, 0}, {0x08, 1}}, {n + ": playing item 1"}, "index", 1},
+        {{"use-list", n, "morning"}, {{0x0B, 0x0200}, {0x35, 0}}, {n + ": using play list morning"}, "list", "morning"},
+        {{"use-list", n, "1"}, {{0x0B, 0x0200}, {0x35, 1}}, {n + ": using play list evening"}, "index", 1},
+    });
+}
+
+TEST_F(Cli, InfoPrintsTheConfigurationAndTheMasks) {
+    LoopbackDisplay fake(name);
+    fake.display.state().light = 11;
+    fake.display.state().volume = 7;
+    fake.display.state().topMaskDistance = 400;
+    home.knowDisplay(name, "127.0.0.7");
+    const QByteArray password = QByteArray(kPassword) + "\n";
+
+    const CliResult plain = home.run({"info", name, "--password-stdin"}, password);
+    ASSERT_EQ(plain.exitCode, 0) << plain.describe();
+    for (const QString& line : {"name: " + name, QStringLiteral("address: 127.0.0.7"), QStringLiteral("  light: 11"),
+                                QStringLiteral("  volume: 7"), QStringLiteral("  topMaskDistance: 400")}) {
+        EXPECT_TRUE(plain.outLines().contains(line)) << line.toStdString() << "\n" << plain.out.toStdString();
+    }
+
+    EXPECT_FALSE(plain.out.contains("bluetooth")) << "a display that is not Android-based is not asked";
+    EXPECT_TRUE(fake.display.framesWithCode(0x2F).isEmpty());
+
+    const CliResult json = home.run({"--json", "info", name});
+    ASSERT_EQ(json.exitCode, 0) << json.describe();
+    const QList<QJsonObject> objects = json.objects();
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects[0]["config"].toObject()["light"].toInt(), 11);
+    EXPECT_EQ(objects[0]["config"].toObject()["volume"].toInt(), 7);
+    EXPECT_EQ(objects[0]["mask"].toObject()["topMaskDistance"].toInt(), 400);
+}
+
+TEST_F(Cli, InfoOfAnAndroidBasedDisplayListsItsBluetoothDevices) {
+    const QString android = uniqueName().replace("KE51", "KB21");
+    LoopbackDisplay fake(android);
+    fake.display.state().bluetooth = {{"Speaker", "AA:BB:CC:00:11:22"}};
+    home.knowDisplay(android, "127.0.0.7");
+    const CliResult plain = home.run({"info", android, "--password-stdin"}, QByteArray(kPassword) + "\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.describe();
+    EXPECT_TRUE(plain.out.endsWith("bluetooth:\n  Speaker\tAA:BB:CC:00:11:22\n")) << plain.out.toStdString();
+    EXPECT_EQ(fake.commands(), (QList<QPair<int, int>>{{0x0A, 0}, {0x2E, 0}, {0x2F, 0}}));
+
+    const CliResult json = home.run({"--json", "info", android});
+    ASSERT_EQ(json.exitCode, 0) << json.describe();
+    const QJsonArray bluetooth = json.objects().value(0)["bluetooth"].toArray();
+    ASSERT_EQ(bluetooth.size(), 1);
+    EXPECT_EQ(text(bluetooth[0].toObject(), "address"), "AA:BB:CC:00:11:22");
+}
+
+TEST_F(Cli, ANameNotKnownIsFoundBySearchAndRememberedAtItsLogin) {
+    LoopbackDisplay fake(name);
+    ASSERT_TRUE(home.knownDisplays().isEmpty());
+    const CliResult result = home.run({"pause", name, "--timeout", "0.3", "--password-stdin"}, QByteArray(kPassword) + "\n");
+    ASSERT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_EQ(fake.commands(), (QList<QPair<int, int>>{{0x06, 0}}));
+    EXPECT_TRUE(home.knownDisplays().contains(name + ",127.0.0.7\n")) << home.knownDisplays().toStdString();
+}
+
+TEST_F(Cli, AKeptPasswordLogsInAndOneTheDisplayRefusesIsDropped) {
+    LoopbackDisplay fake(name);
+    home.knowDisplay(name, "127.0.0.7");
+    ASSERT_EQ(home.run({"pause", name, "--password-stdin"}, QByteArray(kPassword) + "\n").exitCode, 0);
+    const CliResult kept = home.run({"pause", name});
+    EXPECT_EQ(kept.exitCode, 0) << kept.describe();
+    EXPECT_EQ(fake.logins(), (QList<bool>{true, true})) << "the second run took the kept password";
+
+    // The display's password changes: the kept one is refused and erased.
+    fake.display.setPassword("Nw5Pass7");
+    const CliResult refused = home.run({"--json", "pause", name});
+    EXPECT_EQ(refused.exitCode, 1) << refused.describe();
+    EXPECT_EQ(text(refused.objects().value(0), "error"), "refused");
+    const CliResult none = home.run({"pause", name});
+    EXPECT_EQ(none.exitCode, 1) << none.describe();
+    EXPECT_TRUE(none.err.contains("--password-stdin")) << none.err.toStdString();
+    // With the new one on stdin it logs in again, and keeps that one.
+    EXPECT_EQ(home.run({"pause", name, "--password-stdin"}, "Nw5Pass7\n").exitCode, 0);
+    EXPECT_EQ(home.run({"pause", name}).exitCode, 0);
+
+    // Kept, refused, and one on stdin too: that one is tried after the kept one.
+    fake.display.setPassword("Th1rdPwd");
+    fake.display.clearLog();
+    const CliResult again = home.run({"pause", name, "--password-stdin"}, "Th1rdPwd\n");
+    EXPECT_EQ(again.exitCode, 0) << again.describe();
+    EXPECT_EQ(fake.logins(), (QList<bool>{false, true}));
+    EXPECT_EQ(fake.commands(), (QList<QPair<int, int>>{{0x06, 0}}));
+}
+
+TEST_F(Cli, ExitCodesSayWhatWentWrong) {
+    LoopbackDisplay fake(name);
+    home.knowDisplay(name, "127.0.0.7");
+    const QString gone = uniqueName();
+    home.knowDisplay(gone, "127.0.0.9");  // nothing listens there
+    struct Case {
+        QString what;
+        QStringList arguments;
+        QByteArray input;
+        std::function<void()> prepare;
+        int exitCode;
+        QString error;   // "error" of the --json object
+        QString reason;  // "reason", when one is named
+    };
+    auto& d = fake.display;
+    const QByteArray password = QByteArray(kPassword) + "\n";
+    const std::vector<Case> cases = {
+        {"wrong password", {"play", name, "--password-stdin"}, "Wr0ngPwd\n", {}, 1, "refused", "refused"},
+        {"no password", {"play", name}, {}, {}, 1, "password-needed", "cancelled"},
+        {"a password the display cannot take", {"play", name, "--password-stdin"}, "123\n", {}, 1,
+         "password-rejected", "cancelled"},
+        {"silent login", {"play", name, "--timeout", "0.3", "--password-stdin"}, password,
+         [&] { d.setLoginAnswer(fake::LoginAnswer::silent); }, 3, "no-connection", "timeout"},
+        {"silent command", {"play", name, "--timeout", "0.3", "--password-stdin"}, password,
+         [&] { d.addFault(fake::FakeFault::silence(), 0x07); }, 1, "failed", "timeout"},
+        {"the link closes mid-command", {"play", name, "--password-stdin"}, password,
+         [&] { d.addFault(fake::FakeFault::closeConnection(), 0x07); }, 3, "no-connection", "noLink"},
+        {"no such play list", {"use-list", name, "nothing", "--password-stdin"}, password, {}, 1, "no-list", ""},
+        // Before the search below, which keeps only the displays it finds.
+        {"a known display that is gone", {"play", gone, "--timeout", "0.3", "--password-stdin"}, password, {}, 3,
+         "no-connection", "noLink"},
+        {"no display of that name", {"play", uniqueName(), "--timeout", "0.3"}, {}, {}, 3, "no-display", ""},
+        {"unknown command", {"dance", name}, {}, {}, 2, "usage", ""},
+        {"missing name", {"info"}, {}, {}, 2, "usage", ""},
+        {"too many arguments", {"pause", name, "now"}, {}, {}, 2, "usage", ""},
+        {"index not a number", {"play", name, "first"}, {}, {}, 2, "usage", ""},
+        {"bad time-out", {"search", "--timeout", "soon"}, {}, {}, 2, "usage", ""},
+        {"unknown option", {"search", "--fast"}, {}, {}, 2, "usage", ""},
+        {"no command", {}, {}, {}, 2, "usage", ""},
+        {"not there yet", {"set", name, "light", "3"}, {}, {}, 2, "usage", ""},
+        {"empty stdin", {"play", name, "--password-stdin"}, {}, {}, 2, "usage", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        for (const bool json : {false, true}) {
+            d.setLoginAnswer(fake::LoginAnswer::check);
+            d.clearFaults();
+            if (c.prepare) c.prepare();
+            const CliResult result = home.run((json ? QStringList{"--json"} : QStringList{}) + c.arguments, c.input);
+            EXPECT_EQ(result.exitCode, c.exitCode) << result.describe();
+            EXPECT_TRUE(result.err.contains("orvanta-cli: ")) << result.describe();
+            if (!json) {
+                EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+                continue;
+            }
+            const QList<QJsonObject> objects = result.objects();
+            ASSERT_EQ(objects.size(), 1) << result.describe();
+            EXPECT_EQ(objects[0]["ok"], QJsonValue(false));
+            EXPECT_EQ(text(objects[0], "error"), c.error);
+            EXPECT_EQ(text(objects[0], "reason"), c.reason);
+        }
+    }
+}
+
+TEST_F(Cli, TheLibrarysMessagesArePrintedInTheChosenLanguage) {
+    LoopbackDisplay fake(name);
+    home.knowDisplay(name, "127.0.0.7");
+    // The window's language preference, its first start's Simplified Chinese unless chosen.
+    const CliResult chinese = home.run({"play", name, "--password-stdin"}, "123\n");
+    EXPECT_TRUE(chinese.err.contains(QStringLiteral("请输入8位密码"))) << chinese.describe();
+    home.setLanguage("English");
+    const CliResult english = home.run({"play", name, "--password-stdin"}, "123\n");
+    EXPECT_TRUE(english.err.contains("Please enter an 8-character password")) << english.describe();
+    EXPECT_TRUE(fake.logins().isEmpty()) << "a password of the wrong length is never sent";
+}
+
+TEST_F(Cli, APasswordIsNeverPrintedNorWrittenToAFile) {
+    LoopbackDisplay fake(name);
+    home.knowDisplay(name, "127.0.0.7");
+    QList<CliResult> runs;
+    for (const bool json : {false, true}) {
+        const QStringList form = json ? QStringList{"--json"} : QStringList{};
+        runs << home.run(form + QStringList{"info", name, "--password-stdin"}, "91827364\n");  // refused
+        runs << home.run(form + QStringList{"info", name, "--password-stdin"}, "9182\n");      // not taken
+        runs << home.run(form + QStringList{"info", name, "--password-stdin"}, QByteArray(kPassword) + "\n");
+        runs << home.run(form + QStringList{"info", name});
+    }
+    EXPECT_EQ(runs[2].exitCode, 0) << runs[2].describe();
+    for (const CliResult& run : runs) {
+        for (const char* secret : {"Zq8xW7pK", "Zq8", kPassword}) {
+            EXPECT_FALSE(run.out.contains(QLatin1String(secret))) << run.describe();
+            EXPECT_FALSE(run.err.contains(QLatin1String(secret))) << run.describe();
+        }
+    }
+    for (const char* secret : {"Zq8xW7pK", kPassword}) EXPECT_FALSE(home.anyFileHolds(secret)) << secret;
+}

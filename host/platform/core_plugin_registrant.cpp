@@ -5,7 +5,10 @@
 #include "standard_folders.h"
 #include "system_components.h"
 
+#include "config/global_config.h"
 #include "platform/platform_registry.h"
+
+#include <QCoreApplication>
 
 void registerCoreComponents(PlatformRegistry& registry) {
     registry.add<WifiInformation>("network_info", std::make_shared<NetworkManagerWifiInformation>());
@@ -16,4 +19,10 @@ void registerCoreComponents(PlatformRegistry& registry) {
     registry.add<PreferenceStore>("preferences", std::make_shared<SettingsPreferenceStore>(prefsFile));
     // The secret store comes with the platform's own services.
     registry.add<SecretStore>("secret_store", std::make_shared<KeychainSecretStore>());
+}
+
+void configureCoreApplication() {
+    QCoreApplication::setOrganizationName("Orvanta");
+    QCoreApplication::setApplicationName("Orvanta");
+    QCoreApplication::setApplicationVersion(GlobalConfig::appVersion);
 }

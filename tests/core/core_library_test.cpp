@@ -12,6 +12,7 @@
 #include "utils/zyr_file_util.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -94,6 +95,27 @@ TEST_F(CoreComponents, KeepsASecretInTheRealKeyring) {
     wrote.reset();
     PcSpUtil::saveSecret(key, "", [&](bool ok) { wrote = ok; });
     ASSERT_TRUE(waitUntil([&] { return wrote.has_value(); }, 15000));
+}
+
+// Without ORVANTA_DATA_DIR the data folders follow the program's names: the window's.
+TEST(CoreApplication, NamesItselfAsTheWindowDoesAndKeepsItsFoldersThere) {
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName("elsewhere");
+    configureCoreApplication();
+    EXPECT_EQ(QCoreApplication::organizationName(), "Orvanta");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Orvanta");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), ORVANTA_VERSION);
+    const QByteArray dataDir = qgetenv("ORVANTA_DATA_DIR");
+    qunsetenv("ORVANTA_DATA_DIR");
+    PlatformRegistry::instance().clear();
+    registerCoreComponents(PlatformRegistry::instance());
+    EXPECT_EQ(Platform::get<StandardFolders>()->applicationSupport(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Orvanta/Orvanta");
+    PlatformRegistry::instance().clear();
+    if (!dataDir.isEmpty()) qputenv("ORVANTA_DATA_DIR", dataDir);
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
 }
 
 TEST(CoreTranslations, TranslateFromTheCoresOwnResources) {

@@ -46,6 +46,9 @@ case "$runpath" in *"$(cd "$build" && pwd)"*) fail "the run path names the build
 for name in App AppCore; do
   env -u LD_LIBRARY_PATH ldd "$prefix/bin/Orvanta" | grep -q "lib$name.so.1 => $prefix/" || fail "lib$name is not taken from the prefix"
 done
+# App finds AppCore by itself too (what the package's dependency scan follows).
+env -u LD_LIBRARY_PATH ldd "$prefix"/lib*/orvanta/libApp.so.1 | grep -q "libAppCore.so.1 => $prefix/" ||
+  fail "libApp does not find libAppCore beside it"
 
 [ "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/Orvanta" --version)" = "Orvanta $version" ] || fail "--version"
 started="$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen ORVANTA_DATA_DIR="$work/data" \

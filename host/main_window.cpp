@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "config/global_config.h"
+#include "platform/core_plugin_registrant.h"
 #include "platform/generated_plugin_registrant.h"
 #include "platform/platform_registry.h"
 
@@ -13,9 +13,7 @@ MainWindow::MainWindow(std::shared_ptr<LocationPermission> locationManager, QWid
 }
 
 void MainWindow::configureApplication() {
-    QApplication::setOrganizationName("Orvanta");
-    QApplication::setApplicationName("Orvanta");
-    QApplication::setApplicationVersion(GlobalConfig::appVersion);
+    configureCoreApplication();
     // Ties the window to the installed desktop entry (its icon and name on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.Orvanta"));
     QApplication::setQuitOnLastWindowClosed(true);

@@ -6,13 +6,6 @@
 
 class QMainWindow;
 
-// Application-support and documents folders; overridable for a portable run.
-class DesktopStandardFolders : public StandardFolders {
-public:
-    QString applicationSupport() const override;
-    QString documents() const override;
-};
-
 // Sizes, centres and shows the main window.
 class DesktopWindowManager : public WindowManager {
 public:

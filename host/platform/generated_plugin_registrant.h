@@ -6,6 +6,7 @@
 class PlatformRegistry;
 class QMainWindow;
 
-// Registers every platform component, in the program's fixed order.
+// Registers every platform component, in the program's fixed order: the core ones
+// (registerCoreComponents) first, then the window's.
 void registerGeneratedPlugins(PlatformRegistry& registry, QMainWindow* window,
                               std::shared_ptr<LocationPermission> locationPermission);

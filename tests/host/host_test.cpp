@@ -32,12 +32,12 @@ TEST(HostProgram, RegistersTheComponentsInTheFixedOrder) {
     MainWindow window(std::make_shared<RecordingLocation>());
     window.setUp();
     const QStringList order = PlatformRegistry::instance().order();
-    const QStringList expected = {"multi_window", "device_locale", "serial_port", "media_player_libs",
-                                  "video_output", "network_info", "package_info", "standard_folders",
-                                  "screen_brightness", "screen_info", "preferences", "sqlite",
-                                  "wake_lock", "window_manager"};
-    ASSERT_GE(order.size(), expected.size());
-    EXPECT_EQ(order.mid(0, expected.size()), expected);
+    // The core's components (registerCoreComponents) first, then the window's.
+    const QStringList expected = {"network_info", "standard_folders", "preferences", "secret_store",
+                                  "multi_window", "device_locale", "serial_port", "media_player_libs",
+                                  "video_output", "package_info", "screen_brightness", "screen_info",
+                                  "sqlite", "wake_lock", "window_manager", "file_picker", "location"};
+    EXPECT_EQ(order, expected);
     EXPECT_NE(Platform::get<WindowManager>(), nullptr);
     EXPECT_NE(Platform::get<SecretStore>(), nullptr);
     PlatformRegistry::instance().clear();

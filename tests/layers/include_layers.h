@@ -95,6 +95,33 @@ inline bool isWidgetInATask(const QString& file, const QString& target) {
            target == QLatin1String("utils/dialog_util.h") || target == QLatin1String("utils/toast_util.h");
 }
 
+// The files of the core library (AppCore), as app/core_files.txt lists them: folders
+// (ending in "/") and single files. Every other file of app/ is in App, above it.
+struct CoreFiles {
+    QStringList folders;
+    QStringList files;
+    bool contains(const QString& path) const {
+        if (files.contains(path)) return true;
+        for (const QString& folder : folders) {
+            if (path.startsWith(folder)) return true;
+        }
+        return false;
+    }
+    bool isEmpty() const { return folders.isEmpty() && files.isEmpty(); }
+};
+
+inline CoreFiles readCoreFiles(const QString& listFile) {
+    CoreFiles core;
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return core;
+    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        (line.endsWith(QLatin1Char('/')) ? core.folders : core.files).append(line);
+    }
+    return core;
+}
+
 struct Violation {
     QString file;      // relative to the root
     QString included;  // as resolved, relative to the root
@@ -104,8 +131,8 @@ struct Violation {
 // Every quoted include of the sources under `root` that breaks the rule. An include is
 // read from the root ("device/holo_device.h") or, when that names no file and the
 // path has no folder of the rule, next to the including file; other paths (outside
-// libraries) are not the rule's concern.
-inline QList<Violation> check(const QString& root) {
+// libraries) are not the rule's concern. A file of `core` includes files of `core` only.
+inline QList<Violation> check(const QString& root, const CoreFiles& core = {}) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     const QDir base(root);
     QList<Violation> out;
@@ -137,6 +164,8 @@ inline QList<Violation> check(const QString& root) {
                 out.append({file, target, QStringLiteral("a toast below the screens")});
             } else if (isWidgetInATask(file, target)) {
                 out.append({file, target, QStringLiteral("a task includes a widget, dialog or toast")});
+            } else if (core.contains(file) && !core.contains(target)) {
+                out.append({file, target, QStringLiteral("a file of the core library includes one of App")});
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&
                        isScreenWidgetFile(target)) {
                 out.append({file, target, QStringLiteral("a view model includes a page or widget")});

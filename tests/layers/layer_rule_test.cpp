@@ -7,8 +7,14 @@
 
 namespace {
 
+const layers::CoreFiles& coreFiles() {
+    static const layers::CoreFiles core = layers::readCoreFiles(QStringLiteral(ORVANTA_SOURCE_DIR "/app/core_files.txt"));
+    return core;
+}
+
 TEST(LayerRule, EveryIncludeOfTheAppGoesDownward) {
-    const QList<layers::Violation> found = layers::check(QStringLiteral(ORVANTA_SOURCE_DIR "/app"));
+    ASSERT_FALSE(coreFiles().isEmpty()) << "app/core_files.txt was not read";
+    const QList<layers::Violation> found = layers::check(QStringLiteral(ORVANTA_SOURCE_DIR "/app"), coreFiles());
     EXPECT_TRUE(found.isEmpty()) << layers::describe(found).toStdString();
 }
 
@@ -76,6 +82,19 @@ TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
         {"a view model runs a task", "pages/union/union_view_model.cpp", "tasks/wall_job.h", false},
         {"CommonModel includes a task", "mvvm/common_model.cpp", "tasks/media_upload.h", true},
         {"an outside library in quotes", "device/holo_device.cpp", "mpv/client.h", false},
+        {"the device link includes the page framework", "device/holo_device.cpp", "common/mvvm/base_view_model.h",
+         true},
+        {"a transfer includes a common control", "socket/socket_manager.cpp", "common/view/widget/image_widget.h",
+         true},
+        {"a core helper includes the dialog service beside it", "utils/zyr_file_util.cpp", "utils/dialog_util.h",
+         true},
+        {"the core's translations include a toast", "common/translation/string_extension.cpp",
+         "utils/toast_util.h", true},
+        {"CommonModel includes its base model", "mvvm/common_model.h", "common/mvvm/base_model.h", false},
+        {"the transcoder includes the translations", "transcode/union_cut_job.cpp",
+         "common/translation/string_extension.h", false},
+        {"a core helper includes the preferences", "utils/zyr_file_util.cpp", "utils/pc_sp_util.h", false},
+        {"the framework includes a core helper", "common/mvvm/base_view_model.cpp", "utils/pc_sp_util.h", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +105,7 @@ TEST(LayerRule, TheCheckCatchesEachWayOfBreakingIt) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("#pragma once\n#include <QString>\n#include \"") + c.include + "\"\n");
         f.close();
-        const QList<layers::Violation> found = layers::check(root.path());
+        const QList<layers::Violation> found = layers::check(root.path(), coreFiles());
         ASSERT_EQ(!found.isEmpty(), c.breaks) << layers::describe(found).toStdString();
         if (c.breaks) {
             EXPECT_EQ(found.at(0).file, QString::fromLatin1(c.file));

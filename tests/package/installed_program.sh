@@ -23,9 +23,11 @@ for size in 16 22 24 32 48 64 128 256; do
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is not a $size x $size picture"
 done
-library="$(find "$prefix" -name libApp.so.1)"
-case "$library" in "$prefix"/lib*/orvanta/libApp.so.1) ;; *) fail "libApp.so.1 not in lib/orvanta: '$library'" ;; esac
-[ -z "$(find "$prefix" -name libApp.so)" ] || fail "the development link is installed"
+for name in App AppCore; do
+  library="$(find "$prefix" -name lib$name.so.1)"
+  case "$library" in "$prefix"/lib*/orvanta/lib$name.so.1) ;; *) fail "lib$name.so.1 not in lib/orvanta: '$library'" ;; esac
+  [ -z "$(find "$prefix" -name lib$name.so)" ] || fail "the development link of lib$name is installed"
+done
 
 desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null || fail "metainfo"
@@ -41,7 +43,12 @@ grep -qx "Comment\[de\]=Rotierende LED-Displays über WLAN steuern" "$desktop" |
 runpath="$(readelf -d "$prefix/bin/Orvanta" | grep -E 'RUNPATH|RPATH')"
 case "$runpath" in *'$ORIGIN'*) ;; *) fail "no \$ORIGIN in the run path: $runpath" ;; esac
 case "$runpath" in *"$(cd "$build" && pwd)"*) fail "the run path names the build tree: $runpath" ;; esac
-env -u LD_LIBRARY_PATH ldd "$prefix/bin/Orvanta" | grep -q "libApp.so.1 => $prefix/" || fail "libApp is not taken from the prefix"
+for name in App AppCore; do
+  env -u LD_LIBRARY_PATH ldd "$prefix/bin/Orvanta" | grep -q "lib$name.so.1 => $prefix/" || fail "lib$name is not taken from the prefix"
+done
+# App finds AppCore by itself too (what the package's dependency scan follows).
+env -u LD_LIBRARY_PATH ldd "$prefix"/lib*/orvanta/libApp.so.1 | grep -q "libAppCore.so.1 => $prefix/" ||
+  fail "libApp does not find libAppCore beside it"
 
 [ "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/Orvanta" --version)" = "Orvanta $version" ] || fail "--version"
 started="$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen ORVANTA_DATA_DIR="$work/data" \

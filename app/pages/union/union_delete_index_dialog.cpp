@@ -35,7 +35,7 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
 
     const double icon = 24;
     QLabel* title = Theme::label(S::tr("deleteVideo"), Theme::Text::dialogTitle, "unionDeleteIndexTitle");
-    TapArea* closeIcon = Theme::iconButton("unionDeleteIndexClose", Icons::close(ScreenUtil::w(icon), C::dialogText),
+    TapArea* closeIcon = Theme::iconButton("unionDeleteIndexClose", "a11yClose", Icons::close(ScreenUtil::w(icon), C::dialogText),
                                            close, icon + 4);
     column->addWidget(UnionWidgets::titleLine(title, closeIcon, Qt::AlignLeft));
     column->addWidget(Theme::rule(C::dialogRule));

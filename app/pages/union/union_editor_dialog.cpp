@@ -96,7 +96,7 @@ QWidget* buildTopBar(const Editor& editor) {
     bar->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    TapArea* close = Theme::iconButton("unionEditorClose", Icons::close(ScreenUtil::w(26), C::dialogText),
+    TapArea* close = Theme::iconButton("unionEditorClose", "a11yClose", Icons::close(ScreenUtil::w(26), C::dialogText),
                                        [] { Navigator::instance().back(); }, 36);
     QLabel* title = Theme::label(S::tr(editor->isEdit() ? "editUnionScreen" : "asc"), {18, true, C::dialogText},
                                  "unionEditorTitle");

@@ -1,0 +1,223 @@
+// What a screen reader finds on every screen: each control a user can reach (by Tab or
+// a click) has a name in the chosen language and a role, and each value control its
+// value. Walks Home's screens and their dialogs in Chinese, English and Russian; then
+// checks a few controls exactly.
+#include "common/view/theme/theme.h"
+#include "common/view/widget/time_of_day_picker.h"
+#include "pages/connectDevice/connect_device_view_model.h"
+#include "pages/home/password_dialog.h"
+#include "pages/multiPlayList/multi_play_list_support.h"
+#include "pages/paramsConfig/params_config_view_model.h"
+#include "pages/tool/tool_support.h"
+#include "pages/tool/tool_ui_support.h"
+#include "screen_steps.h"
+#include "home_text_fit.h"
+#include "widget/slider/round_slider/round_slider.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+// Reached by Tab, or taking clicks (the program's clickable controls show the hand).
+bool interactive(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) ||
+           (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+}
+
+bool valueRole(QAccessible::Role role) {
+    return role == QAccessible::Slider || role == QAccessible::Dial || role == QAccessible::SpinBox ||
+           role == QAccessible::ProgressBar || role == QAccessible::ScrollBar;
+}
+
+QString where(const QWidget* w) {
+    QStringList path;
+    for (const QWidget* at = w; at && path.size() < 3; at = at->parentWidget())
+        path.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName());
+    return path.join('/');
+}
+
+class AccessibilityTest : public HomeTextFitTest {
+protected:
+    // Every fault below Home now, once per language and control.
+    void check(const QString& view) {
+        turn();
+        int seen = 0;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !interactive(w)) continue;
+            ++seen;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            const QString name = a ? a->text(QAccessible::Name).trimmed() : QString();
+            const QAccessible::Role role = a ? a->role() : QAccessible::NoRole;
+            QStringList wrong;
+            if (name.isEmpty() || name == QLatin1String("Unknown Text")) wrong << "no name";
+            if (role == QAccessible::NoRole || role == QAccessible::Client) wrong << "no role";
+            if (a && valueRole(role) && (!a->valueInterface() || !a->valueInterface()->currentValue().isValid()))
+                wrong << "no value";
+            if (wrong.isEmpty()) continue;
+            const QString control = language + ' ' + where(w);
+            if (told.contains(control)) continue;  // seen in an earlier view
+            told << control;
+            faults << QStringLiteral("%1 (%2): %3 [%4]").arg(control, view, wrong.join(", "), name);
+        }
+        EXPECT_GT(seen, 0) << view.toStdString();
+    }
+
+    void checkBoxOf(const QString& button, const QString& view) {
+        auto* tapped = root->findChild<TapArea*>(button);
+        ASSERT_NE(tapped, nullptr) << button.toStdString();
+        tapped->tap();
+        turn();
+        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
+        check(view);
+        Navigator::instance().back();
+    }
+    void jump(RightPageType type) {
+        vm->setPageJumpType(PageJumpType(type));
+        turn();
+    }
+
+    QString language;
+    QStringList faults;
+    QSet<QString> told;
+};
+
+}  // namespace
+
+TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
+    multilist_test::MultiScreen multi;
+    playlist_test::Screen& display = multi.s;
+    display.display->state().playList = {"welcome.mp4,12M,1", "second.mp4,186M,3"};
+    QTemporaryDir data;
+    GlobalConfig::setAppSupportPath(data.path());
+    auto serialLine = std::make_shared<tool_test::SerialLine>();
+    serialLine->ports = {"/dev/ttyUSB0"};
+    PlatformRegistry::instance().add<SerialPortFactory>("serial_port", std::make_shared<tool_test::FakeSerialPorts>(serialLine));
+    ASSERT_NO_FATAL_FAILURE(tool_test::writeVideoList({"logo.mp4"}));
+    for (const QString& name : {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский язык")}) {
+        ASSERT_TRUE(GlobalConfig::languageNames().contains(name)) << name.toStdString();
+        language = name;
+        SCOPED_TRACE(name.toStdString());
+        startHome(name);
+        home->singleControlController()->_setExpanded(true);
+        ASSERT_TRUE(tilesSettled(root));
+        check("home");
+        jump(RightPageType::setting);
+        check("settings");
+        jump(RightPageType::union_);
+        check("union");
+        jump(RightPageType::connectDevice);
+        auto connect = findViewModel<ConnectDeviceViewModel>();
+        ASSERT_NE(connect, nullptr);
+        for (auto [type, view] : {std::pair{ConnectDeviceViewModel::PageType::normalMode, "connect general"},
+                                  std::pair{ConnectDeviceViewModel::PageType::netMode, "connect network"},
+                                  std::pair{ConnectDeviceViewModel::PageType::help, "connect help"}}) {
+            connect->setPageType(type);
+            check(view);
+        }
+
+        vm->setDevice(display.device);
+        vm->gotoPlayListPage();
+        ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
+        check("play list");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", "delete box"));
+
+        ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
+        check("parameters");
+        auto params = findViewModel<ParamsConfigViewModel>();
+        ASSERT_NE(params, nullptr);
+        params->showTimePickerDialog(QTime(7, 15), {});
+        turn();
+        check("time picker");
+        Navigator::instance().back();
+
+        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
+        check("named play lists");
+
+        PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
+        turn();
+        check("password dialog");
+        Navigator::instance().back();
+
+        jump(RightPageType::tool);
+        check("tool");
+        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", "serial-port dialog"));
+
+        delete root.data();
+        turn();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " controls a screen reader cannot read:\n"
+                                  << faults.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultWindow, AccessibilityTest, ::testing::Values(QSize(1200, 1000)), windowSizeName);
+
+namespace {
+QAccessibleInterface* of(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+}  // namespace
+
+// A slider, a dial and the time picker tell their values and take one; a switch its
+// state; an icon button its name, in the language in force when it is read.
+TEST(AccessibleControlsTest, ValuesStatesAndNamesAreTheControlsOwn) {
+    TextFitRun texts(QSize(1200, 1000));
+    ASSERT_TRUE(texts.hasTable());
+    texts.useLanguage(QStringLiteral("简体中文"));
+
+    // Its first value (2) is set while it is built: Qt answers for it then, and that
+    // answer must give way to the slider's own.
+    std::unique_ptr<ValueSlider> slider(Theme::valueSlider("s", Qt::Horizontal, 2, 10));
+    Accessible::setNameKey(slider.get(), "briControl");
+    EXPECT_EQ(of(slider.get())->text(QAccessible::Name), QStringLiteral("亮度调节"));
+    slider->showValue(7);
+    QList<int> moved;
+    QObject::connect(slider.get(), &ValueSlider::moved, [&](int v) { moved << v; });
+    ASSERT_EQ(of(slider.get())->role(), QAccessible::Slider);
+    QAccessibleValueInterface* value = of(slider.get())->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 7);
+    EXPECT_EQ(value->maximumValue().toInt(), 10);
+    value->setCurrentValue(3);  // as a user's gesture
+    EXPECT_EQ(slider->value(), 3);
+    EXPECT_EQ(moved, QList<int>{3});
+
+    double turnedTo = -1;
+    RoundSlider dial(0.25, [&](double v) { turnedTo = v; }, RoundSliderStyle{}, 0);
+    ASSERT_EQ(of(&dial)->role(), QAccessible::Dial);
+    EXPECT_EQ(of(&dial)->valueInterface()->currentValue().toDouble(), 90.0);
+    of(&dial)->valueInterface()->setCurrentValue(180);
+    EXPECT_DOUBLE_EQ(turnedTo, 0.5);
+
+    TimeOfDayPicker picker(QTime(7, 15));
+    QAccessibleInterface* minute = of(picker.findChild<QWidget*>("minuteColumn"));
+    EXPECT_EQ(minute->role(), QAccessible::SpinBox);
+    EXPECT_EQ(minute->text(QAccessible::Name), QStringLiteral("分钟"));
+    EXPECT_EQ(minute->valueInterface()->currentValue().toInt(), 15);
+    minute->valueInterface()->setCurrentValue(30);
+    EXPECT_EQ(picker.time(), QTime(7, 30));
+
+    QList<bool> asked;
+    std::unique_ptr<SoftSwitch> on(Theme::onOffSwitch("sw", true, [&](bool wanted) { asked << wanted; }));
+    QAccessibleInterface* sw = of(on.get());
+    EXPECT_EQ(sw->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(sw->state().checkable);
+    EXPECT_TRUE(sw->state().checked);
+    on->setOn(false);
+    EXPECT_FALSE(sw->state().checked);
+    sw->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(asked, QList<bool>{true});  // the switch asks; its owner sets it
+
+    std::unique_ptr<TapArea> close(Theme::iconButton("x", "a11yClose", QPixmap(), [] {}));
+    EXPECT_EQ(of(close.get())->role(), QAccessible::Button);
+    EXPECT_EQ(of(close.get())->text(QAccessible::Name), QStringLiteral("关闭"));
+    texts.useLanguage(QStringLiteral("English"));
+    EXPECT_EQ(of(close.get())->text(QAccessible::Name), QStringLiteral("Close"));  // a kept control follows
+    std::unique_ptr<TapArea> save(Theme::pillButton("save", StringExtension::tr("save"), [] {}));
+    EXPECT_EQ(of(save.get())->text(QAccessible::Name), QStringLiteral("Save"));  // from the text it shows
+}

@@ -4,20 +4,12 @@
 // checks a few controls exactly.
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
-#include "pages/connectDevice/connect_device_view_model.h"
-#include "pages/home/password_dialog.h"
-#include "pages/multiPlayList/multi_play_list_support.h"
-#include "pages/paramsConfig/params_config_view_model.h"
-#include "pages/tool/tool_support.h"
-#include "pages/tool/tool_ui_support.h"
-#include "screen_steps.h"
-#include "home_text_fit.h"
+#include "screen_walk.h"
 #include "widget/slider/round_slider/round_slider.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QSet>
-#include <QTemporaryDir>
 #include <memory>
 
 using namespace testing_support;
@@ -42,7 +34,7 @@ QString where(const QWidget* w) {
     return path.join('/');
 }
 
-class AccessibilityTest : public HomeTextFitTest {
+class AccessibilityTest : public ScreenWalkTest {
 protected:
     // Every fault below Home now, once per language and control.
     void check(const QString& view) {
@@ -68,20 +60,6 @@ protected:
         EXPECT_GT(seen, 0) << view.toStdString();
     }
 
-    void checkBoxOf(const QString& button, const QString& view) {
-        auto* tapped = root->findChild<TapArea*>(button);
-        ASSERT_NE(tapped, nullptr) << button.toStdString();
-        tapped->tap();
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(view);
-        Navigator::instance().back();
-    }
-    void jump(RightPageType type) {
-        vm->setPageJumpType(PageJumpType(type));
-        turn();
-    }
-
     QString language;
     QStringList faults;
     QSet<QString> told;
@@ -90,68 +68,11 @@ protected:
 }  // namespace
 
 TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
-    multilist_test::MultiScreen multi;
-    playlist_test::Screen& display = multi.s;
-    display.display->state().playList = {"welcome.mp4,12M,1", "second.mp4,186M,3"};
-    QTemporaryDir data;
-    GlobalConfig::setAppSupportPath(data.path());
-    auto serialLine = std::make_shared<tool_test::SerialLine>();
-    serialLine->ports = {"/dev/ttyUSB0"};
-    PlatformRegistry::instance().add<SerialPortFactory>("serial_port", std::make_shared<tool_test::FakeSerialPorts>(serialLine));
-    ASSERT_NO_FATAL_FAILURE(tool_test::writeVideoList({"logo.mp4"}));
     for (const QString& name : {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский язык")}) {
         ASSERT_TRUE(GlobalConfig::languageNames().contains(name)) << name.toStdString();
         language = name;
         SCOPED_TRACE(name.toStdString());
-        startHome(name);
-        home->singleControlController()->_setExpanded(true);
-        ASSERT_TRUE(tilesSettled(root));
-        check("home");
-        jump(RightPageType::setting);
-        check("settings");
-        jump(RightPageType::union_);
-        check("union");
-        jump(RightPageType::connectDevice);
-        auto connect = findViewModel<ConnectDeviceViewModel>();
-        ASSERT_NE(connect, nullptr);
-        for (auto [type, view] : {std::pair{ConnectDeviceViewModel::PageType::normalMode, "connect general"},
-                                  std::pair{ConnectDeviceViewModel::PageType::netMode, "connect network"},
-                                  std::pair{ConnectDeviceViewModel::PageType::help, "connect help"}}) {
-            connect->setPageType(type);
-            check(view);
-        }
-
-        vm->setDevice(display.device);
-        vm->gotoPlayListPage();
-        ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
-        check("play list");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", "delete box"));
-
-        ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
-        check("parameters");
-        auto params = findViewModel<ParamsConfigViewModel>();
-        ASSERT_NE(params, nullptr);
-        params->showTimePickerDialog(QTime(7, 15), {});
-        turn();
-        check("time picker");
-        Navigator::instance().back();
-
-        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
-        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
-        check("named play lists");
-
-        PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
-        turn();
-        check("password dialog");
-        Navigator::instance().back();
-
-        jump(RightPageType::tool);
-        check("tool");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", "serial-port dialog"));
-
-        delete root.data();
-        turn();
+        ASSERT_NO_FATAL_FAILURE(walk(name, [&](const QString& view) { check(view); }));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " controls a screen reader cannot read:\n"
                                   << faults.join('\n').toStdString();

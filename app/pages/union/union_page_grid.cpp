@@ -1,5 +1,6 @@
 #include "pages/union/union_page_grid.h"
 
+#include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
@@ -44,6 +45,26 @@ UnionPageGrid::UnionPageGrid(UnionDataModel layout, QString hostName, OnTap onTa
     setObjectName("unionPageGrid");
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    // Each circle is two buttons for a screen reader: the display (its play list) and its gear.
+    AccessibleTraits traits;
+    traits.role = QAccessible::Grouping;
+    traits.nameKey = QStringLiteral("unionScreen");
+    traits.parts = [this] {
+        QList<AccessibleTraits::Part> parts;
+        const UnionGridGeometry g = gridGeometry();
+        for (const UnionCell& cell : _drawOrder) {
+            QString name = cell.device.wifiName;
+            if (isHost(cell)) name += QStringLiteral(" (%1)").arg(StringExtension::tr(QStringLiteral("materDevice")));
+            parts.append({QStringLiteral("%1: %2").arg(name, StringExtension::tr(QStringLiteral("playList"))),
+                          QAccessible::Button, g.circle(cell.position).toAlignedRect(),
+                          [this, cell] { if (_onTap) _onTap(Hit{cell, false}); }});
+            parts.append({QStringLiteral("%1: %2").arg(name, StringExtension::tr(QStringLiteral("paramsConfig"))),
+                          QAccessible::Button, gearRect(cell).toAlignedRect(),
+                          [this, cell] { if (_onTap) _onTap(Hit{cell, true}); }});
+        }
+        return parts;
+    };
+    Accessible::describe(this, traits);
     setUnionLayout(std::move(layout), std::move(hostName));
 }
 

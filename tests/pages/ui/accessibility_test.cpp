@@ -4,6 +4,7 @@
 // checks a few controls exactly.
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
+#include "pages/union/union_page_grid.h"
 #include "screen_walk.h"
 #include "widget/slider/round_slider/round_slider.h"
 
@@ -141,4 +142,36 @@ TEST(AccessibleControlsTest, ValuesStatesAndNamesAreTheControlsOwn) {
     EXPECT_EQ(of(close.get())->text(QAccessible::Name), QStringLiteral("Close"));  // a kept control follows
     std::unique_ptr<TapArea> save(Theme::pillButton("save", StringExtension::tr("save"), [] {}));
     EXPECT_EQ(of(save.get())->text(QAccessible::Name), QStringLiteral("Save"));  // from the text it shows
+
+    // The union grid's circles: a button for each display and one for its gear, named
+    // by the display, in the language now in force.
+    UnionDataModel layout;
+    layout.rows = 1;
+    layout.columns = 2;
+    DeviceInfo host;
+    host.wifiName = QStringLiteral("Orvanta_KE51_0001");
+    DeviceInfo other;
+    other.wifiName = QStringLiteral("Orvanta_KE51_0002");
+    layout.setCell({1, 1}, host);
+    layout.setCell({1, 2}, other);
+    QStringList tapped;
+    UnionPageGrid grid(layout, host.wifiName, [&](const UnionPageGrid::Hit& hit) {
+        tapped << hit.cell.device.wifiName + (hit.gear ? " gear" : "");
+    });
+    QAccessibleInterface* circles = of(&grid);
+    ASSERT_EQ(circles->childCount(), 4);
+    QStringList names;
+    for (int i = 0; i < circles->childCount(); ++i) {
+        QAccessibleInterface* part = circles->child(i);
+        EXPECT_EQ(part->role(), QAccessible::Button);
+        EXPECT_EQ(circles->indexOfChild(part), i);
+        names << part->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_TRUE(names.contains("Orvanta_KE51_0001 (Master): Play List")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains("Orvanta_KE51_0002: Parameters")) << names.join(" | ").toStdString();
+    for (int i = 0; i < circles->childCount(); ++i)
+        if (circles->child(i)->text(QAccessible::Name) == "Orvanta_KE51_0002: Parameters")
+            circles->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tapped, QStringList{"Orvanta_KE51_0002 gear"});
 }

@@ -16,10 +16,91 @@ QHash<const QWidget*, AccessibleTraits>& traitsTable() {
     return table;
 }
 
+QList<AccessibleTraits::Part> partsOf(const QWidget* w) {
+    const AccessibleTraits* t = w ? Accessible::traitsOf(w) : nullptr;
+    return t && t->parts ? t->parts() : QList<AccessibleTraits::Part>();
+}
+
+// One part drawn inside a widget, by its place among the widget's parts.
+class PartInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PartInterface(QWidget* owner, int index) : _owner(owner), _index(index) {}
+
+    bool isValid() const override { return _owner && _index < partsOf(_owner).size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _owner ? _owner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_owner.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && isValid() ? part().name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = part().rect;
+        return QRect(_owner->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return isValid() ? part().role : QAccessible::NoRole; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = !isValid() || !_owner->isVisible();
+        s.disabled = !isValid() || !_owner->isEnabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction() || !isValid() || !_owner->isEnabled()) return;
+        if (const AccessibleTraits::Part p = part(); p.press) p.press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    int index() const { return _index; }
+
+private:
+    AccessibleTraits::Part part() const { return partsOf(_owner).at(_index); }
+
+    QPointer<QWidget> _owner;
+    int _index;
+};
+
 // A control described by its traits, read each time they are asked for.
 class TraitsInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit TraitsInterface(QWidget* w) : QAccessibleWidget(w) {}
+    ~TraitsInterface() override {
+        for (QAccessible::Id id : _partIds) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // Its child widgets, then its parts.
+    int childCount() const override { return QAccessibleWidget::childCount() + int(partsOf(widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets) return QAccessibleWidget::child(index);
+        const int part = index - widgets;
+        if (part >= partsOf(widget()).size()) return nullptr;
+        while (_partIds.size() <= part)
+            _partIds << QAccessible::registerAccessibleInterface(new PartInterface(widget(), int(_partIds.size())));
+        return QAccessible::accessibleInterface(_partIds.at(part));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (auto* part = dynamic_cast<const PartInterface*>(child); part && part->parent() == this)
+            return QAccessibleWidget::childCount() + part->index();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QList<AccessibleTraits::Part> parts = partsOf(widget());
+        const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+        for (int i = int(parts.size()) - 1; i >= 0; --i)  // the last drawn lies on top
+            if (parts[i].rect.contains(at)) return child(QAccessibleWidget::childCount() + i);
+        return QAccessibleWidget::childAt(x, y);
+    }
 
     QAccessible::Role role() const override {
         const AccessibleTraits* t = traits();
@@ -93,6 +174,8 @@ public:
 
 private:
     const AccessibleTraits* traits() const { return Accessible::traitsOf(widget()); }
+
+    mutable QList<QAccessible::Id> _partIds;
 };
 
 // Called for each class of an object, the most derived first: a widget with traits is

@@ -5,6 +5,7 @@
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
 #include "pages/union/union_page_grid.h"
+#include "pages/union/union_view_model.h"
 #include "screen_walk.h"
 #include "widget/slider/round_slider/round_slider.h"
 
@@ -52,6 +53,12 @@ protected:
             if (role == QAccessible::NoRole || role == QAccessible::Client) wrong << "no role";
             if (a && valueRole(role) && (!a->valueInterface() || !a->valueInterface()->currentValue().isValid()))
                 wrong << "no value";
+            for (int i = 0; a && i < a->childCount(); ++i) {  // parts drawn inside it (a grid's circles)
+                QAccessibleInterface* part = a->child(i);
+                if (part && !part->object() && (part->text(QAccessible::Name).trimmed().isEmpty() ||
+                                                part->role() == QAccessible::NoRole))
+                    wrong << QStringLiteral("part %1 unnamed").arg(i);
+            }
             if (wrong.isEmpty()) continue;
             const QString control = language + ' ' + where(w);
             if (told.contains(control)) continue;  // seen in an earlier view
@@ -59,6 +66,30 @@ protected:
             faults << QStringLiteral("%1 (%2): %3 [%4]").arg(control, view, wrong.join(", "), name);
         }
         EXPECT_GT(seen, 0) << view.toStdString();
+    }
+
+    // Audio sync with the display, and the union screen with a layout of it.
+    void moreViews(const AtView& at) override {
+        playlist_test::Screen& d = display();
+        vm->setPageJumpType(PageJumpType(RightPageType::audioSync, d.device, false));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("audioSyncPage") && d.settle(100); }, 10000));
+        at("audio sync");
+        jump(RightPageType::union_);
+        auto unions = findViewModel<UnionViewModel>();
+        ASSERT_NE(unions, nullptr);
+        UnionDataModel layout;
+        layout.name = QStringLiteral("wall");
+        layout.rows = 1;
+        layout.columns = 1;
+        DeviceInfo shown;
+        shown.wifiName = d.device->name;
+        shown.ip = d.device->ip;
+        layout.setCell({1, 1}, shown);
+        layout.host = shown;
+        ASSERT_TRUE(unions->setCurrentUnionDataModel(layout));
+        unions->setUnionPageType(UnionPageType::main);
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("unionPageGrid") && d.settle(100); }, 10000));
+        at("union layout");
     }
 
     QString language;

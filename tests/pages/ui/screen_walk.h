@@ -108,8 +108,17 @@ protected:
         jump(RightPageType::tool);
         at("tool");
         ASSERT_NO_FATAL_FAILURE(boxOf("portControlButton", "serial-port dialog", at));
+        ASSERT_NO_FATAL_FAILURE(moreViews(at));
 
         delete root.data();
+        turn();
+    }
+
+    // Views a test adds at the end of the walk, with the display still held.
+    virtual void moreViews(const AtView&) {}
+
+    void jump(RightPageType type) {
+        vm->setPageJumpType(PageJumpType(type));
         turn();
     }
 
@@ -123,10 +132,6 @@ private:
         ASSERT_EQ(Navigator::instance().dialogCount(), 1);
         at(view);
         Navigator::instance().back();
-    }
-    void jump(RightPageType type) {
-        vm->setPageJumpType(PageJumpType(type));
-        turn();
     }
 
     std::unique_ptr<multilist_test::MultiScreen> _multi;

@@ -43,6 +43,7 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
     QLineEdit* field = Theme::textField("unionDeleteIndexField");
     field->setFixedHeight(ScreenUtil::w(fieldHeight));
     field->setPlaceholderText(S::tr("deleteVideoByIndex"));
+    field->setAccessibleName(field->placeholderText());
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     // At least its own width, wider when the hint needs it, never wider than the box.

@@ -49,20 +49,18 @@ UnionPageGrid::UnionPageGrid(UnionDataModel layout, QString hostName, OnTap onTa
     AccessibleTraits traits;
     traits.role = QAccessible::Grouping;
     traits.nameKey = QStringLiteral("unionScreen");
-    traits.parts = [this] {
-        QList<AccessibleTraits::Part> parts;
-        const UnionGridGeometry g = gridGeometry();
-        for (const UnionCell& cell : _drawOrder) {
-            QString name = cell.device.wifiName;
-            if (isHost(cell)) name += QStringLiteral(" (%1)").arg(StringExtension::tr(QStringLiteral("materDevice")));
-            parts.append({QStringLiteral("%1: %2").arg(name, StringExtension::tr(QStringLiteral("playList"))),
-                          QAccessible::Button, g.circle(cell.position).toAlignedRect(),
-                          [this, cell] { if (_onTap) _onTap(Hit{cell, false}); }});
-            parts.append({QStringLiteral("%1: %2").arg(name, StringExtension::tr(QStringLiteral("paramsConfig"))),
-                          QAccessible::Button, gearRect(cell).toAlignedRect(),
-                          [this, cell] { if (_onTap) _onTap(Hit{cell, true}); }});
-        }
-        return parts;
+    traits.partCount = [this] { return int(_drawOrder.size()) * 2; };
+    traits.part = [this](int index) {
+        const UnionCell cell = _drawOrder.at(index / 2);
+        const bool gear = index % 2 == 1;
+        QString name = cell.device.wifiName;
+        if (isHost(cell)) name += QStringLiteral(" (%1)").arg(StringExtension::tr(QStringLiteral("materDevice")));
+        const QString what = StringExtension::tr(gear ? QStringLiteral("paramsConfig") : QStringLiteral("playList"));
+        const QRectF at = gear ? gearRect(cell) : gridGeometry().circle(cell.position);
+        return AccessibleTraits::Part{QStringLiteral("%1: %2").arg(name, what), QAccessible::Button, at.toAlignedRect(),
+                                      [this, cell, gear] {
+                                          if (_onTap) _onTap(Hit{cell, gear});
+                                      }};
     };
     Accessible::describe(this, traits);
     setUnionLayout(std::move(layout), std::move(hostName));

@@ -5,6 +5,8 @@
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
 #include "pages/union/union_page_grid.h"
+#include "pages/union/union_editor_dialog.h"
+#include "pages/union/union_editor_view_model.h"
 #include "pages/union/union_view_model.h"
 #include "screen_walk.h"
 #include "widget/slider/round_slider/round_slider.h"
@@ -90,6 +92,19 @@ protected:
         unions->setUnionPageType(UnionPageType::main);
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("unionPageGrid") && d.settle(100); }, 10000));
         at("union layout");
+        unions->deleteVideo();
+        at("union index question");
+        Navigator::instance().back();
+        unions->clearAllVideo();
+        at("union clear question");
+        Navigator::instance().back();
+        auto editor = std::make_shared<UnionEditorViewModel>(unions, false);
+        UnionEditorDialog::show(editor, *unions);
+        turn();
+        at("union editor");
+        UnionEditorDialog::showHostDialog(editor, Navigator::instance().topDialog());
+        at("union host choice");
+        Navigator::instance().back();
     }
 
     QString language;

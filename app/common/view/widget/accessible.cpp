@@ -16,9 +16,9 @@ QHash<const QWidget*, AccessibleTraits>& traitsTable() {
     return table;
 }
 
-QList<AccessibleTraits::Part> partsOf(const QWidget* w) {
+int partCount(const QWidget* w) {
     const AccessibleTraits* t = w ? Accessible::traitsOf(w) : nullptr;
-    return t && t->parts ? t->parts() : QList<AccessibleTraits::Part>();
+    return t && t->partCount && t->part ? t->partCount() : 0;
 }
 
 // One part drawn inside a widget, by its place among the widget's parts.
@@ -26,7 +26,7 @@ class PartInterface : public QAccessibleInterface, public QAccessibleActionInter
 public:
     PartInterface(QWidget* owner, int index) : _owner(owner), _index(index) {}
 
-    bool isValid() const override { return _owner && _index < partsOf(_owner).size(); }
+    bool isValid() const override { return _owner && _index < partCount(_owner); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return _owner ? _owner->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_owner.data()); }
@@ -64,7 +64,7 @@ public:
     int index() const { return _index; }
 
 private:
-    AccessibleTraits::Part part() const { return partsOf(_owner).at(_index); }
+    AccessibleTraits::Part part() const { return Accessible::traitsOf(_owner)->part(_index); }
 
     QPointer<QWidget> _owner;
     int _index;
@@ -79,12 +79,12 @@ public:
     }
 
     // Its child widgets, then its parts.
-    int childCount() const override { return QAccessibleWidget::childCount() + int(partsOf(widget()).size()); }
+    int childCount() const override { return QAccessibleWidget::childCount() + partCount(widget()); }
     QAccessibleInterface* child(int index) const override {
         const int widgets = QAccessibleWidget::childCount();
         if (index < widgets) return QAccessibleWidget::child(index);
         const int part = index - widgets;
-        if (part >= partsOf(widget()).size()) return nullptr;
+        if (part >= partCount(widget())) return nullptr;
         while (_partIds.size() <= part)
             _partIds << QAccessible::registerAccessibleInterface(new PartInterface(widget(), int(_partIds.size())));
         return QAccessible::accessibleInterface(_partIds.at(part));
@@ -95,10 +95,9 @@ public:
         return QAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const QList<AccessibleTraits::Part> parts = partsOf(widget());
         const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
-        for (int i = int(parts.size()) - 1; i >= 0; --i)  // the last drawn lies on top
-            if (parts[i].rect.contains(at)) return child(QAccessibleWidget::childCount() + i);
+        for (int i = partCount(widget()) - 1; i >= 0; --i)  // the last drawn lies on top
+            if (traits()->part(i).rect.contains(at)) return child(QAccessibleWidget::childCount() + i);
         return QAccessibleWidget::childAt(x, y);
     }
 

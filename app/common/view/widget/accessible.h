@@ -1,6 +1,5 @@
 #pragma once
 #include <QAccessible>
-#include <QList>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -31,14 +30,16 @@ struct AccessibleTraits {
     std::optional<Value> value;
     std::function<QString()> valueText;  // the value as shown ("35 %"), where it differs
     // Things drawn inside the widget that the user acts on one by one (a grid's
-    // circles), each a child of the widget for a screen reader; read anew each time.
+    // circles), each a child of the widget for a screen reader: how many there are
+    // now, and the one at an index; read anew each time.
     struct Part {
         QString name;
         QAccessible::Role role = QAccessible::Button;
         QRect rect;  // in the widget
         std::function<void()> press;
     };
-    std::function<QList<Part>()> parts;
+    std::function<int()> partCount;
+    std::function<Part(int index)> part;
 };
 
 namespace Accessible {

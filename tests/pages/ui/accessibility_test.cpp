@@ -70,9 +70,23 @@ protected:
         EXPECT_GT(seen, 0) << view.toStdString();
     }
 
-    // Audio sync with the display, and the union screen with a layout of it.
+    // A named list's editor and its video selection, audio sync with the display, and
+    // the union screen with a layout of it and its dialogs.
     void moreViews(const AtView& at) override {
         playlist_test::Screen& d = display();
+        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, d.device, false));
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiInfo_0") && d.settle(100); }, 10000));
+        root->findChild<TapArea*>("multiInfo_0")->tap();
+        ASSERT_TRUE(waitUntil([&] { return Navigator::instance().dialogCount() == 1 && d.settle(100); }, 10000));
+        at("play list editor");
+        auto* add = Navigator::instance().topDialog()->findChild<TapArea*>("editorAddVideo");
+        ASSERT_NE(add, nullptr);
+        add->tap();
+        ASSERT_TRUE(waitUntil([&] { return Navigator::instance().dialogCount() == 2 && d.settle(100); }, 10000));
+        at("video selection");
+        Navigator::instance().back(true, true);
+        turn();
+
         vm->setPageJumpType(PageJumpType(RightPageType::audioSync, d.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("audioSyncPage") && d.settle(100); }, 10000));
         at("audio sync");

@@ -11,9 +11,10 @@
 
 namespace {
 
+// Never destroyed: widgets may go after the program's statics.
 QHash<const QWidget*, AccessibleTraits>& traitsTable() {
-    static QHash<const QWidget*, AccessibleTraits> table;
-    return table;
+    static auto* table = new QHash<const QWidget*, AccessibleTraits>;
+    return *table;
 }
 
 int partCount(const QWidget* w) {

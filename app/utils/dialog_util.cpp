@@ -4,6 +4,7 @@
 #include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
+#include "common/view/widget/accessible.h"
 #include "utils/screen_util.h"
 
 #include <QEvent>
@@ -171,6 +172,20 @@ QFrame* DialogUtil::showCustomDialog(QWidget* child, double height, ViewModelBas
     box->setFixedSize(qMax(box->width(), layout->totalMinimumSize().width()), qMax(box->height(), child->minimumHeight()));
     box->setFocusProxy(child);
     box->installEventFilter(new DialogKeys(box));
+    // Read out by its title, or the first text it shows where it has none.
+    AccessibleTraits traits;
+    traits.role = QAccessible::Dialog;
+    traits.name = [box] {
+        if (auto* title = box->findChild<QLabel*>(QStringLiteral("dialogTitle")); title && !title->text().isEmpty())
+            return title->text();
+        for (QWidget* w : box->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(box)) continue;
+            if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty()) return l->text().simplified();
+            if (auto* m = qobject_cast<MarqueeText*>(w); m && !m->text().trimmed().isEmpty()) return m->text().simplified();
+        }
+        return QString();
+    };
+    Accessible::describe(box, traits);
     viewModel.showCustomDialog(box, barrierDismissible, std::move(onClosed));
     return box;
 }

@@ -4,6 +4,7 @@
 #include "common/translation/string_extension.h"
 #include "common/utils/delay_scheduler.h"
 #include "common/view/theme/theme.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/busy_overlay.h"
 #include "config/global_config.h"
 #include "utils/screen_util.h"
@@ -48,6 +49,10 @@ private:
         toast->setParent(_window);
         toast->setAttribute(Qt::WA_TransparentForMouseEvents);
         toast->setProperty("success", r.success);
+        AccessibleTraits traits;
+        traits.role = QAccessible::Notification;
+        traits.name = [message = r.message] { return message; };
+        Accessible::describe(toast, traits);
         auto* layout = new QVBoxLayout(toast);
         const int padV = ScreenUtil::w(8), padH = ScreenUtil::w(12);
         layout->setContentsMargins(padH, padV, padH, padV);
@@ -81,6 +86,7 @@ private:
             toast->move(where ? where->topLeft() : QPoint(qMax(0, (_window->width() - toast->width()) / 2), 0));
             toast->show();
             Navigator::setLayer(toast, Navigator::Layer::toast);  // over dialogs and the busy overlay
+            Accessible::announce(toast);
             _shown.append(toast);
             DelayScheduler::after(ToastUtil::visibleMs, toast, [this, toast] {
                 _shown.removeAll(toast);

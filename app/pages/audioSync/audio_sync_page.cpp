@@ -109,13 +109,13 @@ QWidget* AudioSyncPage::buildPlayback() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ScreenUtil::w(16));
     row->addStretch(1);
-    row->addWidget(Theme::iconButton("previousButton", Icons::previous(icon, C::text), [vm] { vm->playPrevious(); }));
+    row->addWidget(Theme::iconButton("previousButton", "playPre", Icons::previous(icon, C::text), [vm] { vm->playPrevious(); }));
     row->addWidget(new ListenWidget(vm, AudioSyncViewModel::isPlayingId, [vm, icon]() -> QWidget* {
         if (vm->isPlaying.value())
-            return Theme::iconButton("pauseButton", Icons::pause(icon, C::text), [vm] { vm->playLocal(false); });
-        return Theme::iconButton("playButton", Icons::play(icon, C::text), [vm] { vm->playLocal(true); });
+            return Theme::iconButton("pauseButton", "playPause", Icons::pause(icon, C::text), [vm] { vm->playLocal(false); });
+        return Theme::iconButton("playButton", "a11yPlay", Icons::play(icon, C::text), [vm] { vm->playLocal(true); });
     }));
-    row->addWidget(Theme::iconButton("nextButton", Icons::next(icon, C::text), [vm] { vm->playNext(); }));
+    row->addWidget(Theme::iconButton("nextButton", "playNext", Icons::next(icon, C::text), [vm] { vm->playNext(); }));
     row->addStretch(1);
     column->addWidget(transport);
     column->addWidget(buildVideoArea(), 1);
@@ -181,7 +181,7 @@ QWidget* AudioSyncPage::buildListColumn() {
     row->setSpacing(ScreenUtil::w(4));
     const int icon = ScreenUtil::w(Theme::Size::icon);
     row->addWidget(
-        Theme::iconButton("clearVideosButton", Icons::trash(icon, C::danger), [vm] { vm->askClearLocalVideos(); }));
+        Theme::iconButton("clearVideosButton", "clearVideos", Icons::trash(icon, C::danger), [vm] { vm->askClearLocalVideos(); }));
     MarqueeText* title = Theme::marquee(S::tr("playList"), Theme::Text::section, "playListTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -190,6 +190,7 @@ QWidget* AudioSyncPage::buildListColumn() {
         auto* refresh = new RotatingIconButton(Icons::refresh(icon, C::text), ScreenUtil::w(Theme::Size::iconButton),
                                                [vm] { vm->refreshPlayList(); });
         refresh->setObjectName("refreshButton");
+        Accessible::setNameKey(refresh, QStringLiteral("refresh"));
         return refresh;
     }));
     column->addWidget(header);

@@ -1,6 +1,7 @@
 #include "pages/audioSync/rotating_icon_button.h"
 
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 #include "utils/screen_util.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,9 @@ RotatingIconButton::RotatingIconButton(const QPixmap& icon, int box, std::functi
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    AccessibleTraits traits;
+    traits.press = [this] { tap(); };
+    Accessible::describe(this, traits);
     _turn.setStartValue(0.0);
     _turn.setEndValue(360.0);
     _turn.setDuration(turnMs);

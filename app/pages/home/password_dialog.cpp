@@ -42,6 +42,7 @@ QWidget* PasswordDialog::build(const PasswordRequest& request) {
     entry->setPlaceholderText(StringExtension::tr(QStringLiteral("plzInputPassword")));
     entry->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     entry->setEchoMode(QLineEdit::Password);
+    entry->setAccessibleName(prompt->text());
     entry->setStyle(Theme::style());  // its bullet for each typed character
     column->addWidget(entry);
     column->addStretch(1);

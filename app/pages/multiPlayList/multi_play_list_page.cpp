@@ -124,9 +124,9 @@ QWidget* MultiPlayListPage::buildRow(int row, bool inUse, int operateWidthPx) {
     actionRow->addWidget(hiddenWhen(
         W::textButton(QStringLiteral("multiApply_%1").arg(row), S::tr("apply"), true, [vm, row] { vm->useThisPlayList(row); }),
         inUse));
-    actionRow->addWidget(Theme::iconButton(QStringLiteral("multiInfo_%1").arg(row), Icons::info(icon, Theme::Color::text),
+    actionRow->addWidget(Theme::iconButton(QStringLiteral("multiInfo_%1").arg(row), "a11yDetails", Icons::info(icon, Theme::Color::text),
                                            [vm, row] { vm->editPlayList(row); }, kActionBox));
-    actionRow->addWidget(hiddenWhen(Theme::iconButton(QStringLiteral("multiDelete_%1").arg(row),
+    actionRow->addWidget(hiddenWhen(Theme::iconButton(QStringLiteral("multiDelete_%1").arg(row), "delete",
                                                       Icons::trash(icon, Theme::Color::danger),
                                                       [vm, row] { vm->askDeletePlayList(row); }, kActionBox),
                                     inUse));

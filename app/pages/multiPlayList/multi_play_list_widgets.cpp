@@ -27,8 +27,8 @@ QHBoxLayout* bareRow(QWidget* owner, int spacingUnits = 0) {
     return layout;
 }
 
-TapArea* rowIcon(const QString& name, const QPixmap& icon, std::function<void()> onTap) {
-    return Theme::iconButton(name, icon, std::move(onTap), kRowIconBox);
+TapArea* rowIcon(const QString& name, const QString& nameKey, const QPixmap& icon, std::function<void()> onTap) {
+    return Theme::iconButton(name, nameKey, icon, std::move(onTap), kRowIconBox);
 }
 }  // namespace
 
@@ -184,19 +184,19 @@ QWidget* countCell(const QString& prefix, int row, const QString& count, std::fu
     const int icon = ScreenUtil::w(kRowIcon);
     auto* counts = new QWidget;
     QHBoxLayout* layout = bareRow(counts, 2);
-    layout->addWidget(rowIcon(QStringLiteral("%1Minus_%2").arg(prefix).arg(row), Icons::minusBox(icon, Theme::Color::text),
+    layout->addWidget(rowIcon(QStringLiteral("%1Minus_%2").arg(prefix).arg(row), "a11yDecrease", Icons::minusBox(icon, Theme::Color::text),
                               std::move(onMinus)));
     QLabel* times = Theme::label(count, Theme::Text::cell, QStringLiteral("%1Count_%2").arg(prefix).arg(row));
     times->setAlignment(Qt::AlignCenter);
     times->setMinimumWidth(ScreenUtil::w(24));
     layout->addWidget(times);
-    layout->addWidget(rowIcon(QStringLiteral("%1Plus_%2").arg(prefix).arg(row), Icons::plusBox(icon, Theme::Color::text),
+    layout->addWidget(rowIcon(QStringLiteral("%1Plus_%2").arg(prefix).arg(row), "a11yIncrease", Icons::plusBox(icon, Theme::Color::text),
                               std::move(onPlus)));
     return counts;
 }
 
 TapArea* deleteIcon(const QString& name, std::function<void()> onTap) {
-    return rowIcon(name, Icons::trash(ScreenUtil::w(kRowIcon), Theme::Color::danger), std::move(onTap));
+    return rowIcon(name, "delete", Icons::trash(ScreenUtil::w(kRowIcon), Theme::Color::danger), std::move(onTap));
 }
 
 QWidget* orderCell(const QString& prefix, int row, std::function<void()> onUp, std::function<void()> onDown,
@@ -204,9 +204,9 @@ QWidget* orderCell(const QString& prefix, int row, std::function<void()> onUp, s
     const int icon = ScreenUtil::w(kRowIcon);
     auto* actions = new QWidget;
     QHBoxLayout* layout = bareRow(actions, 4);
-    layout->addWidget(rowIcon(QStringLiteral("%1Up_%2").arg(prefix).arg(row), Icons::arrowUp(icon, Theme::Color::text),
+    layout->addWidget(rowIcon(QStringLiteral("%1Up_%2").arg(prefix).arg(row), "a11yMoveUp", Icons::arrowUp(icon, Theme::Color::text),
                               std::move(onUp)));
-    layout->addWidget(rowIcon(QStringLiteral("%1Down_%2").arg(prefix).arg(row),
+    layout->addWidget(rowIcon(QStringLiteral("%1Down_%2").arg(prefix).arg(row), "a11yMoveDown",
                               Icons::arrowDown(icon, Theme::Color::text), std::move(onDown)));
     layout->addWidget(deleteIcon(QStringLiteral("%1Delete_%2").arg(prefix).arg(row), std::move(onDelete)));
     return actions;

@@ -121,9 +121,11 @@ void VideoSelectionDialog::sure() {
 QWidget* VideoSelectionDialog::tick(int row) {
     auto selection = _selection;
     return new ListenWidget(_editor->ownerPtr(), VideoSelection::selectedListIndexId, [selection, row] {
-        return W::tickBox(QStringLiteral("selectionTick_%1").arg(row), QString(),
-                          selection->selectedListIndex.value().contains(row),
-                          [selection, row] { selection->setSelectedListIndex(row); });
+        QCheckBox* box = W::tickBox(QStringLiteral("selectionTick_%1").arg(row), QString(),
+                                    selection->selectedListIndex.value().contains(row),
+                                    [selection, row] { selection->setSelectedListIndex(row); });
+        box->setAccessibleName(selection->videoList.value().at(row).fileName);  // the box shows no text
+        return box;
     });
 }
 
@@ -155,5 +157,12 @@ QWidget* VideoSelectionDialog::buildRow(int row) {
                               kSizeColumn, Qt::AlignVCenter));
     auto selection = _selection;
     new RowClick(line, [selection, row] { selection->setSelectedListIndex(row); });
+    // The whole row ticks, so it reads as an item that is ticked or not, named by its video.
+    AccessibleTraits traits;
+    traits.role = QAccessible::ListItem;
+    traits.name = [name = item.fileName] { return name; };
+    traits.checked = [selection, row] { return selection->selectedListIndex.value().contains(row); };
+    traits.press = [selection, row] { selection->setSelectedListIndex(row); };
+    Accessible::describe(line, traits);
     return line;
 }

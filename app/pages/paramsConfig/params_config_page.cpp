@@ -78,7 +78,7 @@ QWidget* ParamsConfigPage::_buildHeader() {
     auto* lead = new QWidget;
     QHBoxLayout* row = ParamsParts::rowLayout(lead, gap);
     if (_onBack) {
-        row->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
+        row->addWidget(Theme::iconButton("backArrow", "back", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
                                          _onBack, 40));
     }
     // The name is shown whole: the buttons go to a second line before it would run.

@@ -64,11 +64,13 @@ QWidget* ParamsConfigPage::_sendingSlider(const QString& key, const QString& id,
     QVBoxLayout* column = nullptr;
     Panel* panel = P::panel(key + QStringLiteral("Panel"), &column);
     column->addWidget(Theme::sectionLabel(S::tr(key)));
-    column->addWidget(P::slider(
+    ValueSlider* slider = P::slider(
         vm, key + QStringLiteral("Slider"), Qt::Horizontal, DS::of(setting).minimum, DS::of(setting).maximum, true, id,
         [vm, value] { return ((*vm).*value).value(); },
         // Every value the slider reports goes out; releasing it adds nothing.
-        [vm, setter](int v) { ((*vm).*setter)(v, true); }));
+        [vm, setter](int v) { ((*vm).*setter)(v, true); });
+    Accessible::setNameKey(slider, key);
+    column->addWidget(slider);
     return panel;
 }
 

@@ -83,6 +83,7 @@ QWidget* sliderRow(const std::shared_ptr<VM>& vm, const SliderRow& r, bool besid
         false, r.id, value,
         [vm, setter = r.setter](int v) { ((*vm).*setter)(v, false); },
         [vm, setter = r.setter](int v) { ((*vm).*setter)(v, true); });
+    Accessible::setNameKey(slider, r.key);
     layout->addWidget(label);
     layout->addWidget(slider, beside ? 1 : 0);
     if (beside) slider->setMaximumWidth(ScreenUtil::w(Theme::Size::controlWidth * 1.4));

@@ -51,8 +51,8 @@ RoundSliderStyle angleDialStyle() {
 }
 
 // A small framed button with an icon that sends at every tap.
-TapArea* stepButton(const QString& name, const QPixmap& icon, std::function<void()> onTap) {
-    TapArea* b = Theme::iconButton(name, icon, std::move(onTap), kAngleBox);
+TapArea* stepButton(const QString& name, const QString& nameKey, const QPixmap& icon, std::function<void()> onTap) {
+    TapArea* b = Theme::iconButton(name, nameKey, icon, std::move(onTap), kAngleBox);
     b->setBorder(Theme::Color::frame, 1);
     return b;
 }
@@ -79,7 +79,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     const int icon = ScreenUtil::w(Theme::Size::icon);
     steps->addStretch(1);
     steps->addWidget(
-        stepButton("anglePlusButton", Icons::plus(icon, Theme::Color::text), [vm] { vm->stepAngle(true); }));
+        stepButton("anglePlusButton", "a11yIncrease", Icons::plus(icon, Theme::Color::text), [vm] { vm->stepAngle(true); }));
     TapArea* box = Theme::framedBox("angleBox", {});
     box->setFixedSize(ScreenUtil::w(kAngleBox), ScreenUtil::w(kAngleBox));
     auto* boxLayout = new QHBoxLayout(box);
@@ -89,7 +89,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     boxLayout->addWidget(angleText);
     steps->addWidget(box);
     steps->addWidget(
-        stepButton("angleMinusButton", Icons::minus(icon, Theme::Color::text), [vm] { vm->stepAngle(false); }));
+        stepButton("angleMinusButton", "a11yDecrease", Icons::minus(icon, Theme::Color::text), [vm] { vm->stepAngle(false); }));
     steps->addStretch(1);
     angleRow->addLayout(steps);
 
@@ -102,6 +102,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     dial->setValue(vm->angle.value() / 360.0);
     // Nothing goes out while dragging; the release sends the nearest whole angle.
     dial->setOnChanged([vm](double value) { vm->setAngle(RoundSliderMath::wholeAngle(value), true); });
+    Accessible::setNameKey(dial, QStringLiteral("angleControl"));
     angleRow->addWidget(dial);
     angleRow->addStretch(1);
     left->addLayout(angleRow);
@@ -119,6 +120,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
         vm, "screenYSlider", Qt::Vertical, DS::of(DS::Id::y).minimum, DS::of(DS::Id::y).maximum, false, VM::screenXYId, [vm] { return vm->screenY.value(); },
         [vm](int v) { vm->setScreenXY(v, false); }, [vm](int v) { vm->setScreenXY(v, false, true); });
     ySlider->setFixedHeight(preview);
+    Accessible::setNameKey(ySlider, QStringLiteral("a11yPictureY"));
     previewRow->addWidget(ySlider);
     auto* picture = new PicturePreview(vm->rotateAnimController.get(), preview);
     picture->setPlacement(vm->angle.value(), vm->screenX.value(), vm->screenY.value());
@@ -128,6 +130,7 @@ QWidget* ParamsConfigPage::_buildScreenXY() {
     ValueSlider* xSlider = P::slider(
         vm, "screenXSlider", Qt::Horizontal, DS::of(DS::Id::x).minimum, DS::of(DS::Id::x).maximum, false, VM::screenXYId, [vm] { return vm->screenX.value(); },
         [vm](int v) { vm->setScreenXY(v, true); }, [vm](int v) { vm->setScreenXY(v, true, true); });
+    Accessible::setNameKey(xSlider, QStringLiteral("a11yPictureX"));
     xSlider->setFixedWidth(preview + ySlider->sizeHint().width() + ScreenUtil::w(8));
     right->addWidget(xSlider);
     right->addStretch(1);

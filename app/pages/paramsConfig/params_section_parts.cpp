@@ -63,6 +63,7 @@ QWidget* row(const QString& objectName, QWidget* label, QWidget* control) {
     QHBoxLayout* layout = rowLayout(line, ScreenUtil::w(Theme::Size::gap));
     if (label) layout->addWidget(label, 1, Qt::AlignVCenter);
     if (control) layout->addWidget(control, 0, Qt::AlignVCenter);
+    if (label && control) Accessible::labelledBy(control, label);
     return line;
 }
 
@@ -80,6 +81,7 @@ QLineEdit* field(const QString& objectName, TextEditingController& text, const Q
                  int maxLength) {
     QLineEdit* edit = Theme::textField(objectName, text.text());
     edit->setPlaceholderText(hint);
+    edit->setAccessibleName(hint);  // a field's hint says what it takes
     if (masked) edit->setEchoMode(QLineEdit::Password);
     if (maxLength > 0) edit->setMaxLength(maxLength);
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

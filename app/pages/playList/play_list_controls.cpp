@@ -2,6 +2,7 @@
 
 #include "common/view/theme/theme.h"
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
 
@@ -15,6 +16,12 @@ RunSwitch::RunSwitch(bool on, std::function<void(bool)> onToggle, QWidget* paren
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
+    AccessibleTraits traits;
+    traits.role = QAccessible::CheckBox;
+    traits.nameKey = QStringLiteral("a11yDisplayOn");
+    traits.checked = [this] { return _on; };
+    traits.press = [this] { toggle(); };
+    Accessible::describe(this, traits);
 }
 
 QSize RunSwitch::sizeHint() const { return QSize(ScreenUtil::w(90), ScreenUtil::w(34)); }

@@ -102,14 +102,14 @@ QWidget* PlayListPage::buildToolbar() {
     group->setContentsMargins(ScreenUtil::w(8), ScreenUtil::w(2), ScreenUtil::w(8), ScreenUtil::w(2));
     group->setSpacing(ScreenUtil::w(2));
     const int icon = ScreenUtil::w(Size::icon);
-    group->addWidget(iconButton("previousButton", Icons::previous(icon, Color::text), [vm] { vm->playLast(); }));
+    group->addWidget(iconButton("previousButton", "playPre", Icons::previous(icon, Color::text), [vm] { vm->playLast(); }));
     auto* playPause = new ListenWidget(vm, PlayListViewModel::deviceConfigId, [vm, icon]() -> QWidget* {
         const bool playing = vm->deviceConfig.value().playState == 3;
-        return playing ? iconButton("pauseButton", Icons::pause(icon, Color::text), [vm] { vm->setDevicePlay(false); })
-                       : iconButton("playButton", Icons::play(icon, Color::text), [vm] { vm->setDevicePlay(true); });
+        return playing ? iconButton("pauseButton", "playPause", Icons::pause(icon, Color::text), [vm] { vm->setDevicePlay(false); })
+                       : iconButton("playButton", "a11yPlay", Icons::play(icon, Color::text), [vm] { vm->setDevicePlay(true); });
     });
     group->addWidget(playPause);
-    group->addWidget(iconButton("nextButton", Icons::next(icon, Color::text), [vm] { vm->playNext(); }));
+    group->addWidget(iconButton("nextButton", "playNext", Icons::next(icon, Color::text), [vm] { vm->playNext(); }));
     transport->setFixedHeight(ScreenUtil::w(kToolbarButtonHeight));
     row->addWidget(transport);
 
@@ -176,8 +176,8 @@ QWidget* PlayListPage::buildRow(int row) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int icon = ScreenUtil::w(kRowIcon);
-    auto rowButton = [row](const char* name, const QPixmap& pixmap, std::function<void()> onTap) {
-        return iconButton(QStringLiteral("%1_%2").arg(name).arg(row), pixmap, std::move(onTap), kRowIconBox);
+    auto rowButton = [row](const char* name, const char* nameKey, const QPixmap& pixmap, std::function<void()> onTap) {
+        return iconButton(QStringLiteral("%1_%2").arg(name).arg(row), nameKey, pixmap, std::move(onTap), kRowIconBox);
     };
 
     // Number, video icon, name and play icon.
@@ -199,7 +199,7 @@ QWidget* PlayListPage::buildRow(int row) {
         marquee(item.fileName, {Text::body.sp, playing, nameColor}, QStringLiteral("rowName_%1").arg(row));
     fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     firstRow->addWidget(fileName, 1);
-    firstRow->addWidget(rowButton("rowPlay", Icons::playCircle(icon, Color::accent), [vm, row] { vm->playIndex(row); }));
+    firstRow->addWidget(rowButton("rowPlay", "a11yPlay", Icons::playCircle(icon, Color::accent), [vm, row] { vm->playIndex(row); }));
     layout->addWidget(first);
 
     layout->addWidget(cell(label(item.size, Text::cell, QStringLiteral("rowSize_%1").arg(row)), kSizeColumn));
@@ -208,21 +208,21 @@ QWidget* PlayListPage::buildRow(int row) {
     auto* countRow = new QHBoxLayout(counts);
     countRow->setContentsMargins(0, 0, 0, 0);
     countRow->setSpacing(ScreenUtil::w(2));
-    countRow->addWidget(rowButton("rowMinus", Icons::minusBox(icon, Color::text), [vm, row] { vm->modifyPlayTimes(row, false); }));
+    countRow->addWidget(rowButton("rowMinus", "a11yDecrease", Icons::minusBox(icon, Color::text), [vm, row] { vm->modifyPlayTimes(row, false); }));
     QLabel* times = label(item.playTimes, Text::cell, QStringLiteral("rowCount_%1").arg(row));
     times->setAlignment(Qt::AlignCenter);
     times->setMinimumWidth(ScreenUtil::w(20));
     countRow->addWidget(times);
-    countRow->addWidget(rowButton("rowPlus", Icons::plusBox(icon, Color::text), [vm, row] { vm->modifyPlayTimes(row, true); }));
+    countRow->addWidget(rowButton("rowPlus", "a11yIncrease", Icons::plusBox(icon, Color::text), [vm, row] { vm->modifyPlayTimes(row, true); }));
     layout->addWidget(cell(counts, kCountColumn));
 
     auto* actions = new QWidget;
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(ScreenUtil::w(2));
-    actionRow->addWidget(rowButton("rowUp", Icons::arrowUp(icon, Color::text), [vm, row] { vm->moveUpPlayItem(row); }));
-    actionRow->addWidget(rowButton("rowDown", Icons::arrowDown(icon, Color::text), [vm, row] { vm->moveDownPlayItem(row); }));
-    actionRow->addWidget(rowButton("rowDelete", Icons::trash(icon, Color::danger), [vm, row] { vm->deleteVideo(row); }));
+    actionRow->addWidget(rowButton("rowUp", "a11yMoveUp", Icons::arrowUp(icon, Color::text), [vm, row] { vm->moveUpPlayItem(row); }));
+    actionRow->addWidget(rowButton("rowDown", "a11yMoveDown", Icons::arrowDown(icon, Color::text), [vm, row] { vm->moveDownPlayItem(row); }));
+    actionRow->addWidget(rowButton("rowDelete", "delete", Icons::trash(icon, Color::danger), [vm, row] { vm->deleteVideo(row); }));
     layout->addWidget(cell(actions, 0));
     return line;
 }

@@ -132,11 +132,11 @@ QWidget* listRow(const Control& control, int row) {
     icons->setSpacing(0);
     const int icon = ScreenUtil::w(Theme::Size::icon);
     icons->addStretch(1);
-    icons->addWidget(Theme::iconButton(QStringLiteral("portControlUp_%1").arg(row), Icons::arrowUp(icon, C::text),
+    icons->addWidget(Theme::iconButton(QStringLiteral("portControlUp_%1").arg(row), "a11yMoveUp", Icons::arrowUp(icon, C::text),
                                        [control, row] { control->moveUpPlayItem(row); }));
-    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDown_%1").arg(row), Icons::arrowDown(icon, C::text),
+    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDown_%1").arg(row), "a11yMoveDown", Icons::arrowDown(icon, C::text),
                                        [control, row] { control->moveDownPlayItem(row); }));
-    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDelete_%1").arg(row), Icons::trash(icon, C::danger),
+    icons->addWidget(Theme::iconButton(QStringLiteral("portControlDelete_%1").arg(row), "delete", Icons::trash(icon, C::danger),
                                        [control, row] { control->deleteVideo(row); }));
     icons->addStretch(1);
     addCell(layout, operate, kOperateStretch);
@@ -193,7 +193,7 @@ QWidget* PortControlDialog::buildHeader() {
     title->setAlignment(Qt::AlignCenter);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(title, 1);
-    bar->addWidget(Theme::iconButton("portControlClose", Icons::close(ScreenUtil::w(26), C::danger),
+    bar->addWidget(Theme::iconButton("portControlClose", "a11yClose", Icons::close(ScreenUtil::w(26), C::danger),
                                      [control = _control] { control->back(); }, closeBox),
                    0, Qt::AlignVCenter);
     column->addWidget(titleBar);

@@ -51,7 +51,7 @@ void followProgress(const Run& run, const QString& name, AnimatedLiquidLinearPro
 
 QWidget* titleLine(const QString& titleKey) {
     QLabel* title = Theme::paragraph(StringExtension::tr(titleKey), Theme::Text::dialogTitle, "deviceProgressTitle");
-    auto* close = Theme::iconButton("deviceProgressClose", Icons::close(ScreenUtil::w(kIcon), C::danger), {}, kIcon);
+    auto* close = Theme::iconButton("deviceProgressClose", "a11yClose", Icons::close(ScreenUtil::w(kIcon), C::danger), {}, kIcon);
     QPointer<TapArea> guard(close);
     close->setOnTap([guard] {
         if (guard) Navigator::instance().closeDialog(guard);
@@ -73,7 +73,7 @@ QWidget* row(const Run& run, const QString& name) {
                                                           DeviceProgressDialog::barHeight);
     followProgress(run, name, bar);
     layout->addWidget(bar);
-    TapArea* retry = Theme::iconButton("deviceProgressRetry", Icons::retry(ScreenUtil::w(kIcon), C::danger),
+    TapArea* retry = Theme::iconButton("deviceProgressRetry", "a11yRetry", Icons::retry(ScreenUtil::w(kIcon), C::danger),
                                        [run, name] { run->retry(name); }, kIcon);
     QSizePolicy keep = retry->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -35,7 +35,7 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
 
     const double icon = 24;
     QLabel* title = Theme::label(S::tr("deleteVideo"), Theme::Text::dialogTitle, "unionDeleteIndexTitle");
-    TapArea* closeIcon = Theme::iconButton("unionDeleteIndexClose", Icons::close(ScreenUtil::w(icon), C::dialogText),
+    TapArea* closeIcon = Theme::iconButton("unionDeleteIndexClose", "a11yClose", Icons::close(ScreenUtil::w(icon), C::dialogText),
                                            close, icon + 4);
     column->addWidget(UnionWidgets::titleLine(title, closeIcon, Qt::AlignLeft));
     column->addWidget(Theme::rule(C::dialogRule));
@@ -43,6 +43,7 @@ void show(const std::shared_ptr<UnionViewModel>& vm) {
     QLineEdit* field = Theme::textField("unionDeleteIndexField");
     field->setFixedHeight(ScreenUtil::w(fieldHeight));
     field->setPlaceholderText(S::tr("deleteVideoByIndex"));
+    field->setAccessibleName(field->placeholderText());
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     // At least its own width, wider when the hint needs it, never wider than the box.

@@ -96,7 +96,7 @@ QWidget* buildTopBar(const Editor& editor) {
     bar->setFixedHeight(ScreenUtil::w(Theme::Size::barHeight));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    TapArea* close = Theme::iconButton("unionEditorClose", Icons::close(ScreenUtil::w(26), C::dialogText),
+    TapArea* close = Theme::iconButton("unionEditorClose", "a11yClose", Icons::close(ScreenUtil::w(26), C::dialogText),
                                        [] { Navigator::instance().back(); }, 36);
     QLabel* title = Theme::label(S::tr(editor->isEdit() ? "editUnionScreen" : "asc"), {18, true, C::dialogText},
                                  "unionEditorTitle");
@@ -135,6 +135,9 @@ QWidget* buildInputRow(const Editor& editor) {
                      [editor](const QString& t) { editor->setColumnsText(t); });
     for (QLineEdit* field : {name, rows, columns}) field->setFont(Theme::font(kLabel));
     for (QLineEdit* number : {rows, columns}) number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    Accessible::setNameKey(name, QStringLiteral("scName"));
+    Accessible::setNameKey(rows, QStringLiteral("row"));
+    Accessible::setNameKey(columns, QStringLiteral("column"));
     const QMargins frame = name->textMargins();
     name->setMinimumWidth(QFontMetrics(name->font()).averageCharWidth() * 16 + frame.left() + frame.right());
 
@@ -254,6 +257,7 @@ void showHostDialog(const Editor& editor, QWidget* editorBox) {
         style.height = ScreenUtil::w(kButtonHeight);
         auto* picker = new DropDownPicker(editor->hostChoiceName(), editor->hostNames(), style);
         picker->setObjectName("hostPicker");
+        Accessible::setNameKey(picker, QStringLiteral("materDevice"));
         picker->setOnChosen([editor](int, const QString& name) { editor->chooseHost(name); });
         return picker;
     }));

@@ -12,7 +12,25 @@ UnionEditorGrid::UnionEditorGrid(std::shared_ptr<UnionEditorViewModel> editor, Q
     : QWidget(parent), _editor(std::move(editor)), _rows(int(_editor->rows)), _columns(int(_editor->columns)) {
     setObjectName("unionEditorGrid");
     setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    // Each position a button for a screen reader: "row, column: display"; pressing it
+    // puts the chosen display there, as a click does.
+    AccessibleTraits traits;
+    traits.role = QAccessible::Grouping;
+    traits.nameKey = QStringLiteral("editUnionScreen");
+    traits.partCount = [this] { return _rows * _columns; };
+    traits.part = [this](int index) {
+        const UnionPosition position{index / _columns + 1, index % _columns + 1};
+        QString name = QStringLiteral("%1, %2").arg(position.row).arg(position.column);
+        if (const DeviceInfo* device = _editor->deviceAt(position)) name += QStringLiteral(": ") + device->wifiName;
+        return AccessibleTraits::Part{name, QAccessible::Button, gridGeometry().circle(position).toAlignedRect(),
+                                      [this, position] {
+                                          _editor->assign(position);
+                                          update(gridGeometry().circle(position).toAlignedRect());
+                                      }};
+    };
+    Accessible::describe(this, traits);
 }
 
 UnionGridGeometry UnionEditorGrid::gridGeometry() const { return UnionGridGeometry::editor(ScreenUtil::scale()); }

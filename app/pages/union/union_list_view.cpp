@@ -69,10 +69,10 @@ QWidget* layoutRow(const Vm& vm, const UnionDataModel& layout, int index) {
     icons->setSpacing(ScreenUtil::w(12));
     icons->addStretch(1);
     const int icon = ScreenUtil::w(Theme::Size::icon);
-    icons->addWidget(Theme::iconButton("unionListOpen", Icons::info(icon, C::text), [vm, layout] {
+    icons->addWidget(Theme::iconButton("unionListOpen", "a11yDetails", Icons::info(icon, C::text), [vm, layout] {
         if (vm->setCurrentUnionDataModel(layout)) vm->setUnionPageType(UnionPageType::main);
     }));
-    icons->addWidget(Theme::iconButton("unionListDelete", Icons::trash(icon, C::danger),
+    icons->addWidget(Theme::iconButton("unionListDelete", "delete", Icons::trash(icon, C::danger),
                                        [vm, layout] { vm->deleteUnionData(layout); }));
     icons->addStretch(1);
     cols->addWidget(operate, 1);

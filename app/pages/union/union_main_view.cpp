@@ -67,7 +67,7 @@ QWidget* updateIpButton(const Vm& vm) {
 
 QWidget* header(const Vm& vm) {
     QLabel* title = Theme::label(S::tr("scs"), Theme::Text::title, "unionMainTitle");
-    TapArea* back = Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), C::text),
+    TapArea* back = Theme::iconButton("backArrow", "back", Icons::arrowBack(ScreenUtil::w(28), C::text),
                                       [vm] { vm->setUnionPageType(UnionPageType::add); }, 40);
     QWidget* row = UnionWidgets::titleLine(title, back, Qt::AlignLeft);
     row->setObjectName("unionMainHeader");

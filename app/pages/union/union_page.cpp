@@ -63,7 +63,7 @@ QWidget* UnionPage::_buildGuideWidget() {
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(ScreenUtil::w(6));
     auto* top = new QHBoxLayout;
-    top->addWidget(Theme::iconButton("backArrow", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
+    top->addWidget(Theme::iconButton("backArrow", "back", Icons::arrowBack(ScreenUtil::w(28), Theme::Color::text),
                                      [vm] { vm->setUnionPageType(UnionPageType::main); }, 40));
     top->addStretch(1);
     column->addLayout(top);

@@ -1,5 +1,6 @@
 #include "pages/union/union_page_grid.h"
 
+#include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
 #include "common/view/widget/icons.h"
 #include "utils/screen_util.h"
@@ -44,6 +45,24 @@ UnionPageGrid::UnionPageGrid(UnionDataModel layout, QString hostName, OnTap onTa
     setObjectName("unionPageGrid");
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    // Each circle is two buttons for a screen reader: the display (its play list) and its gear.
+    AccessibleTraits traits;
+    traits.role = QAccessible::Grouping;
+    traits.nameKey = QStringLiteral("unionScreen");
+    traits.partCount = [this] { return int(_drawOrder.size()) * 2; };
+    traits.part = [this](int index) {
+        const UnionCell cell = _drawOrder.at(index / 2);
+        const bool gear = index % 2 == 1;
+        QString name = cell.device.wifiName;
+        if (isHost(cell)) name += QStringLiteral(" (%1)").arg(StringExtension::tr(QStringLiteral("materDevice")));
+        const QString what = StringExtension::tr(gear ? QStringLiteral("paramsConfig") : QStringLiteral("playList"));
+        const QRectF at = gear ? gearRect(cell) : gridGeometry().circle(cell.position);
+        return AccessibleTraits::Part{QStringLiteral("%1: %2").arg(name, what), QAccessible::Button, at.toAlignedRect(),
+                                      [this, cell, gear] {
+                                          if (_onTap) _onTap(Hit{cell, gear});
+                                      }};
+    };
+    Accessible::describe(this, traits);
     setUnionLayout(std::move(layout), std::move(hostName));
 }
 

@@ -105,6 +105,7 @@ public:
             if (auto p = _player.lock()) p->setVolume(v);
         });
         connect(full, &QPushButton::clicked, this, [view] { view->setFullScreen(!view->isFullScreen()); });
+        describeControls(full);
         refresh();
     }
 
@@ -124,6 +125,34 @@ public:
             _volume->setValue(p ? int(p->volume()) : 0);
         }
         _time->setText(p ? clock(p->position()) + " / " + clock(p->duration()) : QString());
+    }
+
+private:
+    // The buttons show symbols and the sliders no label: each is read out by a key.
+    void describeControls(QPushButton* full) {
+        AccessibleTraits play;
+        play.name = [this] {
+            auto p = _player.lock();
+            return StringExtension::tr(p && p->isPlaying() ? QStringLiteral("playPause") : QStringLiteral("a11yPlay"));
+        };
+        play.press = [this] { _playButton->click(); };
+        Accessible::describe(_playButton, play);
+        AccessibleTraits screen;
+        screen.nameKey = QStringLiteral("a11yFullScreen");
+        screen.press = [full] { full->click(); };
+        Accessible::describe(full, screen);
+        for (auto [slider, key] : {std::pair{_seek, "a11yPosition"}, std::pair{_volume, "volumeControl"}}) {
+            AccessibleTraits traits;
+            traits.role = QAccessible::Slider;
+            traits.nameKey = QString::fromLatin1(key);
+            QSlider* s = slider;
+            traits.value = AccessibleTraits::Value{[s] { return double(s->value()); }, double(s->minimum()),
+                                                   double(s->maximum()), 1, [s](double v) {
+                                                       s->setValue(int(v));
+                                                       emit s->sliderReleased();
+                                                   }};
+            Accessible::describe(slider, traits);
+        }
     }
 
 protected:

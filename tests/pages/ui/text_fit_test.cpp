@@ -3,53 +3,20 @@
 // the password dialog and the serial-port tool with its dialog in each of the 13 languages
 // of the translation table, at the smallest and the default window size, and fails on any
 // text that is cut, lies over another or has characters no installed font can draw.
-#include "common/mvvm/common_get_material_app.h"
-#include "common/mvvm/navigator.h"
-#include "common/mvvm/view_model_registry.h"
 #include "common/translation/translation_manager.h"
-#include "common/view/widget/expanded_tile.h"
 #include "common/view/widget/marquee_text.h"
 #include "config/global_config.h"
-#include "pages/connectDevice/connect_device_view_model.h"
-#include "pages/home/home_page.h"
-#include "pages/home/home_view_model.h"
-#include "pages/home/password_dialog.h"
-#include "pages/paramsConfig/params_config_view_model.h"
-#include "pages/multiPlayList/multi_play_list_support.h"
-#include "pages/tool/tool_support.h"
-#include "pages/tool/tool_ui_support.h"
-#include "screen_steps.h"
-#include "home_text_fit.h"
-#include "utils/screen_util.h"
+#include "screen_walk.h"
 #include "utils/zyr_file_util.h"
-
-#include <QTemporaryDir>
 
 using namespace testing_support;
 
 namespace {
-class TextFitTest : public HomeTextFitTest {
+class TextFitTest : public ScreenWalkTest {
 protected:
     void SetUp() override {
-        HomeTextFitTest::SetUp();
+        ScreenWalkTest::SetUp();
         GlobalConfig::logoImagePath = "assets/images/ic_orvanta_logo.png";
-    }
-    void start(const QString& language) {
-        startHome(language);
-        home->singleControlController()->_setExpanded(true);
-        auto* tile = root->findChild<ExpandedTile*>("menu_singleControl");
-        ASSERT_TRUE(waitUntil([&] { return !tile->isAnimating(); }, 3000));
-    }
-
-    // Taps `button`, checks the box it opens, closes the box.
-    void checkBoxOf(const QString& button, const QString& view) {
-        auto* tapped = root->findChild<TapArea*>(button);
-        ASSERT_NE(tapped, nullptr) << button.toStdString();
-        tapped->tap();
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check(view);
-        Navigator::instance().back();
     }
 
     // The parameter header's display name is shown whole, not run as a marquee.
@@ -84,94 +51,19 @@ protected:
             }
         }
     }
-
-    void jump(RightPageType type) {
-        vm->setPageJumpType(PageJumpType(type));
-        turn();
-    }
 };
 }  // namespace
 
 TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
-    multilist_test::MultiScreen multi;
-    playlist_test::Screen& display = multi.s;
-    display.display->state().playList = {"welcome.mp4,12M,1", "a_very_long_file_name_for_the_play_list_row.mp4,186M,3"};
-    // The serial-port tool lists a port and the videos of a folder of this test's own.
-    QTemporaryDir data;
-    GlobalConfig::setAppSupportPath(data.path());
-    auto serialLine = std::make_shared<tool_test::SerialLine>();
-    serialLine->ports = {"/dev/ttyUSB0"};
-    auto serialPorts = std::make_shared<tool_test::FakeSerialPorts>(serialLine);
-    PlatformRegistry::instance().add<SerialPortFactory>("serial_port", serialPorts);
-    ASSERT_NO_FATAL_FAILURE(tool_test::writeVideoList({"a_very_long_file_name_for_the_serial_list.mp4", "logo.mp4"}));
     ASSERT_EQ(GlobalConfig::languageNames().size(), 13);
+    const bool wide = GetParam().width() >= 1200;
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
-        ASSERT_NO_FATAL_FAILURE(start(language));
-        check("home");
-
-        jump(RightPageType::setting);
-        check("settings");
-
-        jump(RightPageType::union_);
-        check("union");
-
-        jump(RightPageType::connectDevice);
-        check("connect");
-        auto connect = findViewModel<ConnectDeviceViewModel>();
-        ASSERT_NE(connect, nullptr);
-        for (auto [type, name] : {std::pair{ConnectDeviceViewModel::PageType::normalMode, "connect general"},
-                                  std::pair{ConnectDeviceViewModel::PageType::netMode, "connect network"},
-                                  std::pair{ConnectDeviceViewModel::PageType::help, "connect help"}}) {
-            connect->setPageType(type);
-            turn();
-            check(name);
-        }
-        connect->setSearchingNetDevice(true);
-        turn();
-        connect->setPageType(ConnectDeviceViewModel::PageType::netMode);
-        turn();
-        check("connect network, searching");
-        connect->setSearchingNetDevice(false);
-
-        vm->setDevice(display.device);
-        vm->gotoPlayListPage();
-        ASSERT_TRUE(waitUntil([&] { return display.configReads() > 0 && display.settle(100); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("playRow_1") != nullptr; }));
-        check("play list");
-        if (GetParam().width() >= 1200) expectWholeToolbar();
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("rowDelete_0", "delete box"));
-
-        ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
-        check("parameters");
-        if (GetParam().width() >= 1200) {
-            ASSERT_NO_FATAL_FAILURE(expectWholeDisplayName());
-        }
-        auto params = findViewModel<ParamsConfigViewModel>();
-        ASSERT_NE(params, nullptr);
-        params->showTimePickerDialog(QTime(7, 15), {});
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check("time picker");
-        Navigator::instance().back();
-
-        vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
-        ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && display.settle(100); }, 10000));
-        check("named play lists");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("multiDelete_1", "named play list delete box"));
-
-        PasswordDialog::show(PasswordRequest(display.device->name, 8, [](const QString&) { return true; }, [] {}), vm);
-        turn();
-        ASSERT_EQ(Navigator::instance().dialogCount(), 1);
-        check("password dialog");
-        Navigator::instance().back();
-
-        jump(RightPageType::tool);
-        check("tool");
-        ASSERT_NO_FATAL_FAILURE(checkBoxOf("portControlButton", "serial-port dialog"));
-
-        delete root.data();
-        turn();
+        ASSERT_NO_FATAL_FAILURE(walk(language, [&](const QString& view) {
+            check(view);
+            if (wide && view == QLatin1String("play list")) expectWholeToolbar();
+            if (wide && view == QLatin1String("parameters")) expectWholeDisplayName();
+        }));
     }
     EXPECT_EQ(run.report(), "");
 }

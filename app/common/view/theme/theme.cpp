@@ -2,6 +2,7 @@
 
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/tap_area.h"
@@ -271,7 +272,7 @@ QWidget* titleRow(const QString& title, TitleRowOptions options) {
     layout->setContentsMargins(ScreenUtil::w(12), 0, ScreenUtil::w(12), 0);
     layout->setSpacing(ScreenUtil::w(10));
     if (options.onBack) {
-        layout->addWidget(iconButton(QStringLiteral("backArrow"), Icons::arrowBack(ScreenUtil::w(28), Color::text),
+        layout->addWidget(iconButton(QStringLiteral("backArrow"), QStringLiteral("back"), Icons::arrowBack(ScreenUtil::w(28), Color::text),
                                      std::move(options.onBack), 40));
     }
     MarqueeText* name = marquee(title, Text::title, options.titleName);
@@ -291,6 +292,7 @@ RowPool* rowList(RowPool::Source source, const QString& objectName) {
     auto* list = new RowPool(std::move(source), ScreenUtil::w(Size::rowHeight), qMax(1, ScreenUtil::w(Size::ruleWidth)),
                              Color::rule);
     if (!objectName.isEmpty()) list->setObjectName(objectName);
+    list->setFocusPolicy(Qt::NoFocus);
     styleScrollBars(list);
     return list;
 }
@@ -300,6 +302,7 @@ TapArea* menuEntry(const QString& objectName, bool selected, std::function<void(
     e->setObjectName(objectName);
     e->setBackground(selected ? Color::raised : Color::surface);
     e->setProperty("selected", selected);
+    if (AccessibleTraits* t = Accessible::traitsOf(e)) t->role = QAccessible::MenuItem;
     return e;
 }
 
@@ -348,9 +351,11 @@ QPushButton* dialogButton(const QString& text, PillKind kind, const QString& obj
     return b;
 }
 
-TapArea* iconButton(const QString& objectName, const QPixmap& icon, std::function<void()> onTap, double box) {
+TapArea* iconButton(const QString& objectName, const QString& nameKey, const QPixmap& icon, std::function<void()> onTap,
+                    double box) {
     auto* button = new TapArea(std::move(onTap));
     button->setObjectName(objectName);
+    Accessible::setNameKey(button, nameKey);
     button->setRadius(ScreenUtil::w(Size::boxRadius));
     button->setFixedSize(ScreenUtil::w(box), ScreenUtil::w(box));
     auto* layout = new QHBoxLayout(button);
@@ -374,6 +379,7 @@ TapArea* link(const QString& objectName, const QString& text, std::function<void
     l->setFont(f);
     layout->addWidget(l);
     area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (AccessibleTraits* t = Accessible::traitsOf(area)) t->role = QAccessible::Link;
     return area;
 }
 
@@ -463,6 +469,7 @@ QScrollArea* scrollArea(QWidget* content, Qt::Orientation direction, const QStri
     area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     area->setWidget(content);
+    area->setFocusPolicy(Qt::NoFocus);
     // Clear all the way down: the surface under the area shows through.
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);

@@ -26,6 +26,7 @@
 
 // The types the factories hand back come with this header.
 #include "common/view/theme/panel.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/drop_down_picker.h"
 #include "common/view/widget/marquee_text.h"
 #include "common/view/widget/row_pool.h"
@@ -202,7 +203,8 @@ QWidget* titleRow(const QString& title, TitleRowOptions options = {});
 // A row of a list or table, Size::rowHeight high; odd rows take Color::stripe.
 Panel* listRow(const QString& objectName, int index);
 // A scrolling list of listRow()s with a rule below each, that makes only the rows in
-// view (a list of any length costs what one screenful costs).
+// view (a list of any length costs what one screenful costs). Like scrollArea(), no
+// Tab stop of its own.
 RowPool* rowList(RowPool::Source source, const QString& objectName = {});
 // An entry of a menu, full width: Color::raised while `selected`, Color::surface
 // otherwise. Its "selected" property says which.
@@ -233,8 +235,9 @@ TapArea* pillButton(const QString& objectName, const QString& text, std::functio
 // A dialog's pill button (Text::dialogButton, Size::dialogButtonHeight); a real push
 // button, so it takes the keyboard focus and the default (Enter) role.
 QPushButton* dialogButton(const QString& text, PillKind kind, const QString& objectName);
-// A square tappable icon in a box of `box` design units.
-TapArea* iconButton(const QString& objectName, const QPixmap& icon, std::function<void()> onTap,
+// A square tappable icon in a box of `box` design units, read out by a screen reader
+// as the translation of `nameKey` (it shows no text of its own).
+TapArea* iconButton(const QString& objectName, const QString& nameKey, const QPixmap& icon, std::function<void()> onTap,
                     double box = Size::iconButton);
 // An underlined text in Color::accent.
 TapArea* link(const QString& objectName, const QString& text, std::function<void()> onTap);
@@ -263,7 +266,8 @@ ValueSlider* valueSlider(const QString& objectName, Qt::Orientation orientation,
 // --- Scrolling ---------------------------------------------------------------------
 
 // A frameless scroll area over the surface that scrolls `direction` only, with the
-// theme's scroll bars; takes `content` over.
+// theme's scroll bars; takes `content` over. Tab passes through it to the controls
+// inside (the area follows the focus); it is no stop of its own.
 QScrollArea* scrollArea(QWidget* content, Qt::Orientation direction = Qt::Vertical,
                         const QString& objectName = {});
 // Gives an existing scroll area's bars the theme's look.

@@ -4,6 +4,7 @@
 #include "common/utils/clock.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/panel.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/ring_spinner.h"
 #include "config/global_config.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -150,10 +152,14 @@ public:
             column->addWidget(cancel, 0, Qt::AlignHCenter);
             if (s.textBottomGap > 0) column->addSpacing(s.textBottomGap / 2);
         }
+        _fraction = fraction;
+        _status = status;
+        describe(progressForm);
         cover();
         show();
         Navigator::setLayer(this, Navigator::Layer::busy);
         setFocus();
+        Accessible::announce(this);
     }
 
 protected:
@@ -180,6 +186,14 @@ protected:
     }
 
 private:
+    // Read out as its status ("loading" without one); the progress form with its per cent.
+    void describe(bool progressForm) {
+        AccessibleTraits traits;
+        traits.role = QAccessible::ProgressBar;
+        traits.name = [this] { return _status.isEmpty() ? StringExtension::tr(QStringLiteral("loading")) : _status; };
+        if (progressForm) traits.value = AccessibleTraits::Value{[this] { return std::round(_fraction * 100); }, 0, 100, 1, {}};
+        Accessible::describe(this, traits);
+    }
     void cover() {
         if (auto* host = parentWidget()) setGeometry(host->rect());
     }
@@ -189,6 +203,7 @@ private:
         ++_refreshes;
         _ring->setFraction(_fraction);
         if (_text) _text->setText(_status);
+        Accessible::valueChanged(this);
         _gap->start(kRefreshGapMs);
     }
 

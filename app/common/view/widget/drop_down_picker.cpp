@@ -1,6 +1,7 @@
 #include "common/view/widget/drop_down_picker.h"
 
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/marquee_text.h"
 
 #include <QAction>
@@ -16,6 +17,12 @@ DropDownPicker::DropDownPicker(const QString& label, const QStringList& items, S
     setObjectName("dropDownPicker");
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // Named by its owner (setNameKey) for what it picks; its value is the label shown.
+    AccessibleTraits traits;
+    traits.role = QAccessible::ComboBox;
+    traits.press = [this] { open(); };
+    traits.valueText = [this] { return this->label(); };
+    Accessible::describe(this, traits);
     setFixedHeight(_style.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "common/view/widget/expanded_tile.h"
 
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -114,6 +115,12 @@ ExpandedTile::ExpandedTile(Options options, QWidget* parent) : QWidget(parent), 
         if (_options.enabled) _controller->toggle();
     });
     _header->setObjectName("expandedTileHeader");
+    AccessibleTraits header;
+    header.press = [this] {
+        if (_options.enabled) _controller->toggle();
+    };
+    header.expanded = [this] { return _expanded; };
+    Accessible::describe(_header, header);
     auto* row = new QHBoxLayout(_header);
     row->setContentsMargins(theme.headerPadding);
     row->setSpacing(0);
@@ -186,6 +193,7 @@ void ExpandedTile::onControllerChanged() {
     const bool open = _controller->isExpanded();
     if (open == _expanded) return;
     _expanded = open;
+    Accessible::stateChanged(_header);
     _trailingView->update();
     animateTo(open);
 }

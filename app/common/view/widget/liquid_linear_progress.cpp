@@ -1,10 +1,13 @@
 #include "common/view/widget/liquid_linear_progress.h"
 
+#include "common/view/widget/accessible.h"
+
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QtMath>
+#include <cmath>
 #include <algorithm>
 
 namespace {
@@ -35,6 +38,13 @@ QPainterPath fillPath(double front, double height, double amplitude, double phas
 
 LiquidLinearProgress::LiquidLinearProgress(Style style, QWidget* parent) : QWidget(parent), _style(std::move(style)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Read out as its label, at a value in per cent (the value text where it has one).
+    AccessibleTraits traits;
+    traits.role = QAccessible::ProgressBar;
+    traits.name = [this] { return _label; };
+    traits.value = AccessibleTraits::Value{[this] { return std::round(_value * 100); }, 0, 100, 1, {}};
+    traits.valueText = [this] { return _valueText.isEmpty() ? QStringLiteral("%1 %").arg(std::round(_value * 100)) : _valueText; };
+    Accessible::describe(this, traits);
     _timer = new QTimer(this);
     _timer->setInterval(kFrameMs);
     connect(_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -44,6 +54,7 @@ void LiquidLinearProgress::setValue(double value) {
     _value = std::clamp(value, 0.0, 1.0);
     updateTimer();
     update();
+    Accessible::valueChanged(this);
 }
 
 void LiquidLinearProgress::setLabel(const QString& label) {

@@ -1,5 +1,7 @@
 #include "common/view/widget/marquee_text.h"
 
+#include "common/view/widget/accessible.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -21,6 +23,10 @@ MarqueeText::MarqueeText(const QString& text, QWidget* parent) : QWidget(parent)
     _ticker.setInterval(50);
     connect(&_ticker, &QTimer::timeout, this, &MarqueeText::tick);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    AccessibleTraits traits;
+    traits.role = QAccessible::StaticText;
+    traits.name = [this] { return _text; };
+    Accessible::describe(this, traits);
 }
 
 void MarqueeText::setText(const QString& text) {

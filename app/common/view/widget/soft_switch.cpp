@@ -1,5 +1,6 @@
 #include "common/view/widget/soft_switch.h"
 
+#include "common/view/widget/accessible.h"
 #include "common/view/theme/theme_style.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,11 @@ SoftSwitch::SoftSwitch(bool on, std::function<void(bool)> onToggle, Style style,
     setFixedSize(_style.width, _style.height);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    AccessibleTraits traits;
+    traits.role = QAccessible::CheckBox;
+    traits.checked = [this] { return _on; };
+    traits.press = [this] { toggle(); };
+    Accessible::describe(this, traits);
     _slide.setDuration(_style.durationMs);
     _slide.setEasingCurve(QEasingCurve::Linear);
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
@@ -26,6 +32,7 @@ void SoftSwitch::setOn(bool on) {
     _slide.setEndValue(on ? 1.0 : 0.0);
     if (isVisible()) _slide.start();
     update();
+    Accessible::stateChanged(this);
 }
 
 void SoftSwitch::toggle() {

@@ -1,6 +1,7 @@
 #include "common/view/widget/tap_area.h"
 
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +11,9 @@
 TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(_onTap ? Qt::TabFocus : Qt::NoFocus);
+    AccessibleTraits traits;
+    traits.press = [this] { tap(); };
+    Accessible::describe(this, traits);
     connect(&_repeat, &QTimer::timeout, this, [this] {
         if (!_pressed) return _repeat.stop();
         _repeat.setInterval(_repeatInterval);

@@ -1,6 +1,7 @@
 #include "common/view/widget/time_of_day_picker.h"
 
 #include "common/view/theme/theme.h"
+#include "common/view/widget/accessible.h"
 #include "common/view/widget/icons.h"
 #include "common/view/widget/tap_area.h"
 #include "utils/screen_util.h"
@@ -125,6 +126,15 @@ QWidget* TimeOfDayPicker::column(const QString& name, QLabel*& value, void (Time
                                 },
                                 count);
     col->setObjectName(name + "Column");
+    AccessibleTraits traits;
+    traits.role = QAccessible::SpinBox;
+    traits.nameKey = count == 24 ? QStringLiteral("a11yHour") : QStringLiteral("a11yMinute");
+    traits.value = AccessibleTraits::Value{[this, field] { return double(this->*field); }, 0, double(count - 1), 1,
+                                           [this, field](double v) {
+                                               this->*field = int(std::lround(v));
+                                               showValues();
+                                           }};
+    Accessible::describe(col, traits);
     auto* layout = new QVBoxLayout(col);
     const int m = WheelColumn::margin();
     layout->setContentsMargins(m, 0, m, 0);
@@ -133,7 +143,7 @@ QWidget* TimeOfDayPicker::column(const QString& name, QLabel*& value, void (Time
     const QColor ink = Theme::Color::dialogText;
     // The arrows repeat while held; the keyboard steps with Up and Down on the column.
     auto arrow = [&](const QString& which, const QPixmap& picture, int by) {
-        TapArea* a = Theme::iconButton(name + which, picture, [this, step, by] { (this->*step)(by); }, kArrowBox);
+        TapArea* a = Theme::iconButton(name + which, by > 0 ? "a11yIncrease" : "a11yDecrease", picture, [this, step, by] { (this->*step)(by); }, kArrowBox);
         a->setAutoRepeat();
         a->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(a, 0, Qt::AlignHCenter);
@@ -172,4 +182,5 @@ void TimeOfDayPicker::stepMinute(int by) {
 void TimeOfDayPicker::showValues() {
     _hourLabel->setText(QStringLiteral("%1").arg(_hour, 2, 10, QLatin1Char('0')));
     _minuteLabel->setText(QStringLiteral("%1").arg(_minute, 2, 10, QLatin1Char('0')));
+    for (QWidget* column : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) Accessible::valueChanged(column);
 }

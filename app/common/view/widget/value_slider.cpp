@@ -1,6 +1,7 @@
 #include "common/view/widget/value_slider.h"
 
 #include "common/view/theme/theme_style.h"
+#include "common/view/widget/accessible.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -22,6 +23,18 @@ ValueSlider::ValueSlider(Qt::Orientation orientation, int minimum, int maximum, 
     setTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    AccessibleTraits traits;
+    traits.role = QAccessible::Slider;
+    // A value set by a screen reader is one whole gesture, like a key step.
+    traits.value = AccessibleTraits::Value{[this] { return double(value()); }, double(minimum), double(maximum), 1,
+                                           [this](double v) {
+                                               const int before = value();
+                                               setValue(int(std::lround(v)));
+                                               if (value() == before) return;
+                                               emit moved(value());
+                                               emit released(value());
+                                           }};
+    Accessible::describe(this, traits);
     if (horizontal()) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     else setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }

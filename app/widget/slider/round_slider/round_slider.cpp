@@ -1,5 +1,6 @@
 #include "widget/slider/round_slider/round_slider.h"
 
+#include "common/view/widget/accessible.h"
 #include "common/view/theme/theme_style.h"
 
 #include <QHashFunctions>
@@ -71,6 +72,20 @@ RoundSlider::RoundSlider(double value, std::function<void(double)> onChanged, Ro
     setObjectName("roundSlider");
     setCursor(Qt::SizeVerCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Read out in whole degrees; a value set by a screen reader is reported like a key step.
+    AccessibleTraits traits;
+    traits.role = QAccessible::Dial;
+    traits.value = AccessibleTraits::Value{[this] { return std::round(_current * 360.0); }, 0, 360, 1,
+                                           [this](double degrees) {
+                                               if (_pressed) return;
+                                               _controller.stop();
+                                               const double next = std::clamp(std::round(degrees) / 360.0, 0.0, 1.0);
+                                               if (next == _current) return;
+                                               _current = next;
+                                               update();
+                                               if (_onChanged) _onChanged(_current);
+                                           }};
+    Accessible::describe(this, traits);
     _controller.setStartValue(0.0);
     _controller.setEndValue(1.0);
     _controller.setDuration(durationMs);
@@ -100,6 +115,7 @@ void RoundSlider::setValue(double value) {
     }
     _current = value;
     update();
+    Accessible::valueChanged(this);
 }
 
 void RoundSlider::setStyle(const RoundSliderStyle& style) {

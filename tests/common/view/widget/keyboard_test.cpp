@@ -49,7 +49,7 @@ protected:
             controls << w;
         };
         add(Theme::pillButton("pill", "Save", [this] { log << "pill"; }, {.kind = Theme::PillKind::neutral}));
-        add(Theme::iconButton("icon", QPixmap(), [this] { log << "icon"; }));
+        add(Theme::iconButton("icon", "delete", QPixmap(), [this] { log << "icon"; }));
         add(Theme::textField("field"));
         add(Theme::checkBox("Height", "check"));
         auto* picker = new DropDownPicker("one", {"one", "two"}, Theme::pickerStyle());

@@ -3,12 +3,12 @@
 #include "cli_startup.h"
 #include "command_registry.h"
 #include "command_run.h"
-#include "config/global_config.h"
 #include "device/device_manager.h"
 #include "invocation.h"
 #include "message_printer.h"
 #include "output.h"
 #include "password_source.h"
+#include "platform/core_plugin_registrant.h"
 #include "platform/platform_registry.h"
 #include "platform/process_hardening.h"
 #include "secret_writes.h"
@@ -20,9 +20,7 @@ int main(int argc, char** argv) {
     ProcessHardening::apply();
     QCoreApplication app(argc, argv);
     // The window's names: its preferences, data folders and keyring entries.
-    QCoreApplication::setOrganizationName("Orvanta");
-    QCoreApplication::setApplicationName("Orvanta");
-    QCoreApplication::setApplicationVersion(GlobalConfig::appVersion);
+    configureCoreApplication();
 
     const InvocationParse parse = InvocationParser::parse(QCoreApplication::arguments());
     if (!parse.usageError.isEmpty()) Output(parse.json).problem(QStringLiteral("usage"), parse.usageError);

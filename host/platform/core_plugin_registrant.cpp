@@ -10,15 +10,16 @@
 
 #include <QCoreApplication>
 
-void registerCoreComponents(PlatformRegistry& registry) {
+void registerCoreComponents(PlatformRegistry& registry, std::shared_ptr<SecretStore> secrets) {
     registry.add<WifiInformation>("network_info", std::make_shared<NetworkManagerWifiInformation>());
     registry.add<StandardFolders>("standard_folders", std::make_shared<DesktopStandardFolders>());
     const QString prefsFile = qEnvironmentVariableIsSet("ORVANTA_DATA_DIR")
                                   ? qEnvironmentVariable("ORVANTA_DATA_DIR") + "/preferences.ini"
                                   : QString();
     registry.add<PreferenceStore>("preferences", std::make_shared<SettingsPreferenceStore>(prefsFile));
-    // The secret store comes with the platform's own services.
-    registry.add<SecretStore>("secret_store", std::make_shared<KeychainSecretStore>());
+    // The secret store comes with the platform's own services; a caller may hand in one
+    // that wraps it.
+    registry.add<SecretStore>("secret_store", secrets ? std::move(secrets) : std::make_shared<KeychainSecretStore>());
 }
 
 void configureCoreApplication() {

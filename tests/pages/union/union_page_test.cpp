@@ -240,7 +240,7 @@ TEST_F(UnionPageTest, EachMenuHangsUnderItsButtonRowInsideThePaneAndOnlyOneIsOpe
         QList<QWidget*> open = openMenus();
         ASSERT_EQ(open.size(), 1);
         EXPECT_EQ(open[0]->objectName(), QStringLiteral("unionMenu_") + menu.button);
-        EXPECT_EQ(entriesOf(open[0]), menu.entries);
+        EXPECT_EQ(entriesOf(open[0]).join(", ").toStdString(), menu.entries.join(", ").toStdString());
         const QRect at(host->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
         const QRect box = open[0]->geometry();
         const QRect pane(page->mapTo(host, QPoint(0, 0)), page->size());

@@ -5,8 +5,6 @@
 // start-up, fake displays on loopback, and the engine's clock and the pauses moved
 // by hand.
 #include "common/mvvm/navigator.h"
-#include "utils/screen_util.h"
-#include "common/translation/string_extension.h"
 #include "device/device_manager.h"
 #include "pages/screenshot_support.h"
 #include "pages/union/device_progress_run.h"
@@ -120,20 +118,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return shown("unionMenu_mask") != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
         const QImage menu = shoot("union_mask_menu_" + lang, false);
-        {
-            const std::string where = "union_mask_menu_" + lang.toStdString();
-            QStringList entries;
-            for (const QString& key : {QStringLiteral("maskSetting"), QStringLiteral("closeMask")}) {
-                entries << "unionMenuEntry_" + key;
-                auto* text = shownNamed<QLabel>(window(), "unionMenuEntry_" + key + "Text");
-                ASSERT_NE(text, nullptr) << where << ": " << key.toStdString();
-                EXPECT_EQ(text->text(), StringExtension::tr(key)) << where;
-                expectLightText(menu, window(), "unionMenuEntry_" + key + "Text", Theme::Color::text, where, Theme::Color::accent);
-            }
-            expectPlaced(window(), entries, Order::down, where);
-            expectPlaced(window(), {"unionMain_mask", "unionMenu_mask"}, Order::down, where);
-            expectColourAt(menu, window(), "unionMenu_mask", {4, ScreenUtil::w(15)}, Theme::Color::raised, where);
-        }
+        union_test::expectMenuPicture(menu, window(), "unionMenu_mask", {"maskSetting", "closeMask"},
+                                      "union_mask_menu_" + lang.toStdString());
 
         // The second display never takes its inner diameter: its row offers a retry.
         displays[1]->addFault(fake::FakeFault::silence(), 0x24);

@@ -5,8 +5,6 @@
 // program's real start-up, fake displays on loopback, the tutorial served from
 // loopback, and the real media player.
 #include "common/mvvm/navigator.h"
-#include "utils/screen_util.h"
-#include "common/translation/string_extension.h"
 #include "common/view/http_test_server.h"
 #include "common/view/widget/busy_overlay.h"
 #include "device/device_link_config.h"
@@ -143,20 +141,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("unionMenu_screenCorrect"); }));
         const QImage menu = shoot("union_menu_" + lang);
         {
-            // The correction menu: its three entries in this order, under the whole row.
+            // The correction menu: its three entries in this order, under the whole row, in the pane.
             const std::string where = "union_menu_" + lang.toStdString();
-            const QStringList keys{"oneKeyReset", "ucp", "dcp"};
-            QStringList entries;
-            for (const QString& key : keys) {
-                entries << "unionMenuEntry_" + key;
-                auto* text = shownNamed<QLabel>(window(), "unionMenuEntry_" + key + "Text");
-                ASSERT_NE(text, nullptr) << where << ": " << key.toStdString();
-                EXPECT_EQ(text->text(), StringExtension::tr(key)) << where;
-                expectLightText(menu, window(), "unionMenuEntry_" + key + "Text", Theme::Color::text, where, Theme::Color::accent);
-            }
-            expectPlaced(window(), entries, Order::down, where);
-            expectPlaced(window(), {"unionControls", "unionMenu_screenCorrect"}, Order::down, where);
-            expectColourAt(menu, window(), "unionMenu_screenCorrect", {4, ScreenUtil::w(15)}, Theme::Color::raised, where);
+            union_test::expectMenuPicture(menu, window(), "unionMenu_screenCorrect", {"oneKeyReset", "ucp", "dcp"}, where);
             const QRect pane = placeIn(shown("unionMainView"), window());
             EXPECT_TRUE(pane.contains(placeIn(shownNamed(window(), "unionMenu_screenCorrect"), window())))
                 << where << ": the menu lies outside the pane";

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +40,26 @@ constexpr double kChevron = 30;
 constexpr double kMenuIcon = 24, kGear = 23;
 constexpr double kIconGapBefore = 15, kIconGapAfter = 17;
 constexpr double kTextEnd = 4;  // between an entry's text and the column's edge
+
+// The narrowest width that holds `text` in two lines at most, broken at a space.
+int twoLineWidth(const QString& text, const QFont& font) {
+    const QFontMetrics fm(font);
+    int best = fm.horizontalAdvance(text);
+    for (qsizetype i = text.indexOf(' '); i >= 0; i = text.indexOf(' ', i + 1))
+        best = std::min(best, std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1))));
+    return best + 1;
+}
+
+// A side menu text: it breaks onto a second line where it is longer than the column,
+// and asks for the width it needs in two lines (the column widens to that).
+QLabel* wrappedMenuText(const QString& text, const Theme::TextStyle& style, const QString& objectName) {
+    QLabel* label = Theme::paragraph(text, style, objectName);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    label->setMinimumWidth(twoLineWidth(text, label->font()));
+    return label;
+}
 
 QHash<int, HomePage::RightPageBuilder>& overrides() {
     static QHash<int, HomePage::RightPageBuilder> table;
@@ -174,7 +195,10 @@ QWidget* HomePage::buildLeftColumn() {
 
     auto* menu = new ListenWidget(vm, HomeViewModel::pageJumpTypeId, [this] { return buildMenu(); });
     menu->setObjectName("homeMenu");
-    layout->addWidget(Theme::scrollArea(menu, Qt::Vertical, "homeMenuScroll"), 1);
+    QScrollArea* menuArea = Theme::scrollArea(menu, Qt::Vertical, "homeMenuScroll");
+    layout->addWidget(menuArea, 1);
+    // A quarter of the window, or wider where the language's longest menu text needs it.
+    column->setMinimumWidth(menu->minimumSizeHint().width());
 
     layout->addWidget(Theme::label("V " + GlobalConfig::appVersion, Theme::Text::version, "homeVersion"), 0,
                       Qt::AlignHCenter);
@@ -204,7 +228,7 @@ QWidget* HomePage::buildMenu() {
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(prefix, 0, Qt::AlignVCenter);
     headerRow->addSpacing(ScreenUtil::w(10));
-    headerRow->addWidget(Theme::marquee(S::tr("singleControl"), Theme::Text::menu, "menuText_singleControl"), 1,
+    headerRow->addWidget(wrappedMenuText(S::tr("singleControl"), Theme::Text::menu, "menuText_singleControl"), 1,
                          Qt::AlignVCenter);
 
     auto* groupBody = new QWidget;
@@ -256,12 +280,11 @@ QWidget* HomePage::buildMenu() {
         const char* key;
         RightPageType type;
         QString image;  // "" : the gear
-        bool marqueeText;
     };
     const Entry entries[] = {
-        {"tool", RightPageType::tool, "assets/images/ic_tool.png", false},
-        {"unionScreen", RightPageType::union_, "assets/images/ic_union.png", true},
-        {"setting", RightPageType::setting, QString(), false},
+        {"tool", RightPageType::tool, "assets/images/ic_tool.png"},
+        {"unionScreen", RightPageType::union_, "assets/images/ic_union.png"},
+        {"setting", RightPageType::setting, QString()},
     };
     for (const Entry& item : entries) {
         const RightPageType type = item.type;
@@ -285,13 +308,7 @@ QWidget* HomePage::buildMenu() {
         }
         l->addSpacing(ScreenUtil::w(kIconGapAfter));
         const QString textName = QStringLiteral("menuText_") + item.key;
-        if (item.marqueeText) {
-            l->addWidget(Theme::marquee(S::tr(item.key), Theme::Text::menu, textName), 1, Qt::AlignVCenter);
-        } else {
-            QLabel* label = Theme::label(S::tr(item.key), Theme::Text::menu, textName);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            l->addWidget(label, 1, Qt::AlignVCenter);
-        }
+        l->addWidget(wrappedMenuText(S::tr(item.key), Theme::Text::menu, textName), 1, Qt::AlignVCenter);
         column->addWidget(e);
         column->addWidget(Theme::rule());
     }

@@ -19,7 +19,11 @@ QWidget* row(const QString& label, const QString& labelName, QWidget* control) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ScreenUtil::w(Theme::Size::gap));
     QLabel* text = Theme::sectionLabel(label, labelName);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long text never pushes the control out
+    // A long text never pushes the control out: it breaks onto a second line.
+    text->setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
     layout->addWidget(text, 1, Qt::AlignVCenter);
     control->setFixedWidth(ScreenUtil::w(Theme::Size::controlWidth));
     layout->addWidget(control, 0, Qt::AlignVCenter);

@@ -1,7 +1,8 @@
-// Renders the audio sync screen in Home's pane, in Chinese, English and Russian, to
-// PNG files under the build folder: the program's real start-up, a fake display on
-// loopback with copies present, failing and on their way, and the real media player
-// playing the current item.
+// Shows the audio sync screen in Home's pane, in Chinese, English and Russian, and
+// checks what the pictures show: the buttons above the player and the list beside
+// it, the rows in the play list's order, the playing video, the dark look. The
+// program's real start-up, a fake display on loopback with copies present, failing
+// and on their way, and the real media player playing the current item.
 #include "audio_sync_support.h"
 
 #include "common/translation/string_extension.h"
@@ -59,6 +60,15 @@ protected:
         spin(300);
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
+        const std::string where = name.toStdString();
+        expectHomeLook(shot, name);
+        expectPlaced(window(), {"openAudioSyncButton", "closeAudioSyncButton"}, Order::reading, where);
+        expectPlaced(window(), {"audioSyncButtons", "audioSyncPlayback"}, Order::down, where);
+        expectPlaced(window(), {"audioSyncPlayback", "audioSyncListHeader"}, Order::across, where);
+        expectPlaced(window(), {"audioSyncRow_0", "audioSyncRow_1", "audioSyncRow_2", "audioSyncRow_3", "audioSyncRow_4"},
+                     Order::down, where, true);
+        expectGround(shot, window(), "audioSyncRow_1", Theme::Color::stripe, where);
+        EXPECT_GT(colourCount(shot, placeIn(find("audioSyncVideo"), window())), 8) << where << ": the video shows no picture";
     }
 };
 }  // namespace

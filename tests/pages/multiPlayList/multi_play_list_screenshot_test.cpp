@@ -1,6 +1,7 @@
-// Renders the named play lists screen and each of its dialogs in Home's pane, in
-// Chinese, English and Russian, to PNG files under the build folder: the program's
-// real start-up, a fake display on loopback and the real media player.
+// Shows the named play lists screen and each of its dialogs in Home's pane, in
+// Chinese, English and Russian, and checks the dark look of each picture and the
+// colour and light title of each dialog: the program's real start-up, a fake display
+// on loopback and the real media player.
 #include "multi_play_list_support.h"
 
 #include "pages/screenshot_support.h"
@@ -41,6 +42,10 @@ protected:
         turn();
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
+        const bool underDialog = Navigator::instance().topDialog() != nullptr;
+        expectHomeLook(shot, name, underDialog);
+        if (underDialog) expectDialogLook(shot, name);
+        else expectPlaced(window(), {"multiRow_0", "multiRow_1", "multiRow_2", "multiRow_3"}, Order::down, name.toStdString(), true);
     }
 
     void shootAll(MultiScreen& m, const QString& lang) {

@@ -1,6 +1,7 @@
 // Renders the parameter screen's dialogs over the program's real window in Chinese,
-// English and Russian, to PNG files under the build folder, and checks that no text
-// in them is cut and nothing sticks out of its box.
+// English and Russian, and checks that no text in them is cut, nothing sticks out of
+// its box, and each picture shows the dialog's colour and its light title over the
+// dimmed window.
 #include "common/mvvm/navigator.h"
 #include "pages/paramsConfig/params_config_view_model.h"
 #include "pages/screenshot_support.h"
@@ -66,7 +67,10 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
             expectFits(box);
             QImage shot;
-            ASSERT_NO_FATAL_FAILURE(saveWindow(QStringLiteral("params_%1_%2").arg(d.name, language), shot));
+            const QString name = QStringLiteral("params_%1_%2").arg(d.name, language);
+            ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
+            expectHomeLook(shot, name, true);
+            expectDialogLook(shot, name);
             Navigator::instance().back();
             turn();
         }

@@ -1,7 +1,8 @@
 // The parameter page in the program's real window, opened from Home for a connected
 // fake display, with every section open: pictures in Chinese, English and Russian of
-// an Android-based 4G display and a plain one, under the build folder. Every text
-// must fit its place and nothing may stick out of the page.
+// an Android-based 4G display and a plain one. Every text must fit its place and
+// nothing may stick out of the page; each picture shows the dark look, the header
+// above the sections and the sections in their order.
 #include "common/mvvm/navigator.h"
 #include "device/device_manager.h"
 #include "fake_display.h"
@@ -96,10 +97,19 @@ protected:
     }
 
     void shoot(const QString& language) {
+        const QStringList always{"section_deviceInfo", "section_briControl", "section_deviceControl",
+                                 "section_timingOpenClose", "section_screenControl", "section_netSetting"};
         const struct {
             QString name;
             const char* tag;
-        } displays[] = {{params_test::mobileAndroidName, "android4g"}, {params_test::Bench::plainName, "plain"}};
+            QStringList sections;
+        } displays[] = {
+            {params_test::mobileAndroidName, "android4g",
+             {"section_deviceInfo", "section_briControl", "section_volumeControl", "section_deviceControl",
+              "section_timingOpenClose", "section_screenControl", "section_netSetting", "section_hotSpotSetting",
+              "section_rotatePlayInterval", "section_btConnect", "section_maskSetting"}},
+            {params_test::Bench::plainName, "plain", always + QStringList{"section_rotatePlayInterval", "section_maskSetting"}},
+        };
         for (const auto& d : displays) {
             SCOPED_TRACE(d.tag);
             ParamsConfigPage* page = openPage(d.name);
@@ -113,7 +123,13 @@ protected:
             QScrollBar* bar = page->findChild<QScrollArea*>("paramsScroll")->verticalScrollBar();
             for (int part = 1;; ++part) {
                 QImage shot;
-                ASSERT_NO_FATAL_FAILURE(saveWindow(QStringLiteral("params_%1_%2_%3").arg(d.tag, language).arg(part), shot));
+                const QString name = QStringLiteral("params_%1_%2_%3").arg(d.tag, language).arg(part);
+                ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
+                expectHomeLook(shot, name);
+                expectPlaced(window(), {"deviceName", "rebootButton", "refreshButton"}, Order::reading, name.toStdString());
+                expectPlaced(window(), {"paramsHeader", "paramsScroll"}, Order::down, name.toStdString());
+                expectPlaced(window(), d.sections, Order::down, name.toStdString(), true);
+                expectGround(shot, window(), "paramsHeader", Theme::Color::surface, name.toStdString());
                 if (bar->value() >= bar->maximum()) break;
                 bar->setValue(bar->value() + bar->pageStep());
                 turn();

@@ -1,6 +1,7 @@
-// Renders the tool page and its serial-port control dialog, running with a local
-// video, in Chinese, English and Russian, to PNG files under the build folder: the
-// program's real start-up with the real media player.
+// Shows the tool page and its serial-port control dialog, running with a local
+// video, in Chinese, English and Russian, and checks the dark look, the dialog's
+// colour and that no text is cut or over another: the program's real start-up with
+// the real media player.
 #include "pages/screenshot_support.h"
 #include "pages/ui/text_fit.h"
 #include "pages/tool/port_control_dialog.h"
@@ -34,6 +35,7 @@ protected:
         QImage image;
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
         ASSERT_NO_FATAL_FAILURE(saveWindow("tool_page_" + language, image));
+        expectHomeLook(image, "tool_page_" + language);
 
         auto* button = root->findChild<TapArea*>("portControlButton");
         ASSERT_NE(button, nullptr);
@@ -52,6 +54,8 @@ protected:
         line->writes.clear();
         ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(saveWindow("tool_dialog_" + language, image));
+        expectHomeLook(image, "tool_dialog_" + language, true);
+        expectDialogLook(image, "tool_dialog_" + language);
         // Nothing cut or lying over another text while the video plays.
         QList<TextProblem> problems = textProblems(root);
         problems += overlappingTexts(root, dialog());

@@ -1,9 +1,10 @@
-// Renders every screen (the named play lists' own dialogs have their own pictures)
-// in Simplified Chinese, English, Russian and Thai to PNG files
-// under the build folder, through the program's real start-up in a 1200 x 1000
-// window, with the real media player playing the splash video and a fake display on
-// loopback for the play list. Each picture is checked: dark all over, the splash
-// video and the menu icons showing, and every text whole, apart and drawable.
+// Shows every screen (the named play lists' own dialogs have their own pictures)
+// in Simplified Chinese, English, Russian and Thai, through the program's real
+// start-up in a 1200 x 1000 window, with the real media player playing the splash video and a fake display on
+// loopback for the play list. Each picture is checked: dark all over, the side menu's
+// entries in their order with light texts, the splash video and the menu icons
+// showing, the main controls of a screen in their order, and every text whole, apart
+// and drawable.
 #include "common/mvvm/navigator.h"
 #include "common/translation/string_extension.h"
 #include "common/view/theme/theme.h"
@@ -33,21 +34,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
         QImage shot;
         ASSERT_NO_FATAL_FAILURE(saveWindow(name, shot));
-        shot = shot.convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shot.size(), QSize(1200, 1000));
-
-        const QList<QRect> lightParts = lightAreas(shot);
-        EXPECT_TRUE(lightParts.isEmpty()) << name.toStdString() << ": a light area at " << lightParts.first().x()
-                                          << "," << lightParts.first().y();
+        expectHomeLook(shot, name, underDialog);
         EXPECT_GT(colourCount(shot, where(home->splashVideo())), 8) << name.toStdString() << ": the splash shows no picture";
         if (underDialog) {
-            QWidget* box = Navigator::instance().topDialog();
-            ASSERT_NE(box, nullptr);
-            const QRect r = where(box);
-            EXPECT_EQ(QColor(shot.pixel(r.left() + 4, r.center().y())), Theme::Color::dialog) << name.toStdString();
+            expectDialogLook(shot, name);
         } else {
-            EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() - 4)), Theme::Color::surface)
-                << name.toStdString() << ": the pane's corner";
             for (const char* icon : {"menuIcon_tool", "menuIcon_unionScreen"}) {
                 auto* w = root->findChild<QWidget*>(icon);
                 ASSERT_NE(w, nullptr) << icon;
@@ -92,6 +83,9 @@ protected:
         shoot("connect_help_" + suffix);
         ASSERT_NO_FATAL_FAILURE(showPlayList(display));
         shoot("playlist_" + suffix);
+        expectPlaced(root, {"playListHeader", "playListToolbarBody", "playListTable"}, Order::down, "playlist");
+        expectPlaced(root, {"transportGroup", "refreshButton", "addButton", "clearButton", "saveButton", "multiListButton"},
+                     Order::reading, "playlist toolbar");
         auto* remove = root->findChild<TapArea*>("rowDelete_1");
         ASSERT_NE(remove, nullptr);
         remove->tap();
@@ -100,6 +94,11 @@ protected:
 
         ASSERT_NO_FATAL_FAILURE(openParams(root, *vm, display));
         shoot("params_" + suffix);
+        expectPlaced(root, {"rebootButton", "refreshButton"}, Order::across, "params header");
+        expectPlaced(root, {"section_deviceInfo", "section_briControl", "section_deviceControl", "section_timingOpenClose",
+                            "section_screenControl", "section_netSetting", "section_rotatePlayInterval",
+                            "section_maskSetting"},
+                     Order::down, "params sections", true);
 
         vm->setPageJumpType(PageJumpType(RightPageType::multiPlayList, display.device, false));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("multiRow_1") && !display.busy(); }, 10000));

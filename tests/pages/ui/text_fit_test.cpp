@@ -1,7 +1,8 @@
-// Lays out Home's menu, the settings screen, the union screen, every view of the
-// connect screen, the play list, the parameters and the named play lists (with their delete boxes),
-// the password dialog and the serial-port tool with its dialog in each of the 13 languages
-// of the translation table, at the smallest and the default window size, and fails on any
+// Lays out Home's menu (each of its texts whole on one line or two), the settings
+// screen, the union screen, every view of the connect screen, the play list, the
+// parameters and the named play lists (with their delete boxes), the password dialog
+// and the serial-port tool with its dialog in each of the 13 languages of the
+// translation table, at the smallest and the default window size, and fails on any
 // text that is cut, lies over another or has characters no installed font can draw.
 #include "common/translation/translation_manager.h"
 #include "common/view/widget/marquee_text.h"
@@ -17,6 +18,27 @@ protected:
     void SetUp() override {
         ScreenWalkTest::SetUp();
         GlobalConfig::logoImagePath = "assets/images/ic_orvanta_logo.png";
+    }
+
+    // Home's side menu shows each of its texts whole inside its column, on one line or
+    // two, never as a marquee.
+    void expectWholeSideMenu() {
+        auto* column = root->findChild<QWidget*>("homeLeftColumn");
+        ASSERT_NE(column, nullptr);
+        const QRect inside(column->mapTo(root, QPoint(0, 0)), column->size());
+        for (const char* key : {"singleControl", "connectDevice", "playList", "paramsConfig", "audioSync", "tool",
+                                "unionScreen", "setting"}) {
+            QLabel* text = nullptr;
+            for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("menuText_") + key))
+                if (l->isVisible()) text = l;
+            ASSERT_NE(text, nullptr) << key << " shows no plain text";
+            const QRect space = text->contentsRect();
+            const QSizeF need = laidOut(text->text(), text->font(), text->wordWrap() ? space.width() : 0);
+            EXPECT_LE(need.width(), space.width() + 0.5) << key << " \"" << text->text().toStdString() << "\" is cut";
+            EXPECT_LE(need.height(), space.height() + 0.5) << key << " \"" << text->text().toStdString() << "\" is cut";
+            EXPECT_LE(need.height(), 2 * QFontMetrics(text->font()).lineSpacing() + 0.5) << key << " takes over two lines";
+            EXPECT_TRUE(inside.contains(QRect(text->mapTo(root, QPoint(0, 0)), text->size()))) << key << " leaves the column";
+        }
     }
 
     // The parameter header's display name is shown whole, not run as a marquee.
@@ -61,6 +83,7 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_NO_FATAL_FAILURE(walk(language, [&](const QString& view) {
             check(view);
+            if (view == QLatin1String("home")) expectWholeSideMenu();
             if (wide && view == QLatin1String("play list")) expectWholeToolbar();
             if (wide && view == QLatin1String("parameters")) expectWholeDisplayName();
         }));

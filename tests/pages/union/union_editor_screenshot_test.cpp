@@ -1,6 +1,7 @@
-// Renders the union editor and its host choice over the union pane, in Chinese,
-// English and Russian, to PNG files under the build folder: the program's real
-// start-up with the real media player playing the splash video.
+// Shows the union editor and its host choice over the union pane, in Chinese,
+// English and Russian, and checks what the pictures show: the editor's parts in
+// their order inside the window, its dialog colour and light title. The program's
+// real start-up with the real media player playing the splash video.
 #include "pages/screenshot_support.h"
 #include "pages/union/union_editor_grid.h"
 #include "union_ui_support.h"
@@ -56,6 +57,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
         QImage image;
         ASSERT_NO_FATAL_FAILURE(saveWindow(shot, image));
+        const std::string where = shot.toStdString();
+        expectHomeLook(image, shot, true);
+        expectDialogLook(image, shot);
+        expectLightText(image, dialog, "unionEditorTitle", Theme::Color::dialogText, where);
+        expectPlaced(dialog, {"unionEditorClose", "unionEditorTitle", "unionEditorSave"}, Order::across, where);
+        expectPlaced(dialog, {"unionEditorTopBar", "unionEditorInputs"}, Order::down, where);
+        expectPlaced(dialog, {"unionNameField", "unionRowsField", "unionColumnsField"}, Order::reading, where);
+        // The grid scrolls: part of it may lie beyond the window.
+        expectPlaced(dialog, {"unionDeviceList", "unionEditorGrid"}, Order::across, where, true);
+        expectPlaced(dialog, {"unionEditorInputs", "unionEditorGrid"}, Order::down, where, true);
 
         // The rest of the grid, then the host choice.
         for (int row = 1; row <= 3; ++row) {
@@ -71,6 +82,8 @@ protected:
         ASSERT_EQ(Navigator::instance().dialogCount(), 2) << "the host choice is open";
         ASSERT_NO_FATAL_FAILURE(settleScreen());
         ASSERT_NO_FATAL_FAILURE(saveWindow(shot + "_host", image));
+        expectHomeLook(image, shot + "_host", true);
+        expectDialogLook(image, shot + "_host");
     }
     void closeDialogs() {
         while (Navigator::instance().dialogCount() > 0) Navigator::instance().back();

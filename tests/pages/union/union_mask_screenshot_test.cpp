@@ -1,7 +1,9 @@
-// Renders the union's mask menu and the progress dialogs of "maskSetting" and of the
-// one-key reset half way through, in Chinese, English and Russian, to PNG files under
-// the build folder: the program's real start-up, fake displays on loopback, and the
-// engine's clock and the pauses moved by hand.
+// Shows the union's mask menu and the progress dialogs of "maskSetting" and of the
+// one-key reset half way through, in Chinese, English and Russian, and checks what
+// each picture shows: the menu's entries by their keys under the mask button, the
+// dialog's rows in the layout's order with their colours. The program's real
+// start-up, fake displays on loopback, and the engine's clock and the pauses moved
+// by hand.
 #include "common/mvvm/navigator.h"
 #include "device/device_manager.h"
 #include "pages/screenshot_support.h"
@@ -66,10 +68,21 @@ protected:
             if (w->isVisibleTo(root)) return w;
         return nullptr;
     }
-    void shoot(const QString& name) {
-        ASSERT_TRUE(drainQueued());
+    QImage shoot(const QString& name, bool underDialog) {
+        EXPECT_TRUE(drainQueued());
         QImage image;
-        ASSERT_NO_FATAL_FAILURE(saveWindow(name, image));
+        saveWindow(name, image);
+        expectHomeLook(image, name, underDialog);
+        if (underDialog) expectDialogLook(image, name);
+        return image;
+    }
+    // The progress dialog lists the four displays top to bottom in the layout's order.
+    void expectRows(const std::string& where) {
+        QWidget* box = union_test::openDialog("deviceProgressBox");
+        ASSERT_NE(box, nullptr) << where;
+        const QList<union_test::ShownRow> rows = union_test::shownRows(box);
+        ASSERT_EQ(rows.size(), 4) << where;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i].name, nameOf(i)) << where << ": row " << i;
     }
     // Half way: the back layer ([1,1] and [2,2]) still at work, the front layer done
     // and the second display failed.
@@ -104,7 +117,9 @@ protected:
         union_test::click(shown<TapArea>("unionMain_mask"));
         ASSERT_TRUE(waitUntil([&] { return shown("unionMenu_mask") != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
-        ASSERT_NO_FATAL_FAILURE(shoot("union_mask_menu_" + lang));
+        const QImage menu = shoot("union_mask_menu_" + lang, false);
+        union_test::expectMenuPicture(menu, window(), "unionMenu_mask", {"maskSetting", "closeMask"},
+                                      "union_mask_menu_" + lang.toStdString());
 
         // The second display never takes its inner diameter: its row offers a retry.
         displays[1]->addFault(fake::FakeFault::silence(), 0x24);
@@ -112,7 +127,8 @@ protected:
         ASSERT_TRUE(hand->driveUntil([&] { return mask->run() != nullptr; }, 30000));
         ASSERT_TRUE(halfWay(mask->run()));
         ASSERT_NE(union_test::openDialog("deviceProgressBox"), nullptr);
-        ASSERT_NO_FATAL_FAILURE(shoot("union_mask_setting_" + lang));
+        shoot("union_mask_setting_" + lang, true);
+        expectRows("union_mask_setting_" + lang.toStdString());
         ASSERT_TRUE(hand->driveUntil([&] { return finished(mask->run(), {0, 2, 3}); }, 30000));
         Navigator::instance().back();
 
@@ -120,7 +136,8 @@ protected:
         auto reset = UnionResetAction::start(u);
         ASSERT_TRUE(hand->driveUntil([&] { return reset->run() != nullptr; }, 30000));
         ASSERT_TRUE(halfWay(reset->run()));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_reset_" + lang));
+        shoot("union_reset_" + lang, true);
+        expectRows("union_reset_" + lang.toStdString());
         // The host starts again once the failed display has been retried.
         ASSERT_TRUE(hand->driveUntil([&] { return finished(reset->run(), {0, 2, 3}); }, 30000));
         ASSERT_TRUE(reset->run()->retry(nameOf(1)));

@@ -1,7 +1,9 @@
-// Renders every view of the union page, a menu, the delete and clear questions and
-// the per-display progress dialog, in Chinese, English and Russian, to PNG files
-// under the build folder: the program's real start-up, fake displays on loopback,
-// the tutorial served from loopback, and the real media player.
+// Shows every view of the union page, a menu, the delete and clear questions and
+// the per-display progress dialog, in Chinese, English and Russian, and checks what
+// each picture shows: the dark look, the main view's controls in their order, the
+// menu's entries by their keys under the row of buttons, the dialogs' colour. The
+// program's real start-up, fake displays on loopback, the tutorial served from
+// loopback, and the real media player.
 #include "common/mvvm/navigator.h"
 #include "common/view/http_test_server.h"
 #include "common/view/widget/busy_overlay.h"
@@ -93,10 +95,25 @@ protected:
         return nullptr;
     }
     std::shared_ptr<UnionViewModel> unionVm() const { return findViewModel<UnionViewModel>(); }
-    void shoot(const QString& name) {
+    // `underDialog`: a dialog or the busy box dims the window.
+    QImage shoot(const QString& name, bool underDialog = false) {
         turn();
         QImage image;
-        ASSERT_NO_FATAL_FAILURE(saveWindow(name, image));
+        saveWindow(name, image);
+        expectHomeLook(image, name, underDialog);
+        if (underDialog && Navigator::instance().topDialog()) expectDialogLook(image, name);
+        return image;
+    }
+    // The main view's rows top to bottom and its buttons in reading order.
+    void expectMainView(const QImage& shot, const std::string& where) {
+        // The circles scroll: part of them may lie beyond the window.
+        expectPlaced(window(), {"unionMainHeader", "unionControls", "unionIpTip", "unionPageGrid"}, Order::down, where, true);
+        expectPlaced(window(), {"unionRunSwitch", "unionMain_edit", "unionMain_uploadVideo", "unionMain_clearVideos",
+                                "unionMain_deleteVideo", "unionMain_setBg", "unionMain_screenCorrect", "unionMain_mask",
+                                "unionMain_updateIp", "unionMain_tutorial"},
+                     Order::reading, where);
+        expectLightText(shot, window(), "unionMainTitle", Theme::Color::text, where);
+        expectGround(shot, window(), "unionMain_edit", Theme::Color::accent, where);
     }
 
     void shootEveryView(const QString& lang) {
@@ -104,7 +121,7 @@ protected:
         vm->setPageJumpType(PageJumpType(RightPageType::union_));
         ASSERT_TRUE(waitUntil([&] { return shown("unionListRow") != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(waitForSplashPicture());
-        ASSERT_NO_FATAL_FAILURE(shoot("union_list_" + lang));
+        shoot("union_list_" + lang);
 
         auto u = unionVm();
         ASSERT_NE(u, nullptr);
@@ -117,11 +134,21 @@ protected:
         u->setUnionPageType(UnionPageType::main);
         ASSERT_TRUE(waitUntil([&] { return shown<UnionPageGrid>("unionPageGrid") && !displays[1]->replies().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return u->deviceRunning.value(); }));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_main_" + lang));
+        const QImage main = shoot("union_main_" + lang);
+        expectMainView(main, "union_main_" + lang.toStdString());
 
         union_test::click(shown<TapArea>("unionMain_screenCorrect"));
         ASSERT_TRUE(waitUntil([&] { return root->findChild<QWidget*>("unionMenu_screenCorrect"); }));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_menu_" + lang));
+        const QImage menu = shoot("union_menu_" + lang);
+        {
+            // The correction menu: its three entries in this order, under the whole row, in the pane.
+            const std::string where = "union_menu_" + lang.toStdString();
+            union_test::expectMenuPicture(menu, window(), "unionMenu_screenCorrect", {"oneKeyReset", "ucp", "dcp"}, where);
+            const QRect pane = placeIn(shown("unionMainView"), window());
+            EXPECT_TRUE(pane.contains(placeIn(shownNamed(window(), "unionMenu_screenCorrect"), window())))
+                << where << ": the menu lies outside the pane";
+            expectMainView(menu, where);
+        }
         u->clearAllEntries();
 
         u->showCellPage(deviceOf(2), UnionPageType::playList);
@@ -134,13 +161,13 @@ protected:
             auto* s = shown<RunSwitch>("runSwitch");
             return s && s->isOn();
         })) << "and its run state";
-        ASSERT_NO_FATAL_FAILURE(shoot("union_playlist_" + lang));
+        shoot("union_playlist_" + lang);
 
         u->setUnionPageType(UnionPageType::main);
         u->showCellPage(deviceOf(0), UnionPageType::paramsConfig);
         ASSERT_TRUE(waitUntil([&] { return shown("paramsConfigPage") && shown("refreshButtonText"); }, 10000))
             << "the embedded parameters have been read";
-        ASSERT_NO_FATAL_FAILURE(shoot("union_params_" + lang));
+        shoot("union_params_" + lang);
 
         u->setUnionPageType(UnionPageType::main);
         u->showGuide();
@@ -148,18 +175,18 @@ protected:
             auto* video = shown<VideoPlay>("videoPlay");
             return video && video != home->splashVideo() && video->player() && video->player()->framesRendered() > 0;
         }, 15000)) << "the tutorial shows a picture";
-        ASSERT_NO_FATAL_FAILURE(shoot("union_guide_" + lang));
+        shoot("union_guide_" + lang);
 
         u->setUnionPageType(UnionPageType::main);
         ASSERT_TRUE(waitUntil([&] { return shown("unionMainView") != nullptr; }));
         u->deleteVideo();
         QWidget* question = union_test::openDialog("unionDeleteIndexBox");
         ASSERT_NE(question, nullptr);
-        ASSERT_NO_FATAL_FAILURE(shoot("union_delete_index_" + lang));
+        shoot("union_delete_index_" + lang, true);
         Navigator::instance().back();
         u->clearAllVideo();
         ASSERT_NE(Navigator::instance().topDialog(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(shoot("union_clear_question_" + lang));
+        shoot("union_clear_question_" + lang, true);
         Navigator::instance().back();
 
         // One display refuses, one never answers; the others finish.
@@ -173,7 +200,7 @@ protected:
         ASSERT_TRUE(union_test::rowShows(box, displays[1]->options().name, 30, true));
         ASSERT_TRUE(union_test::rowShows(box, displays[2]->options().name, 100, false));
         ASSERT_TRUE(union_test::rowShows(box, displays[3]->options().name, 30, false));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_progress_" + lang));
+        shoot("union_progress_" + lang, true);
         DeviceManager::instance().releaseAllDevice();
         ASSERT_TRUE(union_test::rowShows(box, displays[3]->options().name, 30, true));
         Navigator::instance().back();
@@ -187,13 +214,13 @@ protected:
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(union_test::rowShows(box, displays[0]->options().name, 100, false));
         for (int i = 1; i < 4; ++i) ASSERT_TRUE(union_test::rowShows(box, displays[i]->options().name, 75, true));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_dcp_" + lang));
+        shoot("union_dcp_" + lang, true);
         Navigator::instance().back();
         turn();
 
         // A cut under way over the main view.
         BusyOverlay::showProgress(0.47, UnionFileUpload::cutProgressText(47));
-        ASSERT_NO_FATAL_FAILURE(shoot("union_cut_progress_" + lang));
+        shoot("union_cut_progress_" + lang, true);
         BusyOverlay::dismiss();
         turn();
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The union page and its progress dialog as a user sees them: layouts over fake
 // displays, the rows of the open progress dialog, and presses on named controls.
+#include "common/translation/string_extension.h"
 #include "common/view/widget/tap_area.h"
+#include "pages/picture_checks.h"
 #include "pages/union/device_progress_dialog.h"
 #include "pages/union/device_progress_run.h"
 #include "pages/union/union_page.h"
 #include "union_support.h"
+#include "utils/screen_util.h"
 
 #include <QTest>
 #include <algorithm>
@@ -64,6 +67,25 @@ inline bool rowShows(QWidget* box, const QString& name, int percent, bool retry,
         const std::optional<ShownRow> r = shownRow(box, name);
         return r && r->percent == percent && r->retryShown == retry;
     }, timeoutMs);
+}
+
+// The picture `shot` shows the open menu `menu` ("unionMenu_mask") under the whole row
+// of buttons, with the entries of `keys` top to bottom, each its text light on its
+// pill, the box in the raised colour beside them.
+inline void expectMenuPicture(const QImage& shot, QWidget* window, const QString& menu, const QStringList& keys,
+                              const std::string& where) {
+    using namespace testing_support;
+    QStringList entries;
+    for (const QString& key : keys) {
+        entries << "unionMenuEntry_" + key;
+        auto* text = shownNamed<QLabel>(window, "unionMenuEntry_" + key + "Text");
+        ASSERT_NE(text, nullptr) << where << ": " << key.toStdString();
+        EXPECT_EQ(text->text(), StringExtension::tr(key)) << where;
+        expectLightText(shot, window, "unionMenuEntry_" + key + "Text", Theme::Color::text, where, Theme::Color::accent);
+    }
+    expectPlaced(window, entries, Order::down, where);
+    expectPlaced(window, {"unionControls", menu}, Order::down, where);
+    expectColourAt(shot, window, menu, {4, ScreenUtil::w(15)}, Theme::Color::raised, where);
 }
 
 // The open dialog box named `objectName`, or null.

@@ -218,31 +218,42 @@ TEST_F(UnionPageTest, EachMenuHangsUnderItsButtonRowInsideThePaneAndOnlyOneIsOpe
     LoopDisplay& b = addDisplay("Orvanta_KE51_mb", "127.0.0.76");
     showPage();
     ASSERT_NO_FATAL_FAILURE(openLayout(rowLayout({&a, &b})));
-    for (UnionMenu menu : UnionMenus::all()) {
-        const QString key = UnionMenus::buttonKey(menu);
-        SCOPED_TRACE(key.toStdString());
-        TapArea* button = control(key);
+    // Each menu's button and its entries top to bottom, as the user sees them.
+    const struct {
+        const char* button;
+        QStringList entries;
+    } menus[] = {
+        {"uploadVideo", {"cutUpload", "uploadVideo"}},
+        {"setBg", {"openPureWhite", "closePureWhite"}},
+        {"screenCorrect", {"oneKeyReset", "ucp", "dcp"}},
+        {"mask", {"maskSetting", "closeMask"}},
+    };
+    QWidget* buttons = page->findChild<QWidget*>("unionControls");
+    ASSERT_NE(buttons, nullptr);
+    const int rowBottom = buttons->mapTo(host, QPoint(0, buttons->height())).y();
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.button);
+        TapArea* button = control(menu.button);
         ASSERT_NE(button, nullptr);
         click(button);
         turn();
         QList<QWidget*> open = openMenus();
         ASSERT_EQ(open.size(), 1);
-        QStringList expected;
-        for (const UnionMenuItem& item : UnionMenus::items(menu)) expected << item.key;
-        EXPECT_EQ(entriesOf(open[0]), expected);
+        EXPECT_EQ(open[0]->objectName(), QStringLiteral("unionMenu_") + menu.button);
+        EXPECT_EQ(entriesOf(open[0]).join(", ").toStdString(), menu.entries.join(", ").toStdString());
         const QRect at(host->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
         const QRect box = open[0]->geometry();
         const QRect pane(page->mapTo(host, QPoint(0, 0)), page->size());
         const bool fitsCentred =
             at.center().x() - box.width() / 2 >= pane.left() && at.center().x() + box.width() / 2 <= pane.right();
-        if (fitsCentred) EXPECT_NEAR(box.center().x(), at.center().x(), 1) << "centred from the first frame";
+        if (fitsCentred) EXPECT_NEAR(box.center().x(), at.center().x(), 1) << "centred under its button";
         else EXPECT_TRUE(box.left() == pane.left() || box.right() == pane.right()) << "at the pane's edge";
         EXPECT_TRUE(pane.contains(box)) << "inside the pane";
-        QWidget* buttons = page->findChild<QWidget*>("unionControls");
-        ASSERT_NE(buttons, nullptr);
-        EXPECT_GE(open[0]->y(), buttons->mapTo(host, QPoint(0, buttons->height())).y()) << "below the whole row";
-        EXPECT_GE(open[0]->y(), at.bottom()) << "the menu leaves its button whole";
-        EXPECT_EQ(open[0]->height(), ScreenUtil::w(30 * expected.size()));
+        // Just under the whole row of buttons: it leaves every button whole and hangs close by.
+        EXPECT_GE(box.top(), rowBottom) << "below the whole row";
+        EXPECT_LE(box.top(), rowBottom + ScreenUtil::w(10)) << "right under the row";
+        EXPECT_GT(box.top(), at.bottom()) << "the menu leaves its button whole";
+        EXPECT_EQ(box.height(), ScreenUtil::w(30 * menu.entries.size())) << "30 units an entry";
         click(button);
         turn();
         EXPECT_TRUE(openMenus().isEmpty()) << "the same button closes it";
@@ -458,6 +469,6 @@ TEST(UnionMenuPlacement, CentredUnderItsButtonAndKeptInsideTheWindow) {
     for (const Case& c : cases) {
         const QPointF at = UnionMenus::placement({UnionMenu::mask, c.buttonX, 100, c.buttonWidth}, c.menuWidth, c.windowWidth);
         EXPECT_DOUBLE_EQ(at.x(), c.left) << c.buttonX;
-        EXPECT_DOUBLE_EQ(at.y(), 100 + ScreenUtil::w(UnionMenus::belowButton));
+        EXPECT_DOUBLE_EQ(at.y(), 100 + ScreenUtil::w(45)) << "just under the 40 units high button";
     }
 }

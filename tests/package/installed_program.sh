@@ -55,7 +55,10 @@ started="$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen ORVANTA_DATA_DIR="$w
            timeout 60 "$prefix/bin/Orvanta" --quit-after-start </dev/null)" || fail "the installed program did not start"
 [ "$started" = "Home shown" ] || fail "Home was not shown: $started"
 "$prefix/bin/fake-display" --help >/dev/null || fail "fake-display --help"
-# The command-line program: its library from the prefix, and it answers without a window system.
-env -u LD_LIBRARY_PATH ldd "$prefix/bin/orvanta-cli" | grep -q "libApp.so.1 => $prefix/" || fail "orvanta-cli: libApp is not taken from the prefix"
+# The command-line program: the core library from the prefix, no screens library and no Qt
+# Widgets, and it answers without a window system.
+cli_libs="$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/orvanta-cli")"
+echo "$cli_libs" | grep -q "libAppCore.so.1 => $prefix/" || fail "orvanta-cli: libAppCore is not taken from the prefix"
+! echo "$cli_libs" | grep -qE "libApp\.so|libQt6Widgets" || fail "orvanta-cli loads the screens or Qt Widgets"
 [ "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/orvanta-cli" --version)" = "orvanta-cli $version" ] || fail "orvanta-cli --version"
 echo "installed program: files, desktop entry, metainfo and start all good"

@@ -81,11 +81,7 @@ void main(std::function<void(CommonGetMaterialApp*)> onStarted, StartupOptions o
             GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
 
             GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
-            const QStringList codes = GlobalConfig::getCountryLanguageCode();
-            TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-            const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-            if (!table) return stop("translation table");
-            TranslationManager::instance().setTranslationString(QString::fromUtf8(*table));
+            if (!TranslationManager::instance().loadCurrentLanguage()) return stop("translation table");
             g_trace.translationLoaded = true;
             g_trace.translationLoadedMs = g_clock.elapsed();
 

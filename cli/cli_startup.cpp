@@ -7,7 +7,6 @@
 #include "platform/platform_registry.h"
 #include "utils/pc_sp_util.h"
 #include "utils/sp_util_keys.h"
-#include "utils/zyr_file_util.h"
 
 #include <algorithm>
 
@@ -44,11 +43,9 @@ std::optional<QString> run(std::optional<int> timeoutMs) {
     GlobalConfig::setAppSupportPath(folders->applicationSupport());
 
     GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
-    const QStringList codes = GlobalConfig::getCountryLanguageCode();
-    TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-    if (!table) return QStringLiteral("the translation table could not be read");
-    TranslationManager::instance().setTranslationString(QString::fromUtf8(*table));
+    if (!TranslationManager::instance().loadCurrentLanguage()) {
+        return QStringLiteral("the translation table could not be read");
+    }
 
     if (timeoutMs) applyTimeout(*timeoutMs);
     configureDiscovery(timeoutMs);

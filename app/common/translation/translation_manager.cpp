@@ -1,5 +1,8 @@
 #include "common/translation/translation_manager.h"
 
+#include "config/global_config.h"
+#include "utils/zyr_file_util.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -28,6 +31,15 @@ void TranslationManager::setCountryAndLanguage(const QString& country, const QSt
     } else {
         delete texts;
     }
+}
+
+bool TranslationManager::loadCurrentLanguage() {
+    const QStringList codes = GlobalConfig::getCountryLanguageCode();
+    setCountryAndLanguage(codes[1], codes[0]);
+    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
+    if (!table) return false;
+    setTranslationString(QString::fromUtf8(*table));
+    return true;
 }
 
 void TranslationManager::setTranslationString(const QString& csvText) {

@@ -16,6 +16,9 @@ public:
     // when an application runs and Qt has them; they stay English where it has none.
     void setCountryAndLanguage(const QString& country, const QString& language);
     void setTranslationString(const QString& csvText);
+    // Takes the codes of GlobalConfig::currentLanguage and loads the table asset for them;
+    // false when the asset cannot be read (the texts loaded before stay).
+    bool loadCurrentLanguage();
     QString translationText(const QString& key) const;
 
     QString language() const { return _language; }

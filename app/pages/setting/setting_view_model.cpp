@@ -59,17 +59,13 @@ void SettingViewModel::setSelectedLanguageIndex(int index, bool shouldUpdateTran
     selectedLanguageIndex = index;
     GlobalConfig::currentLanguage = languageList[index];
     PcSpUtil::saveString(SpKeys::language, GlobalConfig::currentLanguage);
-    const QStringList codes = GlobalConfig::getCountryLanguageCode();
     notifyDataChanged({selectedLanguageIndexId});
     if (!shouldUpdateTranslation) return;
 
-    TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-    if (!table) {
+    if (!TranslationManager::instance().loadCurrentLanguage()) {
         qWarning() << "translation table not loaded; the previous one stays";
         return;
     }
-    TranslationManager::instance().setTranslationString(QString::fromUtf8(*table));
     QTimer::singleShot(0, [] { GlobalStateManager::instance().rebuild(); });
 }
 

@@ -16,11 +16,12 @@ void Output::result(const QJsonObject& record, const QString& line) {
     else write(_out, line);
 }
 
-void Output::problem(const QString& kind, const QString& message, FailReason reason) {
+void Output::problem(const QString& kind, const QString& message, FailReason reason, const QJsonObject& details) {
     write(_err, QStringLiteral("orvanta-cli: ") + message);
     if (!_json) return;
     QJsonObject record{{"ok", false}, {"error", kind}, {"message", message}};
     if (reason != FailReason::none) record.insert("reason", toString(reason));
+    for (auto it = details.begin(); it != details.end(); ++it) record.insert(it.key(), it.value());
     write(_out, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 

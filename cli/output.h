@@ -15,8 +15,10 @@ public:
     bool json() const { return _json; }
     // One result: `record` with --json, else `line`.
     void result(const QJsonObject& record, const QString& line);
-    // A problem: `kind` names it for scripts ("usage", "no-display", "refused", ...).
-    void problem(const QString& kind, const QString& message, FailReason reason = FailReason::none);
+    // A problem: `kind` names it for scripts ("usage", "no-display", "refused", ...);
+    // `details` are more fields of its object (the display, the file).
+    void problem(const QString& kind, const QString& message, FailReason reason = FailReason::none,
+                 const QJsonObject& details = {});
     // A line for people only (stderr), such as a message of the library.
     void note(const QString& text);
 

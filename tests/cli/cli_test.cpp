@@ -12,6 +12,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <csignal>
 #include <deque>
 #include <memory>
 
@@ -491,10 +492,11 @@ protected:
         ASSERT_TRUE(clips.isValid());
     }
     // A short moving picture, in the container its name's extension gives.
-    QString clip(const QString& fileName, const QString& size = QStringLiteral("64x64")) {
+    QString clip(const QString& fileName, const QString& size = QStringLiteral("64x64"), double seconds = 0.3) {
         const QString path = clips.filePath(fileName);
         QProcess p;
-        p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=10:duration=0.3",
+        p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i",
+                         "testsrc=size=" + size + ":rate=10:duration=" + QString::number(seconds),
                          "-c:v", "mpeg4", path});
         EXPECT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -606,6 +608,41 @@ TEST_F(CliUpload, ANameNotFoundEndsTheRunBeforeAnyWork) {
     EXPECT_TRUE(a.display.frames().isEmpty()) << "not even a login";
     EXPECT_EQ(a.upload.connectionCount(), 0);
     EXPECT_EQ(home.run({"upload", name, clips.filePath("none.mp4")}).exitCode, 2);
+}
+
+TEST_F(CliUpload, CtrlCCancelsTheConversionAndLeavesNoFileBehind) {
+    UploadingDisplay& a = addDisplay(name, "127.0.0.26");
+    home.knowDisplay(name, "127.0.0.26");
+    // Long enough that the conversion still runs when the signal comes.
+    const QString file = clip("long.mov", "640x480", 60);
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.start(QStringLiteral(ORVANTA_CLI), {"--json", "upload", name, file, "--password-stdin"});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    process.write(QByteArray(kPassword) + "\n");
+    process.closeWriteChannel();
+    QByteArray err;
+    const QRegularExpression converting("transcoding long\\.mov for " + name + ": [0-9]{1,2}%");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+            err += process.readAllStandardError();
+            return converting.match(QString::fromUtf8(err)).hasMatch();
+        },
+        60000))
+        << err.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const CliResult result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                           QString::fromUtf8(err + process.readAllStandardError())};
+    const QList<QJsonObject> objects = result.objects();
+    ASSERT_FALSE(objects.isEmpty()) << result.describe();
+    EXPECT_EQ(text(objects.last(), "error"), "cancelled");
+    EXPECT_EQ(text(objects.last(), "reason"), "cancelled");
+    EXPECT_EQ(a.upload.connectionCount(), 0);
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) EXPECT_FALSE(it.next().contains("long")) << "the conversion's output is removed";
 }
 
 namespace {

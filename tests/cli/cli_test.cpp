@@ -502,7 +502,9 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return path;
     }
+    // A display, known at its address as a search would leave it.
     UploadingDisplay& addDisplay(const QString& displayName, const QString& address) {
+        home.knowDisplay(displayName, address);
         displays.push_back(std::make_unique<UploadingDisplay>(displayName, address));
         return *displays.back();
     }
@@ -521,8 +523,6 @@ TEST_F(CliUpload, EachNamedDisplayReceivesEachConvertedFile) {
     const QString other = uniqueName();
     UploadingDisplay& a = addDisplay(name, "127.0.0.21");
     UploadingDisplay& b = addDisplay(other, "127.0.0.22");
-    home.knowDisplay(name, "127.0.0.21");
-    home.knowDisplay(other, "127.0.0.22");
     const QString file = clip("clip.mov");
 
     const CliResult plain = home.run({"upload", name + "," + other, file, "--password-stdin"}, QByteArray(kPassword) + "\n");
@@ -570,8 +570,6 @@ TEST_F(CliUpload, ADisplayThatFailsIsNamedAndTheRunExits1) {
     const QString other = uniqueName();
     UploadingDisplay& a = addDisplay(name, "127.0.0.23");
     UploadingDisplay& b = addDisplay(other, "127.0.0.24");
-    home.knowDisplay(name, "127.0.0.23");
-    home.knowDisplay(other, "127.0.0.24");
     b.upload.refuse();
     const QString file = clip("show.mp4");
     for (const bool json : {false, true}) {
@@ -601,7 +599,6 @@ TEST_F(CliUpload, ADisplayThatFailsIsNamedAndTheRunExits1) {
 
 TEST_F(CliUpload, ANameNotFoundEndsTheRunBeforeAnyWork) {
     UploadingDisplay& a = addDisplay(name, "127.0.0.25");
-    home.knowDisplay(name, "127.0.0.25");
     const CliResult result = home.run({"--json", "upload", name + "," + uniqueName(), clip("clip.mov"), "--timeout", "0.3"});
     EXPECT_EQ(result.exitCode, 3) << result.describe();
     EXPECT_EQ(text(result.objects().value(0), "error"), "no-display");
@@ -612,7 +609,6 @@ TEST_F(CliUpload, ANameNotFoundEndsTheRunBeforeAnyWork) {
 
 TEST_F(CliUpload, CtrlCCancelsTheConversionAndLeavesNoFileBehind) {
     UploadingDisplay& a = addDisplay(name, "127.0.0.26");
-    home.knowDisplay(name, "127.0.0.26");
     // Long enough that the conversion still runs when the signal comes.
     const QString file = clip("long.mov", "640x480", 60);
     QProcess process;

@@ -5,6 +5,7 @@
 Output::Output(bool json, std::FILE* out, std::FILE* err) : _json(json), _out(out), _err(err) {}
 
 void Output::write(std::FILE* to, const QString& line) {
+    if (to == _err && _beforeErr) _beforeErr();
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fputc('\n', to);

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdio>
+#include <functional>
 
 // Where results and problems go: a plain line each for people, or with --json one
 // JSON object per line on stdout for scripts. Problems are told on stderr in both
@@ -21,6 +22,8 @@ public:
                  const QJsonObject& details = {});
     // A line for people only (stderr), such as a message of the library.
     void note(const QString& text);
+    // Called before each line on stderr (a progress bar ends its line there); empty: none.
+    void setBeforeStderr(std::function<void()> before) { _beforeErr = std::move(before); }
 
 private:
     void write(std::FILE* to, const QString& line);
@@ -28,4 +31,5 @@ private:
     bool _json = false;
     std::FILE* _out;
     std::FILE* _err;
+    std::function<void()> _beforeErr;
 };

@@ -7,6 +7,7 @@
 
 TransferReport::TransferReport(std::shared_ptr<CommandRun> run)
     : _run(std::move(run)), _progress(std::make_unique<ProgressPrinter>(ProgressPrinter::stderrIsTerminal())) {
+    _run->output().setBeforeStderr([this] { _progress->endLine(); });
     _interrupt = InterruptWatch::install([this] {
         if (_cancel.isCancelled()) return;
         _progress->endLine();
@@ -15,7 +16,7 @@ TransferReport::TransferReport(std::shared_ptr<CommandRun> run)
     });
 }
 
-TransferReport::~TransferReport() = default;
+TransferReport::~TransferReport() { _run->output().setBeforeStderr({}); }
 
 void TransferReport::progress(const QString& stage, int percent) { _progress->show(stage, percent); }
 
@@ -35,6 +36,7 @@ void TransferReport::failed(Fields record, const QString& line, FailReason reaso
 
 void TransferReport::finish() {
     _progress->endLine();
+    _run->output().setBeforeStderr({});
     _interrupt.reset();
     const int total = _succeeded + _failed;
     if (_cancel.isCancelled()) {

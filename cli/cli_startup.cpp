@@ -5,6 +5,7 @@
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
 #include "platform/platform_registry.h"
+#include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
 #include "utils/sp_util_keys.h"
 
@@ -41,6 +42,7 @@ std::optional<QString> run(std::optional<int> timeoutMs) {
     StandardFolders* folders = Platform::get<StandardFolders>();
     if (!folders) return QStringLiteral("no data folders");
     GlobalConfig::setAppSupportPath(folders->applicationSupport());
+    GlobalConfig::ffmpegPath = FfmpegProgram::chosen();
 
     GlobalConfig::currentLanguage = PcSpUtil::getString(SpKeys::language, QStringLiteral("简体中文"));
     if (!TranslationManager::instance().loadCurrentLanguage()) {

@@ -29,22 +29,47 @@ void CommandRun::usageError(const QString& message) {
 }
 
 void CommandRun::withDisplay(const QString& name, std::function<void(const Device& device)> then) {
+    withDisplays({name}, [then](const QList<Device>& devices) { then(devices.first()); });
+}
+
+void CommandRun::withDisplays(const QStringList& names, std::function<void(const QList<Device>& devices)> then) {
     auto self = shared_from_this();
-    DisplayFinder::find(name, [self, name, then](std::optional<DeviceInfo> display) {
+    findEach(names, {}, [self, then](const QList<DeviceInfo>& displays) { self->connectEach(displays, then); });
+}
+
+void CommandRun::findEach(QStringList names, QList<DeviceInfo> found,
+                          std::function<void(const QList<DeviceInfo>&)> then) {
+    if (names.isEmpty()) return then(found);
+    auto self = shared_from_this();
+    const QString name = names.takeFirst();
+    DisplayFinder::find(name, [self, name, names, found, then](std::optional<DeviceInfo> display) mutable {
         if (!display) {
             self->_output.problem(QStringLiteral("no-display"), QStringLiteral("no display found called \"%1\"").arg(name));
             self->finish(ExitCode::noDisplay);
             return;
         }
-        self->connect(*display, false, then);
+        found.append(*display);
+        self->findEach(names, found, then);
+    });
+}
+
+void CommandRun::connectEach(QList<DeviceInfo> displays, std::function<void(const QList<Device>& devices)> then,
+                             QList<Device> connected) {
+    if (displays.isEmpty()) return then(connected);
+    auto self = shared_from_this();
+    const DeviceInfo display = displays.takeFirst();
+    connect(display, false, [self, displays, then, connected](const Device& device) mutable {
+        connected.append(device);
+        self->connectEach(displays, then, connected);
     });
 }
 
 void CommandRun::connect(const DeviceInfo& display, bool retried, std::function<void(const Device&)> then) {
     auto self = shared_from_this();
     auto device = std::make_shared<HoloDevice>(display.ip, true, display.wifiName);
+    const int answeredBefore = _passwords.answered();
     _model.connectDevice(
-        [self, device, display, retried, then](int code) {
+        [self, device, display, retried, then, answeredBefore](int code) {
             const QString where = QStringLiteral("%1 at %2").arg(display.wifiName, display.ip);
             if (code == HoloDevice::connected) {
                 // As the connect screen does: the address it logged in at is the one to keep.
@@ -54,7 +79,7 @@ void CommandRun::connect(const DeviceInfo& display, bool retried, std::function<
             }
             if (code == HoloDevice::loginRefused) {
                 // A kept password it refused is erased; the one from stdin gets its turn.
-                if (!retried && self->_passwords.hasPassword() && self->_passwords.answered() == 0) {
+                if (!retried && self->_passwords.hasPassword() && self->_passwords.answered() == answeredBefore) {
                     self->connect(display, true, then);
                     return;
                 }

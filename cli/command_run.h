@@ -25,11 +25,18 @@ public:
     QString argument(int index) const { return _invocation.arguments.value(index); }
     Output& output() { return _output; }
     CommonModel& model() { return _model; }
+    const PasswordSource& passwords() const { return _passwords; }
 
     // Finds the display called `name`, connects it (logging in with the kept password
     // or the one from stdin) and calls `then` with its registered connection. Ends the
     // run when it is not found (3), cannot be reached (3) or refuses the login (1).
     void withDisplay(const QString& name, std::function<void(const Device& device)> then);
+    // The same for several names: every name is found before the first login, then
+    // each display is connected in turn; `then` hears them in the order of `names`.
+    void withDisplays(const QStringList& names, std::function<void(const QList<Device>& devices)> then);
+    // Connects the displays in turn, as withDisplay does once a display is found.
+    void connectEach(QList<DeviceInfo> displays, std::function<void(const QList<Device>& devices)> then,
+                     QList<Device> connected = {});
 
     // Ends with 0.
     void done() { finish(ExitCode::ok); }
@@ -41,6 +48,7 @@ public:
 
 private:
     void connect(const DeviceInfo& display, bool retried, std::function<void(const Device&)> then);
+    void findEach(QStringList names, QList<DeviceInfo> found, std::function<void(const QList<DeviceInfo>&)> then);
 
     Invocation _invocation;
     Output& _output;

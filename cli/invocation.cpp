@@ -3,9 +3,11 @@
 #include "command_registry.h"
 #include "config/global_config.h"
 #include "exit_code.h"
+#include "mvvm/display_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +44,25 @@ InvocationParse usage(const QString& message, bool json) {
     return parse;
 }
 
+// A value such as "-12" (an offset, a mask angle) is an argument, not an option: it is
+// marked before the parser sees it and restored after.
+const QChar kNegative(0x1F);
+
+QStringList withNegativeNumbersMarked(QStringList arguments) {
+    static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (number.match(arguments[i]).hasMatch()) arguments[i] = kNegative + arguments[i].mid(1);
+    }
+    return arguments;
+}
+
+QStringList negativeNumbersRestored(QStringList arguments) {
+    for (QString& argument : arguments) {
+        if (argument.startsWith(kNegative)) argument = QLatin1Char('-') + argument.mid(1);
+    }
+    return arguments;
+}
+
 }  // namespace
 
 namespace InvocationParser {
@@ -66,6 +87,9 @@ QString helpText() {
                     .arg(synopsis, -30)
                     .arg(spec.summary, spec.start ? QString() : QStringLiteral(" (not yet)"));
     }
+    text += "\nSettings (set NAME SETTING VALUE; info shows their values):\n";
+    for (const DisplaySettings::Setting& setting : DisplaySettings::all())
+        text += QStringLiteral("  %1 %2\n").arg(setting.name, -30).arg(setting.accepted());
     return text;
 }
 
@@ -74,7 +98,7 @@ InvocationParse parse(const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     Options options;
     options.addTo(parser);
-    const bool parsed = parser.parse(arguments);
+    const bool parsed = parser.parse(withNegativeNumbersMarked(arguments));
     const bool json = parser.isSet(options.json);
     if (!parsed) return usage(parser.errorText(), json);
     if (parser.isSet(options.help)) {
@@ -95,7 +119,7 @@ InvocationParse parse(const QStringList& arguments) {
             return usage("--timeout takes seconds above 0 (at most 3600)", json);
         invocation.timeoutMs = int(std::lround(seconds * 1000));
     }
-    QStringList positional = parser.positionalArguments();
+    QStringList positional = negativeNumbersRestored(parser.positionalArguments());
     if (positional.isEmpty()) return usage("no command given (see --help)", json);
     invocation.command = positional.takeFirst();
     invocation.arguments = positional;

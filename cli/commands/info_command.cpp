@@ -4,6 +4,7 @@
 #include "command_run.h"
 #include "commands/records.h"
 #include "device/holo_device.h"
+#include "mvvm/display_settings.h"
 #include "output.h"
 
 #include <QJsonArray>
@@ -19,11 +20,13 @@ void print(const std::shared_ptr<CommandRun>& run, const CommandRun::Device& dev
     const Fields head{{"name", device->name}, {"address", device->ip}};
     const Fields config = Records::config(info.config);
     const Fields mask = Records::mask(info.mask);
+    const Fields settings = Records::settings(info.config, info.mask);
     QJsonObject record = Records::object(head);
+    record.insert("settings", Records::object(settings));
     record.insert("config", Records::object(config));
     record.insert("mask", Records::object(mask));
-    QString text = Records::lines(head) + "\nconfiguration:\n" + Records::lines(config, "  ") + "\nmasks:\n" +
-                   Records::lines(mask, "  ");
+    QString text = Records::lines(head) + "\nsettings:\n" + Records::lines(settings, "  ") + "\nconfiguration:\n" +
+                   Records::lines(config, "  ") + "\nmasks:\n" + Records::lines(mask, "  ");
     if (info.bluetooth) {
         QJsonArray list;
         text += "\nbluetooth:";

@@ -1,5 +1,7 @@
 #include "commands/records.h"
 
+#include "mvvm/display_settings.h"
+
 #include <QStringList>
 
 namespace Records {
@@ -58,6 +60,15 @@ Fields mask(const DeviceMaskConfigModel& m) {
             {"leftMaskDistance", m.leftMaskDistance},
             {"bottomMaskAngle", m.bottomMaskAngle},
             {"bottomMaskDistance", m.bottomMaskDistance}};
+}
+
+Fields settings(const DeviceConfigModel& config, const DeviceMaskConfigModel& mask) {
+    Fields out;
+    for (const DisplaySettings::Setting& setting : DisplaySettings::all()) {
+        const QString value = DisplaySettings::text(setting, config, mask);
+        if (!value.isEmpty()) out.append({setting.name, value});
+    }
+    return out;
 }
 
 }  // namespace Records

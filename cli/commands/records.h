@@ -22,4 +22,7 @@ QString lines(const Fields& fields, const QString& indent = {});
 Fields found(const DeviceInfo& display);
 Fields config(const DeviceConfigModel& config);
 Fields mask(const DeviceMaskConfigModel& mask);
+// The parameter page's settings by the names `set` takes, each in the form it takes
+// (those the records do not report left out).
+Fields settings(const DeviceConfigModel& config, const DeviceMaskConfigModel& mask);
 }  // namespace Records

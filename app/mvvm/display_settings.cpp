@@ -1,5 +1,6 @@
 #include "mvvm/display_settings.h"
 
+#include "common/translation/string_extension.h"
 #include "common/utils/guarded_call.h"
 #include "common/utils/user_messages.h"
 #include "config/cloud_server_config.h"
@@ -196,33 +197,34 @@ const Setting* find(const QString& name) {
 
 Parsed parse(const Setting& setting, const QString& text) {
     const QString t = text.trimmed();
-    const auto refused = [&](const QString& what) {
-        return Parsed{std::nullopt,
-                      QStringLiteral("%1 takes %2, not \"%3\"").arg(setting.name, what, text)};
+    // Whole sentences of the table; the setting's name and the values stay as typed.
+    // One arg() call: a "%" in the text is never read as a place holder.
+    const auto refused = [&](const char* key, const auto&... values) {
+        return Parsed{std::nullopt, StringExtension::tr(QString::fromLatin1(key)).arg(setting.name, values..., text)};
     };
     switch (setting.kind) {
     case Kind::number: {
         bool ok = false;
         const int v = t.toInt(&ok, 10);
         if (!ok || !setting.inRange(v))
-            return refused(QStringLiteral("a whole number from %1 to %2").arg(setting.minimum).arg(setting.maximum));
+            return refused("settingTakesNumber", QString::number(setting.minimum), QString::number(setting.maximum));
         return {Value{v}, {}};
     }
     case Kind::onOff:
         if (t.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0) return {Value{1}, {}};
         if (t.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) return {Value{0}, {}};
-        return refused(QStringLiteral("on or off"));
+        return refused("settingTakesOnOff");
     case Kind::choice:
         for (int i = 0; i < setting.choices.size(); ++i) {
             if (t.compare(setting.choices.at(i), Qt::CaseInsensitive) == 0) return {Value{i}, {}};
         }
-        return refused(QStringLiteral("one of ") + setting.choices.join(QStringLiteral(", ")));
+        return refused("settingTakesChoice", setting.choices.join(QStringLiteral(", ")));
     case Kind::timeSpan:
         if (t.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) return {Value{0}, {}};
         if (const std::optional<QString> times = timesOf(t)) return {Value{1, *times}, {}};
-        return refused(QStringLiteral("a start and a stop time, HH:MM-HH:MM (24-hour), or off"));
+        return refused("settingTakesTimes");
     }
-    return refused(setting.accepted());
+    return refused("settingTakesValue", setting.accepted());
 }
 
 void send(const Setting& setting, const Value& value, CommonModel& model, CommonModel::BoolCallback cb,
@@ -245,7 +247,7 @@ void set(const QString& name, const QString& text, CommonModel& model, CommonMod
         }
         error = parsed.error;
     } else {
-        error = QStringLiteral("There is no setting \"%1\"").arg(name);
+        error = StringExtension::tr(QStringLiteral("settingNoSuch")).arg(name);
     }
     UserMessages::text(error);
     refuseLater(std::move(cb));

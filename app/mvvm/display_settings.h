@@ -67,7 +67,7 @@ const Setting* find(const QString& name);
 // A text as the command line gives it, checked against the setting's kind and range.
 struct Parsed {
     std::optional<Value> value;
-    QString error;  // why the text is refused (plain English); empty with a value
+    QString error;  // why the text is refused, in the user's language; empty with a value
 };
 Parsed parse(const Setting& setting, const QString& text);
 

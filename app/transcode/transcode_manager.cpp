@@ -1,5 +1,6 @@
 #include "transcode/transcode_manager.h"
 
+#include "common/translation/string_extension.h"
 #include "common/utils/safe_path.h"
 #include "common/utils/user_messages.h"
 #include "config/global_config.h"
@@ -19,9 +20,13 @@
 
 namespace {
 
-const QString kFileMissing = QStringLiteral("文件不存在");
-const QString kInvalidFileType = QStringLiteral("无效的文件类型");
-const QString kResolutionFailed = QStringLiteral("获取分辨率失败");
+// What a failed conversion tells the user: a key of the table, or a text already in
+// the user's language (a table sentence with its name or path filled in).
+UserMessage keyed(const char* key) { return {QString::fromLatin1(key), QString(), false}; }
+UserMessage said(const QString& text) { return {QString(), text, false}; }
+UserMessage said(const char* key, const QString& value) {
+    return said(StringExtension::tr(QString::fromLatin1(key)).arg(value));
+}
 
 const QString kTwiceSideBySide =
     QStringLiteral("[0:v]scale=512:512,pad=1300:512:69:0[a];[1:v]scale=512:512[b];[a][b]overlay=719");
@@ -29,14 +34,17 @@ const QString kPadToWide = QStringLiteral("scale=-1:512,pad=1300:512:0:0");
 
 // Answers on a later turn of the event loop: the callback first, then the toast.
 void answer(const TranscodeManager::Callback& callback, bool ok, std::optional<FileModel> file,
-            const QString& toast = QString()) {
+            const UserMessage& toast = {}) {
     QTimer::singleShot(0, QCoreApplication::instance(), [callback, ok, file, toast] {
         if (callback) callback(ok, file);
-        if (!toast.isEmpty()) UserMessages::text(toast);
+        if (!toast.key.isEmpty()) UserMessages::error(toast.key);
+        else if (!toast.text.isEmpty()) UserMessages::text(toast.text);
     });
 }
 
-void fail(const TranscodeManager::Callback& callback, const QString& toast) { answer(callback, false, std::nullopt, toast); }
+void fail(const TranscodeManager::Callback& callback, const UserMessage& toast) {
+    answer(callback, false, std::nullopt, toast);
+}
 
 bool isSameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -218,7 +226,7 @@ void TranscodeManager::getJYFfmpegCommandList(const QString& input, const QStrin
                                               const QString& bitRate, std::function<void(QStringList)> done) {
     getVideoWidthHeight(input, [input, output, kind, bitRate, done](QSize source) {
         if (source.width() < 1 || source.height() < 1) {
-            UserMessages::text(kResolutionFailed);
+            UserMessages::error(QStringLiteral("resolutionFailed"));
             if (done) done({});
             return;
         }
@@ -238,16 +246,16 @@ void TranscodeManager::transcode(const QString& path, Callback callback, const s
 
 void TranscodeManager::transcode(const QString& path, Callback callback, const DeviceInfo& display, Progress progress,
                                  const Cancellation& cancel) {
-    if (!QFileInfo(path).isFile()) return fail(callback, kFileMissing);
+    if (!QFileInfo(path).isFile()) return fail(callback, keyed("fileMissing"));
 
     const QString fileName = fileNameOf(path);
     const std::optional<QString> baseName = baseNameOf(fileName);
-    if (!baseName) return fail(callback, QStringLiteral("The file name has no extension: %1").arg(fileName));
-    if (GlobalConfig::transcodePath.isEmpty()) return fail(callback, QStringLiteral("The transcode folder is not set"));
+    if (!baseName) return fail(callback, said("transcodeNoExtension", fileName));
+    if (GlobalConfig::transcodePath.isEmpty()) return fail(callback, keyed("cutNoTranscodeFolder"));
     const QString folder = outputFolder();
     const std::optional<QString> output = SafePath::join(folder, *baseName + QStringLiteral(".mp4"));
-    if (!output) return fail(callback, QStringLiteral("The file name cannot be used for the output: %1").arg(fileName));
-    if (!QDir().mkpath(folder)) return fail(callback, QStringLiteral("Cannot create the folder %1").arg(folder));
+    if (!output) return fail(callback, said("transcodeBadOutputName", fileName));
+    if (!QDir().mkpath(folder)) return fail(callback, said("transcodeFolderFailed", folder));
 
     const QString kind = getFileType(fileName);
     const QString bitRate = display.bitRate;
@@ -260,7 +268,7 @@ void TranscodeManager::transcode(const QString& path, Callback callback, const D
 
     auto convert = [path, input, out, base, callback, progress, cancel](const QStringList& arguments) {
         if (cancel.isCancelled()) return answer(callback, false, std::nullopt);
-        if (arguments.isEmpty()) return fail(callback, kInvalidFileType);
+        if (arguments.isEmpty()) return fail(callback, keyed("invalidFileType"));
         runConversion(
             path, out, base, arguments,
             [input, callback](bool ok, std::optional<FileModel> file) {
@@ -304,10 +312,10 @@ void TranscodeManager::runConversion(const QString& input, const QString& output
             const bool ok = outcome.exitedNormally() && outcome.exitCode == 0 && written.isFile() && written.size() > 0;
             if (ok) percent->finish();
             *live = false;
-            if (!outcome.exitedNormally()) return fail(callback, outcome.error);
-            if (!written.isFile()) return fail(callback, QStringLiteral("ffmpeg wrote no output file: %1").arg(output));
+            if (!outcome.exitedNormally()) return fail(callback, said(outcome.error));
+            if (!written.isFile()) return fail(callback, said("transcodeNoOutput", output));
             if (outcome.exitCode != 0) return answer(callback, false, std::nullopt);
-            if (written.size() <= 0) return fail(callback, QStringLiteral("ffmpeg wrote an empty file: %1").arg(output));
+            if (written.size() <= 0) return fail(callback, said("transcodeEmptyOutput", output));
             answer(callback, true,
                    FileModel{baseName + QStringLiteral(".mp4"), output, written.size(), QStringLiteral("mp4")});
         },

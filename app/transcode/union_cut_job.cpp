@@ -19,12 +19,6 @@
 
 namespace {
 
-const QString kGridTooSmall = QStringLiteral("行列数不能小于1");
-const QString kFileMissing = QStringLiteral("文件不存在");
-const QString kProbeFailed = QStringLiteral("获取视频数据失败");
-const QString kNoArguments = QStringLiteral("参数错误");
-const QString kCutDone = QStringLiteral("剪切转码完成");
-
 // The cut's own failures, in the user's language.
 QString tr(const char* key) { return StringExtension::tr(QString::fromLatin1(key)); }
 
@@ -78,7 +72,7 @@ public:
     explicit UnionCutJob(Inputs inputs) : _in(std::move(inputs)) {}
 
     void start() {
-        if (!QFileInfo(_in.path).isFile()) return answerLater(false, kFileMissing);
+        if (!QFileInfo(_in.path).isFile()) return answerLater(false, tr("fileMissing"));
         auto self = shared_from_this();
         TranscodeManager::probeVideoSize(_in.path, [self](QSize size, const FfmpegOutcome& outcome) {
             self->afterProbe(size, outcome);
@@ -91,7 +85,7 @@ private:
         // A program that cannot run is told as such, not as a source without a size.
         if (!outcome.exitedNormally()) return answer(false, outcome.error);
         if (size.width() < 1 || size.height() < 1) {
-            UserMessages::text(kProbeFailed);
+            UserMessages::error(QStringLiteral("videoDataFailed"));
             if (_in.unanswered) _in.unanswered();
             return;
         }
@@ -169,7 +163,7 @@ private:
         const int first = firstOf(run);
         const int count = firstOf(run + 1) - first;
         const QStringList arguments = argumentsFor(first, count);
-        if (arguments.isEmpty()) return answer(false, kNoArguments);
+        if (arguments.isEmpty()) return answer(false, tr("invalidFileType"));
 
         _runFirst = first;
         _runCount = count;
@@ -219,7 +213,7 @@ private:
         _runCount = 0;
         if (run + 1 < runs()) return runTiles(run + 1);
         report(UnionCutProgress::done);
-        answer(true, kCutDone, tiles());
+        answer(true, tr("cutDone"), tiles());
     }
 
     TranscodeManager::UnionTiles tiles() const {
@@ -279,7 +273,7 @@ void TranscodeManager::unionCutTransCode(const QString& path, const QString& bit
                                          const Cancellation& cancel, std::function<void()> unanswered) {
     // A single display is not a wall; nor is a grid without rows or columns.
     if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) {
-        UserMessages::text(kGridTooSmall);
+        UserMessages::error(QStringLiteral("cutGridTooSmall"));
         if (unanswered) unanswered();
         return;
     }

@@ -153,7 +153,7 @@ TEST_F(WallJobTest, AJobThatSendsNothingAnswersEveryDisplay) {
         {"a refused file", false, "hall", bytes("notes.txt", "text"), 2, FailReason::badArgument, {"notSupportFile"}},
         {"a file that does not convert", false, "hall", bytes("broken.mp4", "not a video"), 2, FailReason::fileError,
          {"transcodeFail"}, true},
-        {"a cut of one display", true, "single", clip("one.mp4"), 1, FailReason::badArgument, {"行列数不能小于1"}},
+        {"a cut of one display", true, "single", clip("one.mp4"), 1, FailReason::badArgument, {"cutGridTooSmall"}},
         {"an unknown layout", true, "nowhere", clip("two.mp4"), 0, FailReason::none, {}},
     };
     for (const Case& c : cases) {

@@ -208,7 +208,7 @@ TEST_F(TranscodeFfmpeg, WideListFollowsTheProbedSize) {
                                              [&](QStringList l) { got = l; });
     ASSERT_TRUE(testing_support::waitUntil([&] { return got.has_value(); }, 30000));
     EXPECT_TRUE(got->isEmpty());
-    EXPECT_EQ(toastTexts(), QStringList{"获取分辨率失败"});
+    EXPECT_EQ(toastTexts(), QStringList{"resolutionFailed"});
 }
 
 // A stand-in that writes each argument it gets on a line of `log`, then runs ffmpeg.
@@ -336,7 +336,7 @@ TEST_F(TranscodeFfmpeg, WideModelWithoutAProbedSizeStillConvertsStretched) {
                                  "' \"$@\"");
     const Outcome o = transcode(makePicture("square.png", "64x64", "white"), display("Orvanta_kj4", "1300x512", "2M"));
     ASSERT_TRUE(o.ok);
-    EXPECT_EQ(toastTexts(), QStringList{"获取分辨率失败"});
+    EXPECT_EQ(toastTexts(), QStringList{"resolutionFailed"});
     const Probe p = probe(o.file->path);
     EXPECT_EQ(QSize(p.width, p.height), QSize(1300, 512));
     EXPECT_NEAR(p.duration, 5.0, 0.2);
@@ -350,7 +350,7 @@ TEST_F(TranscodeFfmpeg, WideModelWithoutAProbedSizeStillConvertsStretched) {
 TEST_F(TranscodeFfmpeg, UnknownKindOnTheWideModelAfterTheProbe) {
     const Outcome o = transcode(makeFile("notes.txt", "hello"), display("Orvanta_kj4", "1300x512", "2M"));
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(toastTexts(), (QStringList{"获取分辨率失败", "无效的文件类型"}));
+    EXPECT_EQ(toastTexts(), (QStringList{"resolutionFailed", "invalidFileType"}));
 }
 
 TEST_F(TranscodeFfmpeg, ConversionsAtTheSameTimeDoNotMix) {

@@ -4,6 +4,7 @@
 #include "config/global_config.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/shipped_table.h"
 #include "transcode/transcode_manager.h"
 #include "support/user_message_recorder.h"
 
@@ -59,6 +60,7 @@ protected:
         ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
         GlobalConfig::ffmpegPath = ffmpeg;
+        testing_support::loadShippedTable(QStringLiteral("English"));
         // What the transcoder tells the user, by its fixed text or key.
         messages.also = [this](const UserMessage& m) {
             toasts.push_back({m.key.isEmpty() ? m.text : m.key, m.success});
@@ -67,6 +69,7 @@ protected:
     }
     void TearDown() override {
         GlobalConfig::ffmpegPath.clear();
+        TranslationManager::instance().clear();
         TranscodeManager::stallTimeoutMs = defaultStallTimeoutMs;
     }
 

@@ -247,7 +247,7 @@ TEST_F(TranscodeEarlyFailures, MissingInputOrAFolderIsReportedAsAMissingFile) {
         const Outcome o = transcode(path, d);
         EXPECT_FALSE(o.ok) << path.toStdString();
         EXPECT_FALSE(o.file.has_value());
-        EXPECT_EQ(toastTexts(), QStringList{"文件不存在"}) << path.toStdString();
+        EXPECT_EQ(toastTexts(), QStringList{"fileMissing"}) << path.toStdString();
         EXPECT_FALSE(toasts.front().success);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(TranscodeEarlyFailures, UnknownKindGivesTheInvalidTypeToast) {
     const QString path = makeFile("notes.txt", "hello");
     const Outcome o = transcode(path, display("Orvanta_ke54", "512x512", "1M"));
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(toastTexts(), QStringList{"无效的文件类型"});
+    EXPECT_EQ(toastTexts(), QStringList{"invalidFileType"});
     EXPECT_FALSE(QFileInfo::exists(outputPath("notes.mp4")));
 }
 

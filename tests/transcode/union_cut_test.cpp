@@ -2,6 +2,7 @@
 // on small generated sources, and the ways a cut ends early (with stand-ins for ffmpeg).
 #include "common/translation/translation_manager.h"
 #include "config/global_config.h"
+#include "support/shipped_table.h"
 #include "transcode/transcode_manager.h"
 #include "transcode/union_cut_geometry.h"
 #include "transcode_fixture.h"
@@ -26,27 +27,10 @@ struct CutOutcome {
     int progressAfterResult = 0;
 };
 
-// The shipped translation table in `language` (a name of the settings' list).
-void loadShippedTable(const QString& language) {
-    QFile f(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-    TranslationManager& tm = TranslationManager::instance();
-    tm.clear();
-    tm.setCountryAndLanguage(codes[1], codes[0]);
-    tm.setTranslationString(QString::fromUtf8(f.readAll()));
-}
+using testing_support::loadShippedTable;
 
 class UnionCut : public TranscodeFixture {
 protected:
-    void SetUp() override {
-        TranscodeFixture::SetUp();
-        loadShippedTable(QStringLiteral("English"));
-    }
-    void TearDown() override {
-        TranslationManager::instance().clear();
-        TranscodeFixture::TearDown();
-    }
 
     // Starts a cut and waits for its answer, or for a toast when `expectToast` says
     // the cut ends with one; either way the event loop is drained before returning.
@@ -114,7 +98,7 @@ TEST_F(UnionCut, TwoByThreeWallOfAVideo) {
     const CutOutcome o = cut(source, 2, 3, host("Orvanta_ke54_a"));
     ASSERT_TRUE(o.ok) << o.message.toStdString();
     EXPECT_EQ(o.calls, 1);
-    EXPECT_EQ(o.message, "剪切转码完成");
+    EXPECT_EQ(o.message, "Cut and converted");
     EXPECT_EQ(o.progress, QList<int>({15, 30, 47, 64, 80, 97, 100}));
     EXPECT_EQ(o.progressAfterResult, 0);
     EXPECT_TRUE(toasts.empty());
@@ -394,9 +378,9 @@ const EarlyEnd kEnds[] = {
     {"a tile that is not written", "exit 0", "clip.mp4", 1, 2, false, "no tile for row 1, column 1", {15, 30}, 1, {}},
     {"ffmpeg crashes", "echo data > \"$out\"; kill -SEGV $$", "clip.mp4", 1, 2, false, "stopped unexpectedly",
      {15, 30}, 1, {}},
-    {"no argument list for the kind", "echo data > \"$out\"", "notes.txt", 2, 3, false, "参数错误", {15, 30}, 0, {}},
-    {"one display", "echo data > \"$out\"", "clip.mp4", 1, 1, true, "行列数不能小于1", {}, 0, {}},
-    {"no rows", "echo data > \"$out\"", "clip.mp4", 0, 3, true, "行列数不能小于1", {}, 0, {}},
+    {"no argument list for the kind", "echo data > \"$out\"", "notes.txt", 2, 3, false, "Invalid file type", {15, 30}, 0, {}},
+    {"one display", "echo data > \"$out\"", "clip.mp4", 1, 1, true, "cutGridTooSmall", {}, 0, {}},
+    {"no rows", "echo data > \"$out\"", "clip.mp4", 0, 3, true, "cutGridTooSmall", {}, 0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, UnionCutEnds, ::testing::ValuesIn(kEnds),
@@ -421,7 +405,7 @@ TEST_F(UnionCut, TileNamesKeepTheSourceNameAsItStands) {
 TEST_F(UnionCut, ASourceWithoutASizeShowsItsToastAndAnswersNothing) {
     GlobalConfig::ffmpegPath = makeScript("ffmpeg", standIn("echo data > \"$out\"", "no video here"));
     const CutOutcome o = cut(makeFile("clip.mp4", "x"), 2, 3, host("Orvanta_ke51_a"), "hall", true);
-    EXPECT_EQ(toastTexts(), QStringList{"获取视频数据失败"});
+    EXPECT_EQ(toastTexts(), QStringList{"videoDataFailed"});
     EXPECT_EQ(o.calls, 0);
     EXPECT_TRUE(o.progress.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(workFolder("hall", 2, 3))) << "nothing is prepared before the size is known";
@@ -451,7 +435,7 @@ TEST_F(UnionCut, AMissingSourceOrProgramIsAnswered) {
     {
         const CutOutcome o = cut(inputPath("gone.mp4"), 2, 3, host("Orvanta_ke51_a"));
         EXPECT_FALSE(o.ok);
-        EXPECT_EQ(o.message, "文件不存在");
+        EXPECT_EQ(o.message, "The file does not exist");
         EXPECT_TRUE(o.progress.isEmpty());
     }
     {

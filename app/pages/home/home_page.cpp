@@ -41,23 +41,45 @@ constexpr double kMenuIcon = 24, kGear = 23;
 constexpr double kIconGapBefore = 15, kIconGapAfter = 17;
 constexpr double kTextEnd = 4;  // between an entry's text and the column's edge
 
-// The narrowest width that holds `text` in two lines at most, broken at a space.
-int twoLineWidth(const QString& text, const QFont& font) {
-    const QFontMetrics fm(font);
-    int best = fm.horizontalAdvance(text);
-    for (qsizetype i = text.indexOf(' '); i >= 0; i = text.indexOf(' ', i + 1))
-        best = std::min(best, std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1))));
-    return best + 1;
+// Whether `words`, each no wider than `width`, fill at most `lines` lines of `width`.
+bool fitsIn(const QStringList& words, const QFontMetrics& fm, int width, int lines) {
+    int used = 1;
+    QString line;
+    for (const QString& word : words) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            if (++used > lines) return false;
+            line = word;
+        }
+    }
+    return true;
 }
 
-// A side menu text: it breaks onto a second line where it is longer than the column,
-// and asks for the width it needs in two lines (the column widens to that).
-QLabel* wrappedMenuText(const QString& text, const Theme::TextStyle& style, const QString& objectName) {
+// The narrowest width that holds `text` in `lines` lines at most, broken at spaces.
+int narrowestWidth(const QString& text, const QFont& font, int lines) {
+    const QFontMetrics fm(font);
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    int low = 0;
+    for (const QString& word : words) low = std::max(low, fm.horizontalAdvance(word));
+    int high = std::max(low, fm.horizontalAdvance(text));
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (fitsIn(words, fm, mid, lines)) high = mid;
+        else low = mid + 1;
+    }
+    return high + 1;
+}
+
+// A side menu text: it breaks onto further lines where it is longer than the column,
+// and asks for the width it needs in `lines` lines (the column widens to that).
+QLabel* wrappedMenuText(const QString& text, const Theme::TextStyle& style, const QString& objectName, int lines = 2) {
     QLabel* label = Theme::paragraph(text, style, objectName);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     label->setSizePolicy(policy);
-    label->setMinimumWidth(twoLineWidth(text, label->font()));
+    label->setMinimumWidth(narrowestWidth(text, label->font(), lines));
     return label;
 }
 
@@ -228,7 +250,9 @@ QWidget* HomePage::buildMenu() {
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(prefix, 0, Qt::AlignVCenter);
     headerRow->addSpacing(ScreenUtil::w(10));
-    headerRow->addWidget(wrappedMenuText(S::tr("singleControl"), Theme::Text::menu, "menuText_singleControl"), 1,
+    // The group's title shares its row with the prefix and the chevron: it takes a third
+    // line before it widens the column (and narrows the pane beside it).
+    headerRow->addWidget(wrappedMenuText(S::tr("singleControl"), Theme::Text::menu, "menuText_singleControl", 3), 1,
                          Qt::AlignVCenter);
 
     auto* groupBody = new QWidget;

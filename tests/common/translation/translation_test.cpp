@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,34 @@ TEST(TranslationTable, ShippedTableHasATextForEveryKeyInEveryLanguage) {
             EXPECT_NE(tm.translationText(fields.first()), "Unknown Text")
                 << fields.first().toStdString() << " in " << language.toStdString();
         }
+    }
+}
+
+// A sentence with a name or value in it has the same place holders in every language,
+// so nothing is left out or shown as "%2".
+TEST(TranslationTable, EveryLanguageHasTheEnglishPlaceHolders) {
+    QFile f(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    const QStringList header = lines.first().split(',');
+    const qsizetype english = header.indexOf("en");
+    ASSERT_GT(english, 0);
+    static const QRegularExpression placeHolder(QStringLiteral("%\\d"));
+    const auto holders = [](const QString& text) {
+        QStringList out;
+        for (const QRegularExpressionMatch& m : placeHolder.globalMatch(text)) out.append(m.captured());
+        out.sort();
+        out.removeDuplicates();
+        return out;
+    };
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(',');
+        if (fields.size() != header.size()) continue;  // told by the test above
+        const QStringList expected = holders(fields[english]);
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            EXPECT_EQ(holders(fields[i]).join(' ').toStdString(), expected.join(' ').toStdString())
+                << fields.first().toStdString() << " in " << header[i].toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "device/command_frames.h"
 #include "mvvm/display_settings.h"
+#include "support/shipped_table.h"
 
 using namespace params_test;
 
@@ -195,6 +196,7 @@ TEST(DisplaySettingsWire, RefusedTextsSendNothing) {
     };
     Bench b;
     ASSERT_TRUE(b.open());
+    testing_support::loadShippedTable("English");  // the words as the command line prints them
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.text);
         b.toasts.list.clear();
@@ -216,6 +218,7 @@ TEST(DisplaySettingsWire, RefusedTextsSendNothing) {
     const int from = b.mark();
     EXPECT_EQ(readBack(b, DS::of(DS::Id::brightness)), QString::number(b.display->state().light));
     EXPECT_EQ(b.codesFrom(from), (QList<quint8>{0x0A, 0x2E}));
+    TranslationManager::instance().clear();
 }
 
 // A value outside the range handed to send directly (as the screen hands its values)

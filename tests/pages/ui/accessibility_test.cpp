@@ -1,7 +1,7 @@
 // What a screen reader finds on every screen: each control a user can reach (by Tab or
 // a click) has a name in the chosen language and a role, and each value control its
-// value. Walks Home's screens and their dialogs in Chinese, English and Russian; then
-// checks a few controls exactly.
+// value. Walks Home's screens and their dialogs in Chinese, English, Russian and Thai at
+// the smallest and the default window size; then checks a few controls exactly.
 #include "common/view/theme/theme.h"
 #include "common/view/widget/time_of_day_picker.h"
 #include "pages/union/union_page_grid.h"
@@ -129,7 +129,11 @@ protected:
 }  // namespace
 
 TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
-    for (const QString& name : {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский язык")}) {
+    // The walk takes about 4 s a language: all 13 at both sizes would take over 100 s.
+    // Chinese, English, Russian (long texts that move controls to second rows) and Thai
+    // (a script without spaces); the text-fit walk sees every language.
+    for (const QString& name : {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский язык"),
+                                QStringLiteral("ภาษาไทย")}) {
         ASSERT_TRUE(GlobalConfig::languageNames().contains(name)) << name.toStdString();
         language = name;
         SCOPED_TRACE(name.toStdString());
@@ -139,7 +143,7 @@ TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
                                   << faults.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(DefaultWindow, AccessibilityTest, ::testing::Values(QSize(1200, 1000)), windowSizeName);
+INSTANTIATE_TEST_SUITE_P(WindowSizes, AccessibilityTest, textFitWindowSizes(), windowSizeName);
 
 namespace {
 QAccessibleInterface* of(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }

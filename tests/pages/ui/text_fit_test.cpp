@@ -3,12 +3,17 @@
 // parameters and the named play lists (with their delete boxes), the password dialog
 // and the serial-port tool with its dialog in each of the 13 languages of the
 // translation table, at the smallest and the default window size, and fails on any
-// text that is cut, lies over another or has characters no installed font can draw.
+// text that is cut, lies over another or has characters no installed font can draw, and
+// on parameter sections wider than the pane beside the menu.
 #include "common/translation/translation_manager.h"
 #include "common/view/widget/marquee_text.h"
 #include "config/global_config.h"
 #include "screen_walk.h"
 #include "utils/zyr_file_util.h"
+
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <string_view>
 
 using namespace testing_support;
 
@@ -21,7 +26,8 @@ protected:
     }
 
     // Home's side menu shows each of its texts whole inside its column, on one line or
-    // two, never as a marquee.
+    // two (the group's title, beside its prefix and chevron, on up to three), never as
+    // a marquee.
     void expectWholeSideMenu() {
         auto* column = root->findChild<QWidget*>("homeLeftColumn");
         ASSERT_NE(column, nullptr);
@@ -36,7 +42,9 @@ protected:
             const QSizeF need = laidOut(text->text(), text->font(), text->wordWrap() ? space.width() : 0);
             EXPECT_LE(need.width(), space.width() + 0.5) << key << " \"" << text->text().toStdString() << "\" is cut";
             EXPECT_LE(need.height(), space.height() + 0.5) << key << " \"" << text->text().toStdString() << "\" is cut";
-            EXPECT_LE(need.height(), 2 * QFontMetrics(text->font()).lineSpacing() + 0.5) << key << " takes over two lines";
+            const int lines = std::string_view(key) == "singleControl" ? 3 : 2;
+            EXPECT_LE(need.height(), lines * QFontMetrics(text->font()).lineSpacing() + 0.5)
+                << key << " takes over " << lines << " lines";
             EXPECT_TRUE(inside.contains(QRect(text->mapTo(root, QPoint(0, 0)), text->size()))) << key << " leaves the column";
         }
     }
@@ -50,6 +58,28 @@ protected:
         EXPECT_GE(name->width(), QFontMetrics(name->font()).horizontalAdvance(name->text()))
             << "\"" << name->text().toStdString() << "\" runs as a marquee";
         EXPECT_FALSE(name->isScrolling());
+    }
+
+    // The parameter sections fit the page's scroll area across, which only scrolls up
+    // and down: no row asks for more than the pane has, and each section lies inside it.
+    void expectSectionsInsidePane() {
+        QScrollArea* area = nullptr;
+        for (QScrollArea* a : root->findChildren<QScrollArea*>("paramsScroll"))
+            if (a->isVisible()) area = a;
+        ASSERT_NE(area, nullptr);
+        QWidget* list = area->widget();
+        EXPECT_LE(list->minimumSizeHint().width(), area->viewport()->width())
+            << "the sections need " << list->minimumSizeHint().width() << " px where the pane has "
+            << area->viewport()->width();
+        const QRect inside(area->viewport()->mapTo(root, QPoint(0, 0)), area->viewport()->size());
+        const QList<QWidget*> sections =
+            list->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^section_")), Qt::FindDirectChildrenOnly);
+        EXPECT_GE(sections.size(), 8);
+        for (QWidget* section : sections) {
+            const QRect at(section->mapTo(root, QPoint(0, 0)), section->size());
+            EXPECT_TRUE(at.left() >= inside.left() && at.right() <= inside.right())
+                << section->objectName().toStdString() << " leaves the pane";
+        }
     }
 
     // Every play list toolbar button lies whole inside the screen, its text uncut.
@@ -85,6 +115,7 @@ TEST_P(TextFitTest, EveryTextFitsAndHasGlyphsInEveryLanguage) {
             check(view);
             if (view == QLatin1String("home")) expectWholeSideMenu();
             if (wide && view == QLatin1String("play list")) expectWholeToolbar();
+            if (view == QLatin1String("parameters")) expectSectionsInsidePane();
             if (wide && view == QLatin1String("parameters")) expectWholeDisplayName();
         }));
     }

@@ -18,7 +18,7 @@ namespace {
 
 const QStringList kKeys{"plzSelectFile", "notSupportFile", "fileNotThan2G", "fileNameIllegal", "transcoding",
                         "transcoding1",  "transcodeFail",  "fileUpload",    "ucp",             "dcp",
-                        "fileNameRepeat"};
+                        "fileNameRepeat", "fileMissing", "cutGridTooSmall"};
 
 class UnionUpload : public UnionActionFixture {
 protected:
@@ -302,7 +302,7 @@ TEST_F(UnionUpload, ACutOfOneDisplayOnlySaysSo) {
     vm->_cutAddVideo();
     ASSERT_TRUE(waitUntil([&] { return !toastLog.list.isEmpty(); }));
     drainQueued();
-    EXPECT_EQ(toastLog.messages(), QStringList{"行列数不能小于1"});
+    EXPECT_EQ(toastLog.messages(), QStringList{"cutGridTooSmall"});
     EXPECT_FALSE(BusyOverlay::isShowing());
     EXPECT_EQ(Navigator::instance().dialogCount(), 0);
     EXPECT_TRUE(runs().isEmpty()) << "not even a probe";
@@ -327,7 +327,7 @@ TEST_F(UnionUpload, ThePickedFileIsTestedBeforeAnythingRuns) {
         {"above 2 GiB", PickedFile{"big.mp4", missing, 2147483649LL}, {"fileNotThan2G"}, {"fileNotThan2G"}},
         {"a comma in the name", PickedFile{"a,b.mp4", missing, 10}, {"fileNameIllegal"}, {"fileNameIllegal"}},
         // Exactly 2 GiB passes the test; the file is gone by then.
-        {"exactly 2 GiB", PickedFile{"gone.mp4", missing, 2147483648LL}, {"文件不存在", "transcodeFail"}, {"文件不存在"}},
+        {"exactly 2 GiB", PickedFile{"gone.mp4", missing, 2147483648LL}, {"fileMissing", "transcodeFail"}, {"fileMissing"}},
     };
     for (const Case& c : cases) {
         for (const bool cut : {false, true}) {

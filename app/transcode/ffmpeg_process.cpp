@@ -1,5 +1,7 @@
 #include "transcode/ffmpeg_process.h"
 
+#include "common/translation/string_extension.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
@@ -9,6 +11,16 @@
 
 Q_LOGGING_CATEGORY(lcTranscode, "orvanta.transcode")
 
+namespace {
+
+// A table sentence in the user's language with its values filled in.
+template <typename... Values>
+UserMessage said(const char* key, const Values&... values) {
+    return {QString(), StringExtension::tr(QString::fromLatin1(key)).arg(values...), false};
+}
+
+}  // namespace
+
 namespace FfmpegProcess {
 
 void run(const QString& program, const QStringList& arguments, int stallTimeoutMs,
@@ -17,7 +29,6 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
     if (cancel.isCancelled()) {
         FfmpegOutcome outcome;
         outcome.cancelled = true;
-        outcome.error = QStringLiteral("cancelled");
         QTimer::singleShot(0, QCoreApplication::instance(), [onFinished, outcome] {
             if (onFinished) onFinished(outcome);
         });
@@ -70,10 +81,7 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
         if (state->done) return;
         state->done = true;
         cancel.forget(state->cancelId);
-        if (state->cancelled) {
-            outcome.cancelled = true;
-            outcome.error = QStringLiteral("cancelled");
-        }
+        if (state->cancelled) outcome.cancelled = true;
         process->disconnect();
         process->deleteLater();
         QTimer::singleShot(0, QCoreApplication::instance(), [onFinished, outcome] {
@@ -97,11 +105,10 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
                          outcome.exitCode = exitCode;
                          if (state->stalled) {
                              outcome.stalled = true;
-                             outcome.error = QStringLiteral("ffmpeg stopped responding for %1 s and was ended")
-                                                 .arg(stallTimeoutMs / 1000.0);
+                             outcome.error = said("ffmpegStalled", QString::number(stallTimeoutMs / 1000.0));
                          } else if (status == QProcess::CrashExit) {
                              outcome.crashed = true;
-                             outcome.error = QStringLiteral("ffmpeg stopped unexpectedly: %1").arg(process->errorString());
+                             outcome.error = said("ffmpegCrashed", process->errorString());
                          }
                          finish(outcome);
                      });
@@ -109,9 +116,8 @@ void run(const QString& program, const QStringList& arguments, int stallTimeoutM
         // A crash is also reported by finished(); only a failed start ends here.
         if (e != QProcess::FailedToStart) return;
         FfmpegOutcome outcome;
-        outcome.error = program.isEmpty()
-                            ? QStringLiteral("No ffmpeg program is set")
-                            : QStringLiteral("ffmpeg could not be started (%1): %2").arg(program, process->errorString());
+        outcome.error = program.isEmpty() ? UserMessage{QStringLiteral("ffmpegNotSet"), QString(), false}
+                                          : said("ffmpegNotStarted", program, process->errorString());
         finish(outcome);
     });
 

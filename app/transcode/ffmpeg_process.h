@@ -1,5 +1,6 @@
 #pragma once
 #include "common/utils/cancellation.h"
+#include "common/utils/user_messages.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -16,7 +17,9 @@ struct FfmpegOutcome {
     bool stalled = false;  // it went silent for too long and was stopped
     bool cancelled = false;  // stopped because its work was cancelled
     int exitCode = -1;     // meaningful when started and not crashed
-    QString error;         // the reason, when it did not start or crashed
+    // Why it did not start, crashed or stalled, for the user: a key of the table, or a
+    // table sentence already in the user's language with its values in place.
+    UserMessage error;
 
     bool exitedNormally() const { return started && !crashed && !stalled && !cancelled; }
 };

@@ -312,7 +312,7 @@ void TranscodeManager::runConversion(const QString& input, const QString& output
             const bool ok = outcome.exitedNormally() && outcome.exitCode == 0 && written.isFile() && written.size() > 0;
             if (ok) percent->finish();
             *live = false;
-            if (!outcome.exitedNormally()) return fail(callback, said(outcome.error));
+            if (!outcome.exitedNormally()) return fail(callback, outcome.error);
             if (!written.isFile()) return fail(callback, said("transcodeNoOutput", output));
             if (outcome.exitCode != 0) return answer(callback, false, std::nullopt);
             if (written.size() <= 0) return fail(callback, said("transcodeEmptyOutput", output));

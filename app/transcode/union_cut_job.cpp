@@ -21,6 +21,8 @@ namespace {
 
 // The cut's own failures, in the user's language.
 QString tr(const char* key) { return StringExtension::tr(QString::fromLatin1(key)); }
+// A failed ffmpeg run, as the user reads it.
+QString textOf(const UserMessage& m) { return m.key.isEmpty() ? m.text : StringExtension::tr(m.key); }
 
 // Work files are named by position only, so nothing of the user's file name reaches
 // an ffmpeg output path.
@@ -83,7 +85,7 @@ private:
     void afterProbe(QSize size, const FfmpegOutcome& outcome) {
         if (_in.cancel.isCancelled()) return answer(false, QString());
         // A program that cannot run is told as such, not as a source without a size.
-        if (!outcome.exitedNormally()) return answer(false, outcome.error);
+        if (!outcome.exitedNormally()) return answer(false, textOf(outcome.error));
         if (size.width() < 1 || size.height() < 1) {
             UserMessages::error(QStringLiteral("videoDataFailed"));
             if (_in.unanswered) _in.unanswered();
@@ -192,7 +194,7 @@ private:
             emptyFolder(_folder);  // no tile of a cancelled cut stays behind
             return answer(false, QString());
         }
-        if (!outcome.exitedNormally()) return answer(false, outcome.error);
+        if (!outcome.exitedNormally()) return answer(false, textOf(outcome.error));
         const int first = firstOf(run);
         const int count = firstOf(run + 1) - first;
         const int failed = failedTile(first, count, outcome.exitCode != 0);

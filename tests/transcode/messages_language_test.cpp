@@ -8,6 +8,7 @@
 #include "transcode/transcode_manager.h"
 #include "transcode_fixture.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -72,10 +73,19 @@ protected:
     std::shared_ptr<bool> ended = std::make_shared<bool>(false);  // the operation has answered
 };
 
+// What Qt says of the run of `program` (set-up only: it waits for the end).
+QString qtSays(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    return p.errorString();
+}
+
 struct Case {
     const char* what;
     std::function<void(MessagesInLanguage&)> trigger;
-    // "{in}" stands for the inputs' folder.
+    // "{in}" stands for the inputs' folder; "{not started}" and "{crashed}" for what Qt
+    // says, in that language, of a program that cannot start and of one that crashes.
     const char* zh;
     const char* en;
     const char* ru;
@@ -142,6 +152,33 @@ const Case kCases[] = {
          t.convert(t.makeFile("clip.mp4", "x"), TranscodeManager::wideResolution);
      },
      "获取分辨率失败", "Cannot read the resolution", "Не удалось получить разрешение"},
+    {"no ffmpeg program",
+     [](MessagesInLanguage& t) {
+         GlobalConfig::ffmpegPath.clear();
+         t.convert(t.makeFile("clip.mp4", "x"));
+     },
+     "未设置 ffmpeg 程序", "No ffmpeg program is set", "Программа ffmpeg не задана"},
+    {"a missing ffmpeg program",
+     [](MessagesInLanguage& t) {
+         GlobalConfig::ffmpegPath = t.inputPath("nope/ffmpeg");
+         t.convert(t.makeFile("clip.mp4", "x"));
+     },
+     "无法启动 ffmpeg（{in}/nope/ffmpeg）：{not started}", "ffmpeg could not be started ({in}/nope/ffmpeg): {not started}",
+     "Не удалось запустить ffmpeg ({in}/nope/ffmpeg): {not started}"},
+    {"an ffmpeg that crashes",
+     [](MessagesInLanguage& t) {
+         t.ffmpegDoing("kill -9 $$");
+         t.convert(t.makeFile("clip.mp4", "x"));
+     },
+     "ffmpeg 意外停止：{crashed}", "ffmpeg stopped unexpectedly: {crashed}", "ffmpeg неожиданно завершился: {crashed}"},
+    {"an ffmpeg that stalls",
+     [](MessagesInLanguage& t) {
+         TranscodeManager::stallTimeoutMs = 300;
+         t.ffmpegDoing("exec sleep 60");
+         t.convert(t.makeFile("clip.mp4", "x"));
+     },
+     "ffmpeg 已 0.3 秒无响应，已被结束", "ffmpeg stopped responding for 0.3 s and was ended",
+     "ffmpeg не отвечал 0.3 с и был остановлен"},
     {"a cut of one display", [](MessagesInLanguage& t) { t.cut(t.makeFile("clip.mp4", "x"), 1, 1); },
      "行列数不能小于1，且联屏至少需要两台设备", "A wall needs at least one row and one column, and more than one display",
      "Для объединения экранов нужны хотя бы одна строка и один столбец, и больше одного экрана"},
@@ -159,12 +196,21 @@ TEST_F(MessagesInLanguage, AreWholeSentencesInTheUsersLanguage) {
         for (const auto& [language, expected] : {std::pair{"简体中文", c.zh}, {"English", c.en}, {"Русский язык", c.ru}}) {
             SCOPED_TRACE(std::string(c.what) + " in " + language);
             testing_support::loadShippedTable(QString::fromUtf8(language));
+            // Qt's words come in the same language.
+            const QString notStarted = qtSays(inputPath("nope/ffmpeg"), {});
+            const QString crashed = qtSays("/bin/sh", {"-c", "kill -9 $$"});
             const QString savedFfmpeg = GlobalConfig::ffmpegPath;
             const QString savedFolder = GlobalConfig::transcodePath;
+            const int savedStall = TranscodeManager::stallTimeoutMs;
             const QString told = firstMessage([&] { c.trigger(*this); });
             GlobalConfig::ffmpegPath = savedFfmpeg;
             GlobalConfig::transcodePath = savedFolder;
-            EXPECT_EQ(told.toStdString(), QString::fromUtf8(expected).replace("{in}", in).toStdString());
+            TranscodeManager::stallTimeoutMs = savedStall;
+            const QString want = QString::fromUtf8(expected)
+                                     .replace("{in}", in)
+                                     .replace("{not started}", notStarted)
+                                     .replace("{crashed}", crashed);
+            EXPECT_EQ(told.toStdString(), want.toStdString());
         }
     }
 }

@@ -412,7 +412,7 @@ TEST_F(TranscodeFailures, EveryBadRunIsAFailureWithItsMessage) {
         const char* toastContains;         // nullptr: no toast
     };
     const std::vector<Case> cases = {
-        {"no program set", [] { return QString(); }, "", "ffmpeg"},
+        {"no program set", [] { return QString(); }, "", "ffmpegNotSet"},
         {"program missing", [this] { return inputPath("nope/ffmpeg"); }, "", "could not be started"},
         {"a folder, not a program", [this] { return inputs.path(); }, "", "could not be started"},
         {"not executable", [this] { return makeFile("plain-file", "data"); }, "", "could not be started"},
@@ -473,7 +473,7 @@ TEST_F(TranscodeFailures, TheSetProgramComesFirstThenTheOneOnPath) {
         {"set, with ffmpeg on PATH", inputPath("nope/ffmpeg"), inputPath("bin"), inputPath("nope/ffmpeg"),
          "could not be started"},
         {"unset, ffmpeg on PATH", "", inputs.path() + "/empty:" + inputPath("bin"), onPath, nullptr},
-        {"unset, no ffmpeg on PATH", "", inputPath("empty"), "", "No ffmpeg program is set"},
+        {"unset, no ffmpeg on PATH", "", inputPath("empty"), "", "ffmpegNotSet"},
     };
     const QString good = makeVideo("clip.mov");
     for (const auto& c : cases) {

@@ -445,6 +445,13 @@ TEST_F(UnionCut, AMissingSourceOrProgramIsAnswered) {
         EXPECT_TRUE(o.message.contains("could not be started")) << o.message.toStdString();
         EXPECT_TRUE(o.progress.isEmpty());
     }
+    {
+        GlobalConfig::ffmpegPath.clear();
+        const CutOutcome o = cut(makeFile("clip.mp4", "x"), 2, 3, host("Orvanta_ke51_a"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, "No ffmpeg program is set");
+        EXPECT_TRUE(o.progress.isEmpty());
+    }
     EXPECT_TRUE(toasts.empty());
 }
 

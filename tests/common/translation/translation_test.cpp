@@ -3,9 +3,9 @@
 #include "common/view/widget/marquee_text.h"
 #include "config/global_config.h"
 #include "support/event_loop.h"
+#include "support/shipped_table.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -75,20 +75,14 @@ TEST(TranslationTable, LoadKeepsEntriesOfOtherColumnsAndStoresOnlyUsedOnes) {
 }
 
 TEST(TranslationTable, ShippedTableHasATextForEveryKeyInEveryLanguage) {
-    QFile f(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    const QStringList lines = testing_support::shippedTableLines();
     ASSERT_GT(lines.size(), 1);
     const QStringList header = lines.first().split(',');
     ASSERT_EQ(header.first(), "key");
     EXPECT_EQ(header.size(), 14);
     TranslationManager& tm = TranslationManager::instance();
     for (const QString& language : GlobalConfig::languageNames()) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        tm.clear();
-        tm.setCountryAndLanguage(codes[1], codes[0]);
-        tm.setTranslationString(text);
+        testing_support::loadShippedTable(language);
         for (const QString& line : lines.mid(1)) {
             const QStringList fields = line.split(',');
             ASSERT_EQ(fields.size(), header.size()) << line.toStdString();
@@ -101,9 +95,7 @@ TEST(TranslationTable, ShippedTableHasATextForEveryKeyInEveryLanguage) {
 // A sentence with a name or value in it has the same place holders in every language,
 // so nothing is left out or shown as "%2".
 TEST(TranslationTable, EveryLanguageHasTheEnglishPlaceHolders) {
-    QFile f(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList lines = testing_support::shippedTableLines();
     ASSERT_GT(lines.size(), 1);
     const QStringList header = lines.first().split(',');
     const qsizetype english = header.indexOf("en");

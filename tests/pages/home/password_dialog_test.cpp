@@ -12,10 +12,10 @@
 #include "pages/home/password_dialog.h"
 #include "support/fake_devices.h"
 #include "support/fake_platform.h"
+#include "support/shipped_table.h"
 #include "support/toast_recorder.h"
 #include "utils/pc_sp_util.h"
 #include "utils/screen_util.h"
-#include "utils/zyr_file_util.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -222,8 +222,6 @@ TEST(HomePasswordPrompt, HomeInstallsTheDialogWhileItLives) {
 // The prompt is one translated sentence with the display's name in its place, in
 // every language (not words joined round the name).
 TEST(PasswordPromptText, IsOneSentenceWithTheNameInEveryLanguage) {
-    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(table);
     const QHash<QString, QString> expected = {
         {"en", "Please enter the password of " + kName},
         {"ru", QString::fromUtf8("Введите пароль устройства ") + kName},
@@ -232,10 +230,8 @@ TEST(PasswordPromptText, IsOneSentenceWithTheNameInEveryLanguage) {
     TranslationManager& tm = TranslationManager::instance();
     for (const QString& language : GlobalConfig::languageNames()) {
         SCOPED_TRACE(language.toStdString());
+        loadShippedTable(language);
         const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
-        tm.clear();
-        tm.setCountryAndLanguage(codes[1], codes[0]);
-        tm.setTranslationString(QString::fromUtf8(*table));
         std::unique_ptr<QWidget> dialog(PasswordDialog::build(PasswordRequest(kName, 8, [](const QString&) { return true; }, [] {})));
         auto* prompt = dialog->findChild<QLabel*>("passwordPrompt");
         ASSERT_NE(prompt, nullptr);

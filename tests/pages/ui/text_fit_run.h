@@ -4,8 +4,8 @@
 #include "common/translation/translation_manager.h"
 #include "config/global_config.h"
 #include "pages/ui/text_fit.h"
+#include "support/shipped_table.h"
 #include "utils/screen_util.h"
-#include "utils/zyr_file_util.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,7 @@ namespace testing_support {
 
 class TextFitRun {
 public:
-    explicit TextFitRun(QSize window) : _window(window) {
-        const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-        if (table) _csv = QString::fromUtf8(*table);
-    }
+    explicit TextFitRun(QSize window) : _window(window) {}
     ~TextFitRun() {
         ScreenUtil::setWindowWidth(1200);
         TranslationManager::instance().clear();
@@ -29,16 +26,13 @@ public:
     TextFitRun(const TextFitRun&) = delete;
     TextFitRun& operator=(const TextFitRun&) = delete;
 
-    bool hasTable() const { return !_csv.isEmpty(); }
+    bool hasTable() const { return !shippedTableText().isEmpty(); }
     QSize window() const { return _window; }
 
     // Texts in `language` from now on, laid out for the window's width.
     void useLanguage(const QString& language) {
-        const QStringList codes = GlobalConfig::countryLanguageCodeOf(language);
         GlobalConfig::currentLanguage = language;
-        TranslationManager::instance().clear();
-        TranslationManager::instance().setCountryAndLanguage(codes[1], codes[0]);
-        TranslationManager::instance().setTranslationString(_csv);
+        loadShippedTable(language);
         ScreenUtil::setWindowWidth(_window.width());
         _language = language;
     }
@@ -71,7 +65,6 @@ public:
 
 private:
     QSize _window;
-    QString _csv;
     QString _language;
     QStringList _problems;
     QSet<QString> _told;

@@ -9,7 +9,7 @@
 #include "common/view/widget/marquee_text.h"
 #include "config/global_config.h"
 #include "screen_walk.h"
-#include "utils/zyr_file_util.h"
+#include "support/shipped_table.h"
 
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -127,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, TextFitTest, textFitWindowSizes(), windowS
 // Every key has a text in every language, and breaks its lines where the English one
 // does (a line-break token spelt otherwise would show as text).
 TEST(TranslationTableTest, EveryLanguageHasEveryTextWithTheSameLineBreaks) {
-    const auto table = ZyrFileUtil::readAsset("assets/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(table.has_value());
-    const QStringList lines = QString::fromUtf8(*table).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = shippedTableLines();
     ASSERT_GT(lines.size(), 1);
     const QStringList header = lines.first().split(',');
     ASSERT_EQ(header.size(), 14) << "the key and 13 languages";

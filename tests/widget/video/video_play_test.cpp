@@ -1,11 +1,10 @@
 #include "common/translation/string_extension.h"
-#include "common/translation/translation_manager.h"
 #include "common/view/http_test_server.h"
-#include "config/global_config.h"
 #include "platform/mpv_media_player.h"
 #include "platform/platform_registry.h"
 #include "support/event_loop.h"
 #include "support/fake_platform.h"
+#include "support/shipped_table.h"
 #include "widget/video/clip_maker.h"
 #include "widget/video/video_play.h"
 
@@ -100,12 +99,7 @@ TEST_F(VideoPlayTest, WithoutAnySourceTheViewShowsTheErrorTextAndMakesNoPlayer) 
 TEST_F(VideoPlayTest, WithoutTheMediaLibraryTheViewSaysSoInItsPictureAndMakesNoPlayer) {
     PlatformRegistry::instance().add<MediaPlayerFactory>(
         "video_output", std::make_shared<MpvMediaPlayerFactory>(QStringLiteral("libmpv-not-installed.so.2")));
-    QFile table(qEnvironmentVariable("ORVANTA_TEST_ASSETS") + "/translation/" + GlobalConfig::translationFileName);
-    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-    TranslationManager& tm = TranslationManager::instance();
-    tm.clear();
-    tm.setCountryAndLanguage("", "en");
-    tm.setTranslationString(QString::fromUtf8(table.readAll()));
+    loadShippedTable(QStringLiteral("English"));
     EXPECT_EQ(StringExtension::tr(VideoPlay::playerMissingKey),
               QStringLiteral("Video cannot play: the libmpv library (package libmpv2) is not installed"));
 
@@ -127,7 +121,7 @@ TEST_F(VideoPlayTest, WithoutTheMediaLibraryTheViewSaysSoInItsPictureAndMakesNoP
     EXPECT_GT(red, 50) << "the message is drawn";
     EXPECT_TRUE(isBlack(QColor(picture.pixel(2, 2))));
     EXPECT_TRUE(isBlack(QColor(picture.pixel(picture.width() - 3, picture.height() - 3))));
-    tm.clear();
+    TranslationManager::instance().clear();
 }
 
 TEST_F(VideoPlayTest, AutoPlayFalseIsPausedRightAfterTheFirstFrame) {

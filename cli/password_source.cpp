@@ -16,12 +16,13 @@ public:
         if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &_saved) != 0) return;
         termios quiet = _saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
-        _active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        // TCSANOW: a password typed ahead of the prompt stays in the input.
+        _active = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
         if (_active) std::fputs("Password: ", stderr);
     }
     ~NoEcho() {
         if (!_active) return;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &_saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &_saved);
         std::fputc('\n', stderr);
     }
     NoEcho(const NoEcho&) = delete;

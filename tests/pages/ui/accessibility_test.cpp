@@ -40,6 +40,9 @@ QString where(const QWidget* w) {
 
 class AccessibilityTest : public ScreenWalkTest {
 protected:
+    // Walks every screen in each of `languages` and fails on every control it cannot read.
+    void walkEvery(const QStringList& languages);
+
     // Every fault below Home now, once per language and control.
     void check(const QString& view) {
         turn();
@@ -128,19 +131,38 @@ protected:
 
 }  // namespace
 
-TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
-    // The walk takes about 4 s a language: all 13 at both sizes would take over 100 s.
-    // Chinese, English, Russian (long texts that move controls to second rows) and Thai
-    // (a script without spaces); the text-fit walk sees every language.
-    for (const QString& name : {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский язык"),
-                                QStringLiteral("ภาษาไทย")}) {
-        ASSERT_TRUE(GlobalConfig::languageNames().contains(name)) << name.toStdString();
+namespace {
+// The walk takes about 4 s a language, so the 13 are two tests that run side by side:
+// first Chinese, English, Russian (long texts that move controls to second rows) and
+// Thai (a script without spaces), then the others.
+const QStringList firstLanguages = {QStringLiteral("简体中文"), QStringLiteral("English"),
+                                    QStringLiteral("Русский язык"), QStringLiteral("ภาษาไทย")};
+}  // namespace
+
+void AccessibilityTest::walkEvery(const QStringList& languages) {
+    for (const QString& name : languages) {
         language = name;
         SCOPED_TRACE(name.toStdString());
         ASSERT_NO_FATAL_FAILURE(walk(name, [&](const QString& view) { check(view); }));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " controls a screen reader cannot read:\n"
                                   << faults.join('\n').toStdString();
+}
+
+TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValue) {
+    for (const QString& name : firstLanguages) {
+        ASSERT_TRUE(GlobalConfig::languageNames().contains(name)) << name.toStdString();
+    }
+    walkEvery(firstLanguages);
+}
+
+TEST_P(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndItsValueInTheOtherLanguages) {
+    QStringList others;
+    for (const QString& name : GlobalConfig::languageNames()) {
+        if (!firstLanguages.contains(name)) others << name;
+    }
+    ASSERT_EQ(others.size() + firstLanguages.size(), GlobalConfig::languageNames().size());
+    walkEvery(others);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, AccessibilityTest, textFitWindowSizes(), windowSizeName);

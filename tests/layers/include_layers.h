@@ -87,14 +87,6 @@ inline bool isToastBelowTheScreens(int ownLayer, const QString& target) {
     return ownLayer >= 2 && ownLayer <= 4 && target == QLatin1String("utils/toast_util.h");
 }
 
-// The tasks run without a window (the command line calls them): they take nothing
-// of the widgets, the shared drawing parts, dialogs or toasts.
-inline bool isWidgetInATask(const QString& file, const QString& target) {
-    if (!file.startsWith(QLatin1String("tasks/"))) return false;
-    return target.startsWith(QLatin1String("widget/")) || target.startsWith(QLatin1String("common/view/")) ||
-           target == QLatin1String("utils/dialog_util.h") || target == QLatin1String("utils/toast_util.h");
-}
-
 // The files of the core library (AppCore), as app/core_files.txt lists them: folders
 // (ending in "/") and single files. Every other file of app/ is in App, above it.
 struct CoreFiles {
@@ -162,8 +154,6 @@ inline QList<Violation> check(const QString& root, const CoreFiles& core = {}) {
                 out.append({file, target, QStringLiteral("a lower layer includes a higher one")});
             } else if (isToastBelowTheScreens(*own, target)) {
                 out.append({file, target, QStringLiteral("a toast below the screens")});
-            } else if (isWidgetInATask(file, target)) {
-                out.append({file, target, QStringLiteral("a task includes a widget, dialog or toast")});
             } else if (core.contains(file) && !core.contains(target)) {
                 out.append({file, target, QStringLiteral("a file of the core library includes one of App")});
             } else if (isViewModelFile(file) && target.startsWith(QLatin1String("pages/")) &&

@@ -4,6 +4,7 @@
 #include "config/global_config.h"
 #include "device/device_link_config.h"
 #include "device/device_manager.h"
+#include "platform/core_plugin_registrant.h"
 #include "platform/platform_registry.h"
 #include "transcode/ffmpeg_program.h"
 #include "utils/pc_sp_util.h"
@@ -24,9 +25,8 @@ void applyTimeout(int ms) {
 }
 
 void configureDiscovery(std::optional<int> timeoutMs) {
+    keepDiscoveryOnLoopbackWhenAsked();
     DiscoveryConfig discovery = DeviceManager::instance().discoveryConfig();
-    // A run against displays on loopback: SSDP stays on lo, as in the window.
-    if (qEnvironmentVariableIsSet("ORVANTA_WIFI_IP")) discovery.multicastInterface = QStringLiteral("lo");
     if (timeoutMs) {
         discovery.ssdpWindowMs = *timeoutMs;
         discovery.ssdpSendIntervalMs = std::max(1, std::min(discovery.ssdpSendIntervalMs, *timeoutMs / 4));

@@ -1,7 +1,7 @@
 #include "command_line.h"
-#include "device/device_manager.h"
 #include "main.h"
 #include "main_window.h"
+#include "platform/core_plugin_registrant.h"
 #include "platform/location_permission.h"
 #include "platform/process_hardening.h"
 #include "platform/platform_registry.h"
@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
 
     MainWindow window(createLocationPermission());
     window.setUp();
-    if (qEnvironmentVariableIsSet("ORVANTA_WIFI_IP")) {
-        // A run against displays on loopback: SSDP stays on lo (or is not sent at all).
-        DiscoveryConfig discovery = DeviceManager::instance().discoveryConfig();
-        discovery.multicastInterface = QStringLiteral("lo");
-        DeviceManager::instance().setDiscoveryConfig(discovery);
-    }
+    keepDiscoveryOnLoopbackWhenAsked();
     std::function<void(CommonGetMaterialApp*)> onStarted;
     if (commandLine.quitAfterStart) {
         onStarted = [](CommonGetMaterialApp*) {

@@ -6,6 +6,7 @@
 #include "system_components.h"
 
 #include "config/global_config.h"
+#include "device/device_manager.h"
 #include "platform/platform_registry.h"
 
 #include <QCoreApplication>
@@ -26,4 +27,11 @@ void configureCoreApplication() {
     QCoreApplication::setOrganizationName("Orvanta");
     QCoreApplication::setApplicationName("Orvanta");
     QCoreApplication::setApplicationVersion(GlobalConfig::appVersion);
+}
+
+void keepDiscoveryOnLoopbackWhenAsked() {
+    if (!qEnvironmentVariableIsSet("ORVANTA_WIFI_IP")) return;
+    DiscoveryConfig discovery = DeviceManager::instance().discoveryConfig();
+    discovery.multicastInterface = QStringLiteral("lo");
+    DeviceManager::instance().setDiscoveryConfig(discovery);
 }

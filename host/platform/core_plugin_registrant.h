@@ -13,3 +13,6 @@ void registerCoreComponents(PlatformRegistry& registry, std::shared_ptr<SecretSt
 // The program's names (where its preferences and data folders live) and version, the same
 // for the window and for a program without one.
 void configureCoreApplication();
+
+// A run against displays on loopback (ORVANTA_WIFI_IP set): SSDP stays on lo.
+void keepDiscoveryOnLoopbackWhenAsked();
